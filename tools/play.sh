@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the game from its working folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TALVIRA_BUILD_DIR:-$root/build}
+"$root/tools/setup.sh"
+cmake -S "$root" -B "$build" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j "$(nproc)"
+cd "$build/game"
+exec "$build/talvira"
