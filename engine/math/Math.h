@@ -1,0 +1,5 @@
+#pragma once
+
+#include "engine/math/Matrix.h"
+#include "engine/math/Scalar.h"
+#include "engine/math/Vector.h"

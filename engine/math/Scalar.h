@@ -1,0 +1,20 @@
+#pragma once
+
+namespace Orvin::Math {
+
+// One full turn as the engine reduces angles by it.
+constexpr float kTwoPi = 6.2831855f;
+// Cosine of x is Sin(kHalfPi - x) throughout the engine.
+constexpr float kHalfPi = 1.5707964f;
+
+// Brings an angle into [0, kTwoPi] by repeated whole turns. Angles too large for
+// that to end quickly (or at all), and infinite angles, take one remainder step
+// first; infinite and NaN angles come out as NaN.
+float ReduceAngle(float angle);
+
+// The engine's sine: a 31-term Taylor series on the reduced angle. The runtime
+// library's sine is never used, so every platform builds identical matrices.
+float Sin(float angle);
+float Cos(float angle);
+
+}  // namespace Orvin::Math

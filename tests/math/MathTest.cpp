@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/math/Math.h"
+
+using namespace Orvin::Math;
+
+namespace {
+
+using Mat = S_Matrix4x4;
+using V3 = S_Vector3<float>;
+using V4 = S_Vector4<float>;
+
+constexpr float kPi = 3.14159265f;
+
+// Reference product a * b written out independently of MultiplyMatrix.
+Mat Product(const Mat& a, const Mat& b) {
+    Mat r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) sum += double(a.m_elements[i][k]) * b.m_elements[k][j];
+            r.m_elements[i][j] = float(sum);
+        }
+    return r;
+}
+
+Mat FromRows3(float a, float b, float c, float d, float e, float f, float g, float h, float i) {
+    Mat m = MakeIdentityMatrix();
+    const float v[9] = {a, b, c, d, e, f, g, h, i};
+    for (int k = 0; k < 9; ++k) m.m_elements[k / 3][k % 3] = v[k];
+    return m;
+}
+
+Mat Rx(float a) { return FromRows3(1, 0, 0, 0, Cos(a), Sin(a), 0, -Sin(a), Cos(a)); }
+Mat Ry(float a) { return FromRows3(Cos(a), 0, -Sin(a), 0, 1, 0, Sin(a), 0, Cos(a)); }
+Mat Rz(float a) { return FromRows3(Cos(a), Sin(a), 0, -Sin(a), Cos(a), 0, 0, 0, 1); }
+
+void ExpectNear(const Mat& actual, const Mat& expected, float tolerance) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(actual.m_elements[r][c], expected.m_elements[r][c], tolerance) << "at [" << r << "][" << c << "]";
+}
+
+void ExpectNear(const V4& v, float x, float y, float z, float w, float tolerance) {
+    EXPECT_NEAR(v.m_x, x, tolerance);
+    EXPECT_NEAR(v.m_y, y, tolerance);
+    EXPECT_NEAR(v.m_z, z, tolerance);
+    EXPECT_NEAR(v.m_w, w, tolerance);
+}
+
+// The turn-by-turn reduction written out as the reference for ordinary angles.
+float StepwiseReduce(float x) {
+    while (x < 0.0f) x += 6.2831855f;
+    while (x > 6.2831855f) x -= 6.2831855f;
+    return x;
+}
+
+}  // namespace
+
+TEST(MathSin, KnownValues) {
+    EXPECT_EQ(Sin(0.0f), 0.0f);
+    struct Case { float angle; float expected; } cases[] = {
+        {kPi / 2, 1.0f}, {-kPi / 2, -1.0f}, {kPi, 0.0f}, {3 * kPi / 2, -1.0f}, {kPi / 6, 0.5f}, {-7.5f, std::sin(-7.5f)},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(Sin(c.angle), c.expected, 1e-5f) << c.angle;
+    EXPECT_EQ(Sin(7.0f), Sin(7.0f - 6.2831855f));
+    EXPECT_NEAR(Cos(0.0f), 1.0f, 1e-6f);
+    EXPECT_NEAR(Cos(kPi), -1.0f, 1e-5f);
+}
+
+TEST(MathSin, FollowsTheSineOverSeveralTurns) {
+    for (float x = -40.0f; x <= 40.0f; x += 0.37f) EXPECT_NEAR(Sin(x), std::sin(double(x)), 2e-5) << x;
+}
+
+TEST(MathSin, OrdinaryAnglesKeepTheStepwiseReduction) {
+    for (float x : {-1000.5f, -6.2831855f, 0.5f, 6.2831855f, 6.3f, 12345.678f, 1000000.0f, -1000000.0f})
+        EXPECT_EQ(ReduceAngle(x), StepwiseReduce(x)) << x;
+}
+
+TEST(MathSin, HugeAndNonFiniteAnglesTerminate) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float x : {inf, -inf, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_TRUE(std::isnan(Sin(x))) << x;
+        EXPECT_TRUE(std::isnan(MakeRotationMatrix(V3(0.0f, x, 0.0f)).m_elements[0][0])) << x;
+    }
+    for (float x : {3.4e7f, -3.4e7f, 1.0e9f, -1.0e20f, std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::lowest()}) {
+        const float r = ReduceAngle(x);
+        EXPECT_GE(r, 0.0f) << x;
+        EXPECT_LE(r, 6.2831855f) << x;
+        EXPECT_NEAR(Sin(x), std::sin(double(std::fmod(x, 6.2831855f))), 1e-4) << x;
+    }
+}
+
+TEST(MathVector, ConstructorsFillLeadingThenTrailingMembers) {
+    const S_Vector2<float> a(1), b(1, 2);
+    EXPECT_EQ(a.m_y, 1);
+    EXPECT_EQ(b.m_y, 2);
+    const V3 c, d(1), e(1, 2), f(1, 2, 3);
+    EXPECT_TRUE(c.m_x == 0 && c.m_y == 0 && c.m_z == 0);
+    EXPECT_EQ(d.m_z, 1);
+    EXPECT_TRUE(e.m_x == 1 && e.m_y == 1 && e.m_z == 2);
+    EXPECT_TRUE(f.m_x == 1 && f.m_y == 2 && f.m_z == 3);
+    const V4 g(1, 2), h(1, 2, 3), i(1, 2, 3, 4);
+    EXPECT_TRUE(g.m_x == 1 && g.m_y == 1 && g.m_z == 1 && g.m_w == 2);
+    EXPECT_TRUE(h.m_x == 1 && h.m_y == 1 && h.m_z == 2 && h.m_w == 3);
+    EXPECT_TRUE(i.m_x == 1 && i.m_y == 2 && i.m_z == 3 && i.m_w == 4);
+}
+
+TEST(MathVector, Operations) {
+    const V3 x(1, 0, 0), y(0, 1, 0);
+    const V3 z = Cross(x, y);
+    EXPECT_TRUE(z.m_x == 0 && z.m_y == 0 && z.m_z == 1);
+    const V3 n = -(x - y * 2.0f) / 2.0f;
+    EXPECT_TRUE(n.m_x == -0.5f && n.m_y == 1.0f && n.m_z == 0.0f);
+    const S_Vector2<float> u = Normalize(S_Vector2<float>(3, 4));
+    EXPECT_FLOAT_EQ(u.m_x, 0.6f);
+    EXPECT_FLOAT_EQ(u.m_y, 0.8f);
+    const S_Vector2<float> lo = Min(S_Vector2<float>(1, 5), S_Vector2<float>(2, -1));
+    const S_Vector2<float> hi = Max(S_Vector2<float>(1, 5), S_Vector2<float>(2, -1));
+    EXPECT_TRUE(lo.m_x == 1 && lo.m_y == -1 && hi.m_x == 2 && hi.m_y == 5);
+    const S_Vector2<float> t = ToVector2(V3(7, 8, 9)) + S_Vector2<float>(1) - S_Vector2<float>(0, 2) * 0.5f;
+    EXPECT_TRUE(t.m_x == 8 && t.m_y == 8);
+}
+
+TEST(MathMatrix, MultiplyAppliesTheArgumentFirst) {
+    Mat m = MakeIdentityMatrix();
+    m.m_elements[3][0] = 5.0f;  // translate x by 5
+    Mat n = MakeIdentityMatrix();
+    n.m_elements[0][0] = 2.0f;  // scale x by 2
+    n.m_elements[1][2] = 3.0f;
+    const Mat p = m.MultiplyMatrix(n);
+    ExpectNear(p, Product(n, m), 0.0f);
+    EXPECT_NE(Product(m, n).m_elements[3][0], p.m_elements[3][0]);
+    // (1, 0, 0, 1) scaled first, then translated: x = 1 * 2 + 5.
+    ExpectNear(TransformVector4(p, V4(1, 0, 0, 1)), 7, 0, 0, 1, 0.0f);
+    const Mat t = Transpose(p);
+    EXPECT_EQ(t.m_elements[2][1], p.m_elements[1][2]);
+    EXPECT_EQ(t.m_elements[0][3], 5.0f);
+}
+
+TEST(MathMatrix, RotationMatchesTheSingleAxisRotations) {
+    struct Case { V3 angles; Mat expected; } cases[] = {
+        {V3(0.7f, 0, 0), Rx(0.7f)},   {V3(0, 0.7f, 0), Ry(0.7f)},   {V3(0, 0, 0.7f), Rz(0.7f)},
+        {V3(-2.5f, 0, 0), Rx(-2.5f)}, {V3(0, 4.0f, 0), Ry(4.0f)},   {V3(0, 0, -1.2f), Rz(-1.2f)},
+        {V3(0.3f, -1.1f, 2.2f), Product(Product(Rx(0.3f), Rz(2.2f)), Ry(-1.1f))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.angles.m_x << "," << c.angles.m_y << "," << c.angles.m_z);
+        ExpectNear(MakeRotationMatrix(c.angles), c.expected, 1e-5f);
+    }
+    ExpectNear(TransformVector4(MakeRotationMatrix(V3(0, 0, kPi / 2)), V4(1, 0, 0, 1)), 0, 1, 0, 1, 1e-6f);
+}
+
+TEST(MathMatrix, WorldMatrixScalesRotatesThenTranslates) {
+    const Mat pure = MakeWorldMatrix(V3(3, -4, 5), V3(0), V3(1));
+    Mat expected = MakeIdentityMatrix();
+    expected.m_elements[3][0] = 3;
+    expected.m_elements[3][1] = -4;
+    expected.m_elements[3][2] = 5;
+    ExpectNear(pure, expected, 0.0f);
+    const Mat w = MakeWorldMatrix(V3(10, 0, 0), V3(0, 0, kPi / 2), V3(2, 1, 1));
+    ExpectNear(TransformVector4(w, V4(1, 0, 0, 1)), 10, 2, 0, 1, 1e-6f);
+}
+
+TEST(MathMatrix, LookAtAndPerspectiveOfTheGameCamera) {
+    const Mat view = MakeLookAtMatrix(V3(0, 0, 1250), V3(0));
+    const V4 target = TransformVector4(view, V4(0, 0, 0, 1));
+    ExpectNear(target, 0, 0, -1250, 1, 1e-3f);
+    // A point to the right of the target stays to the right (right-handed, y up).
+    EXPECT_GT(TransformVector4(view, V4(1, 0, 0, 1)).m_x, 0.0f);
+    EXPECT_GT(TransformVector4(view, V4(0, 1, 0, 1)).m_y, 0.0f);
+
+    const Mat proj = MakePerspectiveMatrix(kPi / 4, 16.0f / 9.0f, 0.1f, 1000.0f);
+    EXPECT_EQ(proj.m_elements[3][3], 1.0f);
+    EXPECT_EQ(proj.m_elements[2][3], -1.0f);
+    EXPECT_NEAR(proj.m_elements[1][1], 1.0f / std::tan(kPi / 8), 1e-5f);
+    const V4 clip = TransformVector4(proj, target);
+    EXPECT_NEAR(clip.m_w, 1251.0f, 1e-2f);
+    EXPECT_NEAR(clip.m_z / clip.m_w, 0.99924f, 1e-5f);
+    EXPECT_LE(std::fabs(clip.m_z), clip.m_w);
+}
+
+TEST(MathMatrix, OrthographicMapsScreenPixels) {
+    const Mat ortho = MakeOrthographicMatrix(0, 1280, 720, 0, -1, 1);
+    ExpectNear(TransformVector4(ortho, V4(0, 0, 0, 1)), -1, 1, 0, 1, 1e-6f);
+    ExpectNear(TransformVector4(ortho, V4(1280, 720, 0, 1)), 1, -1, 0, 1, 1e-6f);
+    ExpectNear(TransformVector4(ortho, V4(640, 360, 0.5f, 1)), 0, 0, -0.5f, 1, 1e-6f);
+}
+
+TEST(MathMatrix, NormalMatrix) {
+    // Invertible: the result is the inverse transpose, so N^T * M3 = I.
+    const Mat m = MakeWorldMatrix(V3(9, 9, 9), V3(0.4f, 1.0f, -0.3f), V3(2, 0.5f, 3));
+    const S_Matrix3x3 n = MakeNormalMatrix(m);
+    const S_Matrix3x3 m3 = ToMatrix3x3(m);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            float sum = 0;
+            for (int k = 0; k < 3; ++k) sum += n.m_elements[k][r] * m3.m_elements[k][c];
+            EXPECT_NEAR(sum, r == c ? 1.0f : 0.0f, 1e-5f) << r << "," << c;
+        }
+    // Singular: only transposed.
+    const Mat s = FromRows3(1, 2, 3, 2, 4, 6, 7, 8, 9);
+    const S_Matrix3x3 t = MakeNormalMatrix(s);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(t.m_elements[r][c], s.m_elements[c][r]);
+    // Widening back keeps the 3 x 3 inside an identity.
+    const Mat w = ToMatrix4x4(t);
+    EXPECT_EQ(w.m_elements[0][1], 2.0f);
+    EXPECT_EQ(w.m_elements[3][3], 1.0f);
+    EXPECT_EQ(w.m_elements[3][0], 0.0f);
+    const V3 v = TransformVector3(t, V3(1, 0, 0));
+    EXPECT_TRUE(v.m_x == 1 && v.m_y == 2 && v.m_z == 7);
+}
+
+TEST(MathMatrix, TwoDimensionalTransform) {
+    const S_Matrix3x3 m = MakeTransformMatrix2D(S_Vector2<float>(5, 6), kPi / 2, S_Vector2<float>(2, 3));
+    struct Case { V3 in; V3 out; } cases[] = {
+        {V3(1, 0, 1), V3(5, 8, 1)}, {V3(0, 1, 1), V3(2, 6, 1)}, {V3(0, 0, 1), V3(5, 6, 1)},
+    };
+    for (const Case& c : cases) {
+        const V3 r = TransformVector3(m, c.in);
+        EXPECT_NEAR(r.m_x, c.out.m_x, 1e-5f);
+        EXPECT_NEAR(r.m_y, c.out.m_y, 1e-5f);
+        EXPECT_NEAR(r.m_z, c.out.m_z, 1e-5f);
+    }
+    const S_Matrix3x3 rot = MakeRotationMatrix2D(0.5f);
+    EXPECT_EQ(rot.m_elements[0][1], Sin(0.5f));
+    EXPECT_EQ(rot.m_elements[1][0], -Sin(0.5f));
+    EXPECT_EQ(rot.m_elements[1][1], Cos(0.5f));
+}
