@@ -1,0 +1,224 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/file/FileReader.h"
+#include "engine/file/ResourcePack.h"
+#include "support/TempFolder.h"
+#include "tools/common/FileWrite.h"
+#include "tools/pack/PackWriter.h"
+
+using DataKit::Bytes;
+using DataKit::S_PackInput;
+using Orvin::File::C_FileReader;
+using Orvin::File::S_FileData;
+using Orvin::File::S_PackEntry;
+
+namespace {
+
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+class ResourcePackTest : public TempFolderFixture {
+protected:
+    void SetUp() override {
+        TempFolderFixture::SetUp();
+        Orvin::File::g_pack_index.clear();
+    }
+    void TearDown() override {
+        Orvin::File::g_pack_index.clear();
+        TempFolderFixture::TearDown();
+    }
+
+    static void WritePack(const std::string& file, const std::vector<S_PackInput>& entries) {
+        Bytes pack;
+        ASSERT_TRUE(DataKit::BuildResourcePack(entries, pack));
+        ASSERT_TRUE(DataKit::WriteWholeFile(file, pack));
+    }
+
+    static std::string Read(const char* path) {
+        C_FileReader reader;
+        reader.Open(path);
+        const S_FileData data = reader.ReadAll();
+        if (data.m_data == nullptr) return "<no data>";
+        return std::string(reinterpret_cast<const char*>(data.m_data), data.m_size);
+    }
+};
+
+TEST(PackScrambling, FiveBytesAreOneFullAndOnePartialGroup) {
+    // Keystream from s = 5: 0x0014A0A5, then 0x14091E05.
+    std::uint8_t data[5] = {0x10, 0x20, 0x30, 0x40, 0x50};
+    Orvin::File::UnscramblePackData(data, 5);
+    const std::uint8_t expected[5] = {0xB5, 0x80, 0x24, 0x40, 0x55};
+    EXPECT_EQ(std::memcmp(data, expected, 5), 0);
+    Orvin::File::UnscramblePackData(data, 5);
+    EXPECT_EQ(data[0], 0x10);
+    EXPECT_EQ(data[4], 0x50);
+    Orvin::File::UnscramblePackData(data, 0);  // changes nothing
+    EXPECT_EQ(data[0], 0x10);
+}
+
+TEST(PackScrambling, PackFileNames) {
+    struct Case {
+        const char* name;
+        bool is_pack;
+    } cases[] = {
+        {"x.ovpak", true},      {".ovpak", true},       {"x.OVPAK", false}, {"x.tar.ovpak", false},
+        {"ovpak", false},       {"x.ovpak.bak", false}, {"x.ovpa", false},  {"x.", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Orvin::File::IsResourcePackName(c.name), c.is_pack) << c.name;
+    const std::string long_extension = "x." + std::string(300, 'a');
+    EXPECT_FALSE(Orvin::File::IsResourcePackName(long_extension.c_str()));
+}
+
+TEST_F(ResourcePackTest, RoundTripThroughTheWriter) {
+    const std::vector<S_PackInput> entries = {
+        {"data/script/player.lua", TextBytes("player = 1\n")},
+        {"five", TextBytes("12345")},
+        {"empty", {}},
+        {std::string(260, 'n'), TextBytes("a name that fills its field")},
+    };
+    WritePack("game.ovpak", entries);
+    Orvin::File::ScanResourcePacks();
+    ASSERT_EQ(Orvin::File::g_pack_index.size(), entries.size());
+    for (const S_PackInput& entry : entries) {
+        SCOPED_TRACE(entry.m_name.substr(0, 30));
+        S_PackEntry found;
+        ASSERT_TRUE(Orvin::File::FindInResourcePack(entry.m_name.c_str(), &found));
+        EXPECT_STREQ(found.m_pack_file_name, "game.ovpak");
+        EXPECT_EQ(found.m_size, entry.m_data.size());
+
+        C_FileReader reader;
+        reader.Open(entry.m_name.c_str());
+        const S_FileData all = reader.ReadAll();
+        ASSERT_NE(all.m_data, nullptr);
+        EXPECT_EQ(Bytes(all.m_data, all.m_data + all.m_size), entry.m_data);
+        S_FileData with = reader.ReadAllWith(std::calloc, std::free);
+        ASSERT_EQ(with.m_size, entry.m_data.size());
+        if (with.m_data != nullptr) {
+            EXPECT_EQ(Bytes(with.m_data, with.m_data + with.m_size), entry.m_data);
+            with.m_deleter(with.m_data);
+        }
+    }
+    EXPECT_TRUE(Orvin::File::FindInResourcePack("five", nullptr));
+}
+
+TEST_F(ResourcePackTest, PacksAreServedBeforeLooseFilesByExactName) {
+    WritePack("x.ovpak", {{"data/a.txt", TextBytes("packed")}});
+    ASSERT_TRUE(DataKit::WriteWholeFile("data/a.txt", TextBytes("loose")));
+    ASSERT_TRUE(DataKit::WriteWholeFile("data/A.txt", TextBytes("loose upper")));
+    ASSERT_TRUE(DataKit::WriteWholeFile("data\\a.txt", TextBytes("loose backslash")));
+    ASSERT_TRUE(DataKit::WriteWholeFile("data/b.txt", TextBytes("only loose")));
+    Orvin::File::ScanResourcePacks();
+    EXPECT_EQ(Read("data/a.txt"), "packed");
+    EXPECT_EQ(Read("data/A.txt"), "loose upper");
+    EXPECT_EQ(Read("data\\a.txt"), "loose backslash");
+    EXPECT_EQ(Read("data/b.txt"), "only loose");
+    EXPECT_EQ(Read("data/c.txt"), "<no data>");
+}
+
+TEST_F(ResourcePackTest, OnlyFilesWithThePackExtensionAreIndexed) {
+    WritePack(".ovpak", {{"dot", TextBytes("1")}});
+    WritePack("x.OVPAK", {{"upper", TextBytes("2")}});
+    WritePack("x.tar.ovpak", {{"tar", TextBytes("3")}});
+    std::filesystem::create_directories("y.ovpak");
+    Orvin::File::ScanResourcePacks();
+    EXPECT_TRUE(Orvin::File::FindInResourcePack("dot", nullptr));
+    EXPECT_FALSE(Orvin::File::FindInResourcePack("upper", nullptr));
+    EXPECT_FALSE(Orvin::File::FindInResourcePack("tar", nullptr));
+    EXPECT_EQ(Orvin::File::g_pack_index.size(), 1u);
+}
+
+TEST_F(ResourcePackTest, TheFirstPackAndTheFirstEntryWin) {
+    WritePack("b.ovpak", {{"same", TextBytes("from b")}});
+    WritePack("a.ovpak", {{"same", TextBytes("from a")}, {"twice", TextBytes("first")}, {"twice", TextBytes("second")}});
+    Orvin::File::ScanResourcePacks();
+    EXPECT_EQ(Read("same"), "from a");
+    EXPECT_EQ(Read("twice"), "first");
+}
+
+TEST_F(ResourcePackTest, ZeroAndNegativeCountsIndexNothing) {
+    for (std::int32_t count : {0, -1, -2147483647 - 1}) {
+        Bytes pack;
+        DataKit::AppendI32(pack, count);
+        pack.resize(4 + 268, 0);
+        ASSERT_TRUE(DataKit::WriteWholeFile("p.ovpak", pack));
+        Orvin::File::ReadPackIndex("p.ovpak");
+        EXPECT_TRUE(Orvin::File::g_pack_index.empty()) << count;
+    }
+}
+
+TEST_F(ResourcePackTest, MalformedPacksGiveNoDataAndDoNotCrash) {
+    Bytes good;
+    ASSERT_TRUE(DataKit::BuildResourcePack({{"a", TextBytes("alpha")}, {"b", TextBytes("beta")}}, good));
+    auto with_u32 = [&](std::size_t at, std::uint32_t value) {
+        Bytes pack = good;
+        for (int k = 0; k < 4; ++k) pack[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+        return pack;
+    };
+    const std::size_t a_offset = 4 + 260;
+    const std::size_t a_size = 4 + 264;
+    struct Case {
+        const char* what;
+        Bytes pack;
+        std::vector<const char*> readable;  // entries that stay whole and are served
+    } cases[] = {
+        {"huge count", with_u32(0, 0x7FFFFFFF), {}},
+        {"size past the end", with_u32(a_size, 1000), {"b"}},
+        {"offset past the end", with_u32(a_offset, 0xFFFFFF00), {"b"}},
+        {"offset plus size wraps in 32 bits", with_u32(a_size, 0xFFFFFFFF), {"b"}},
+        {"truncated index", Bytes(good.begin(), good.begin() + 4 + 268 + 100), {}},
+        {"truncated data", Bytes(good.begin(), good.end() - 1), {"a"}},
+        {"count only", Bytes(good.begin(), good.begin() + 4), {}},
+        {"shorter than a count", Bytes(good.begin(), good.begin() + 3), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Orvin::File::g_pack_index.clear();
+        ASSERT_TRUE(DataKit::WriteWholeFile("m.ovpak", c.pack));
+        Orvin::File::ScanResourcePacks();
+        for (const char* name : {"a", "b"}) {
+            const bool readable = std::find_if(c.readable.begin(), c.readable.end(), [&](const char* r) {
+                                      return std::strcmp(r, name) == 0;
+                                  }) != c.readable.end();
+            const std::string expected = !readable ? "<no data>" : std::string(name) == "a" ? "alpha" : "beta";
+            EXPECT_EQ(Read(name), expected) << name;
+        }
+        // Whatever was indexed lies wholly inside the file.
+        for (const auto& [name, entry] : Orvin::File::g_pack_index) {
+            EXPECT_LE(static_cast<unsigned long long>(entry.m_offset) + entry.m_size, c.pack.size());
+        }
+    }
+}
+
+TEST_F(ResourcePackTest, APackCutAfterIndexingGivesNoData) {
+    WritePack("x.ovpak", {{"a", TextBytes("alpha")}});
+    Orvin::File::ScanResourcePacks();
+    std::filesystem::resize_file("x.ovpak", std::filesystem::file_size("x.ovpak") - 2);
+    EXPECT_EQ(Read("a"), "<no data>");
+}
+
+TEST_F(ResourcePackTest, TheFolderPackerServesAFolderInPlaceOfLooseFiles) {
+    ASSERT_TRUE(DataKit::WriteWholeFile("src/data/script/a.lua", TextBytes("a = 1")));
+    ASSERT_TRUE(DataKit::WriteWholeFile("src/shader/VertexShader.cso", TextBytes("vs")));
+    ASSERT_TRUE(DataKit::WriteWholeFile("src/.hidden", TextBytes("h")));
+    ASSERT_TRUE(DataKit::PackFolder("src", "data.ovpak"));
+    Orvin::File::ScanResourcePacks();
+    EXPECT_EQ(Orvin::File::g_pack_index.size(), 3u);
+    EXPECT_EQ(Read("data/script/a.lua"), "a = 1");
+    EXPECT_EQ(Read("shader/VertexShader.cso"), "vs");
+    EXPECT_EQ(Read(".hidden"), "h");
+    EXPECT_FALSE(DataKit::PackFolder("no-such-folder", "none.ovpak"));
+}
+
+TEST(PackWriter, RefusesNamesThatDoNotFit) {
+    Bytes pack;
+    EXPECT_FALSE(DataKit::BuildResourcePack({{"", TextBytes("x")}}, pack));
+    EXPECT_FALSE(DataKit::BuildResourcePack({{std::string(261, 'n'), TextBytes("x")}}, pack));
+    EXPECT_TRUE(DataKit::BuildResourcePack({}, pack));
+    EXPECT_EQ(pack.size(), 4u);
+}
+
+}  // namespace
