@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/window/Window.h"
+
+// Input a user would give the window, queued the way the windowing system
+// queues it, so tests can drive the message pump.
+namespace Platform::Testing {
+
+// The close button of the window was pressed.
+void PostCloseRequest(WindowHandle window);
+// The program was asked to end (as by an interrupt from the terminal).
+void PostQuitRequest();
+// A key with this virtual-key code went down or up in the window; false for a
+// code the keyboard mapping does not know.
+bool PostKeyEvent(WindowHandle window, int virtual_key, bool pressed);
+
+}  // namespace Platform::Testing

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "platform/window/Window.h"
+#include "platform/window/WindowTesting.h"
+
+namespace {
+
+std::vector<std::uint32_t> g_received;
+
+Platform::MessageResult RecordingProcedure(Platform::WindowHandle window, std::uint32_t message,
+                                           std::uintptr_t wparam, std::intptr_t lparam) {
+    g_received.push_back(message);
+    return Platform::DefaultWindowProcedure(window, message, wparam, lparam);
+}
+
+class WindowLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_received.clear();
+        ASSERT_TRUE(Platform::RegisterWindowClass("layer_test", RecordingProcedure));
+        m_window = Platform::CreateAppWindow("layer_test", "layer test", 0, 0, 320, 200);
+        ASSERT_NE(m_window, nullptr);
+    }
+    void TearDown() override { Platform::ReleaseWindows(); }
+
+    void PumpAll() {
+        Platform::S_WindowMessage message;
+        while (Platform::PeekMessage(&message)) Platform::DispatchMessage(message);
+    }
+
+    Platform::WindowHandle m_window = nullptr;
+};
+
+TEST_F(WindowLayerTest, KeyStateFollowsRetrievedKeyMessages) {
+    ASSERT_TRUE(Platform::Testing::PostKeyEvent(m_window, 'A', true));
+    ASSERT_TRUE(Platform::Testing::PostKeyEvent(m_window, 16, true));
+    ASSERT_TRUE(Platform::Testing::PostKeyEvent(m_window, 37, true));
+    ASSERT_TRUE(Platform::Testing::PostKeyEvent(m_window, 37, false));
+    // Queued but not yet retrieved: still up.
+    EXPECT_EQ(Platform::GetKeyState('A'), 0);
+    PumpAll();
+
+    struct {
+        int m_code;
+        bool m_down;
+    } const cases[] = {
+        {'A', true}, {16, true},      {37, false},     {'B', false},  {'a', false}, {0, false},
+        {-1, false}, {91, false},     {256, false},    {65 + 256, false}, {INT_MIN, false}, {INT_MAX, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Platform::GetKeyState(c.m_code) < 0, c.m_down) << "code " << c.m_code;
+    }
+}
+
+TEST_F(WindowLayerTest, EveryGameKeyCodeIsMapped) {
+    std::vector<int> codes = {8, 9, 13, 16, 17, 18, 27, 32, 37, 38, 39, 40};
+    for (int c = 48; c <= 57; ++c) codes.push_back(c);
+    for (int c = 65; c <= 90; ++c) codes.push_back(c);
+    for (int code : codes) {
+        ASSERT_TRUE(Platform::Testing::PostKeyEvent(m_window, code, true)) << code;
+        PumpAll();
+        EXPECT_LT(Platform::GetKeyState(code), 0) << code;
+        ASSERT_TRUE(Platform::Testing::PostKeyEvent(m_window, code, false)) << code;
+        PumpAll();
+        EXPECT_EQ(Platform::GetKeyState(code), 0) << code;
+    }
+    EXPECT_FALSE(Platform::Testing::PostKeyEvent(m_window, 91, true));
+    EXPECT_FALSE(Platform::Testing::PostKeyEvent(m_window, -5, true));
+}
+
+TEST_F(WindowLayerTest, CloseRequestDestroysThroughDefaultHandling) {
+    EXPECT_EQ(g_received.front(), Platform::WINDOW_MESSAGE_CREATE);
+    Platform::ShowWindow(m_window);
+    Platform::Testing::PostCloseRequest(m_window);
+    PumpAll();
+    EXPECT_TRUE(Platform::IsWindowDestroyed(m_window));
+    EXPECT_FALSE(Platform::IsWindowVisible(m_window));
+    ASSERT_GE(g_received.size(), 2u);
+    EXPECT_EQ(g_received[g_received.size() - 2], Platform::WINDOW_MESSAGE_CLOSE);
+    EXPECT_EQ(g_received.back(), Platform::WINDOW_MESSAGE_DESTROY);
+    // Gone: no further messages reach its procedure, a second destroy fails.
+    g_received.clear();
+    Platform::Testing::PostCloseRequest(m_window);
+    PumpAll();
+    EXPECT_TRUE(g_received.empty());
+    EXPECT_FALSE(Platform::DestroyWindow(m_window));
+}
+
+TEST_F(WindowLayerTest, ClassNamesAreUnique) {
+    EXPECT_FALSE(Platform::RegisterWindowClass("layer_test", RecordingProcedure));
+    EXPECT_FALSE(Platform::RegisterWindowClass("", RecordingProcedure));
+    EXPECT_EQ(Platform::CreateAppWindow("no_such_class", "x", 0, 0, 10, 10), nullptr);
+}
+
+}  // namespace
