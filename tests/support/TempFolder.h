@@ -5,24 +5,38 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
-// A fresh temporary folder made the working folder for one test; the previous
-// working folder comes back and the folder is removed after it.
-class TempFolderFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
+// A fresh temporary folder made the working folder while the object lives; the
+// previous working folder comes back and the folder is removed after it.
+class C_TempWorkingFolder {
+public:
+    C_TempWorkingFolder() {
         m_previous = std::filesystem::current_path();
         char pattern[] = "/tmp/talvira_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        if (mkdtemp(pattern) == nullptr) std::abort();
         m_folder = pattern;
         std::filesystem::current_path(m_folder);
     }
-    void TearDown() override {
-        std::filesystem::current_path(m_previous);
+    ~C_TempWorkingFolder() {
         std::error_code error;
+        std::filesystem::current_path(m_previous, error);
         std::filesystem::remove_all(m_folder, error);
     }
+    C_TempWorkingFolder(const C_TempWorkingFolder&) = delete;
+    C_TempWorkingFolder& operator=(const C_TempWorkingFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_folder; }
+
+private:
     std::filesystem::path m_previous;
     std::filesystem::path m_folder;
+};
+
+class TempFolderFixture : public ::testing::Test {
+protected:
+    void SetUp() override { m_temp.emplace(); }
+    void TearDown() override { m_temp.reset(); }
+    std::optional<C_TempWorkingFolder> m_temp;
 };
