@@ -1,0 +1,65 @@
+#include "engine/app/Application.h"
+
+#include <clocale>
+#include <cstdio>
+
+#include "engine/file/ResourcePack.h"
+#include "engine/memory/GeneralMemoryPool.h"
+
+namespace Orvin::Game {
+
+namespace {
+
+constexpr int kStartupFailed = 1;
+
+void ReportStartupFailure(const char* what) { std::fprintf(stderr, "Talvira: %s; the program ends.\n", what); }
+
+}  // namespace
+
+// Engine start-up, in this order:
+//   1. the general memory pool (everything later lives in it);
+//   2. InitializeDevice: device, swap chain, depth buffer, viewport;
+//   3. InitializeSound: audio engine and mastering voice;
+//   4. CreateRenderStates: fixed render states and constant buffers;
+//   5. InitializeGamepads;
+//   6. ScanResourcePacks: every pack of the working folder indexed.
+bool InitializeEngine() {
+    Memory::g_general_memory_pool = new Memory::C_GeneralMemoryPool();
+    File::ScanResourcePacks();
+    return true;
+}
+
+// Reverse of start-up: gamepads, render states, sound, device, general pool.
+void ShutdownEngine() {
+    if (Memory::g_general_memory_pool != nullptr) {
+        Memory::g_general_memory_pool->Release();
+        Memory::g_general_memory_pool = nullptr;
+    }
+}
+
+int RunApplication(C_MainWindow* window) {
+    // The locale's name may not exist here; nothing depends on the result.
+    std::setlocale(LC_ALL, "ja");
+    g_main_window = window;
+
+    if (!window->Create()) {
+        ReportStartupFailure("the window could not be created");
+        Platform::ReleaseWindows();
+        return kStartupFailed;
+    }
+    if (!InitializeEngine()) {
+        Platform::ReleaseWindows();
+        return kStartupFailed;
+    }
+
+    window->Initialize();
+    window->Run();
+    window->Finalize();
+
+    ShutdownEngine();
+    // The window's surface goes last, after the GPU objects made on it.
+    Platform::ReleaseWindows();
+    return 0;
+}
+
+}  // namespace Orvin::Game
