@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/input/Gamepad.h"
+#include "platform/joystick/JoystickTesting.h"
+
+using namespace Orvin::Input;
+
+namespace {
+
+constexpr std::uint32_t Button(int i) { return 1u << (4 + i); }
+
+Platform::S_JoystickState Reading(std::int32_t x, std::int32_t y, std::uint32_t hat,
+                                  std::initializer_list<int> pressed = {}) {
+    Platform::S_JoystickState state;
+    state.m_x = x;
+    state.m_y = y;
+    state.m_hat = hat;
+    for (int b : pressed) state.m_buttons[b] = 0x80;
+    return state;
+}
+
+TEST(GamepadWord, BuiltFromAxesHatAndButtons) {
+    const std::uint32_t centred = Platform::kJoystickHatCentred;
+    struct Case {
+        const char* what;
+        Platform::S_JoystickState state;
+        std::uint32_t word;
+    } cases[] = {
+        {"at rest", Reading(0, 0, centred), 0},
+        {"y at -500 is inside the dead zone", Reading(0, -500, centred), 0},
+        {"y at -501", Reading(0, -501, centred), kPadUp},
+        {"y at 501", Reading(0, 501, centred), kPadDown},
+        {"x at -501 and 500", Reading(-501, 500, centred), kPadLeft},
+        {"x at 1000", Reading(1000, 0, centred), kPadRight},
+        {"hat north", Reading(0, 0, 0), kPadUp},
+        {"hat 4500 is up and right", Reading(0, 0, 4500), kPadUp | kPadRight},
+        {"hat 9000", Reading(0, 0, 9000), kPadRight},
+        {"hat 13500 is right and down", Reading(0, 0, 13500), kPadRight | kPadDown},
+        {"hat 22500 is down and left", Reading(0, 0, 22500), kPadDown | kPadLeft},
+        {"hat 31500 is left and up", Reading(0, 0, 31500), kPadLeft | kPadUp},
+        {"hat 4501", Reading(0, 0, 4501), kPadRight},
+        {"centred in the low 16 bits only", Reading(0, 0, 0x0000FFFF), 0},
+        {"buttons 0 and 15", Reading(0, 0, centred, {0, 15}), Button(0) | Button(15)},
+        {"everything", Reading(-1000, 1000, 22500, {3}), kPadLeft | kPadDown | Button(3)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BuildGamepadStateWord(c.state), c.word) << c.what;
+
+    Platform::S_JoystickState low_bits = Reading(0, 0, centred);
+    low_bits.m_buttons[2] = 0x7F;  // only the high bit means pressed
+    EXPECT_EQ(BuildGamepadStateWord(low_bits), 0u);
+}
+
+bool g_focus = true;
+bool TestFocus() { return g_focus; }
+
+class GamepadDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_focus = true;
+        SetGamepadFocusQuery(&TestFocus);
+    }
+    void TearDown() override {
+        ReleaseGamepads();
+        Platform::Testing::DetachAllVirtualJoysticks();
+        SetGamepadFocusQuery(nullptr);
+    }
+    static std::int32_t ReadY(int slot) {
+        Platform::S_JoystickState state;
+        EXPECT_TRUE(Platform::AcquireJoystick(g_pad_devices[slot]));
+        Platform::PollJoystick(g_pad_devices[slot]);
+        EXPECT_TRUE(Platform::GetJoystickState(g_pad_devices[slot], &state));
+        return state.m_y;
+    }
+};
+
+TEST_F(GamepadDeviceTest, NoControllerReadsZero) {
+    InitializeGamepads();
+    UpdateGamepads();
+    for (int slot = 0; slot < kGamepadCount; ++slot) {
+        EXPECT_EQ(g_pad_devices[slot], nullptr);
+        EXPECT_EQ(g_pad_states[slot], 0u);
+    }
+    EXPECT_EQ(GetFirstInputPadNum(), -1);
+}
+
+TEST_F(GamepadDeviceTest, VirtualControllersEndToEnd) {
+    using namespace Platform::Testing;
+    int pads[5];
+    for (int& pad : pads) {
+        pad = AttachVirtualJoystick(2, 16, 1);  // five of one model
+        ASSERT_GE(pad, 0);
+    }
+    InitializeGamepads();
+    // Four slots, four different controllers.
+    for (int slot = 0; slot < kGamepadCount; ++slot) {
+        ASSERT_NE(g_pad_devices[slot], nullptr) << slot;
+        for (int other = 0; other < slot; ++other) EXPECT_NE(g_pad_instance_ids[slot], g_pad_instance_ids[other]);
+    }
+
+    // Raw stick values reach the word builder scaled to -1000 … 1000.
+    ASSERT_TRUE(SetVirtualJoystickAxis(pads[0], 1, -32768));
+    EXPECT_EQ(ReadY(0), -1000);
+    ASSERT_TRUE(SetVirtualJoystickAxis(pads[0], 1, 32767));
+    EXPECT_EQ(ReadY(0), 1000);
+    ASSERT_TRUE(SetVirtualJoystickAxis(pads[0], 1, -16384));
+    EXPECT_EQ(ReadY(0), -500);
+    UpdateGamepads();
+    EXPECT_EQ(g_pad_states[0], 0u);
+    ASSERT_TRUE(SetVirtualJoystickAxis(pads[0], 1, -16420));
+    EXPECT_EQ(ReadY(0), -501);
+
+    ASSERT_TRUE(SetVirtualJoystickHat(pads[1], 0, 2 | 1));  // right and up
+    ASSERT_TRUE(SetVirtualJoystickButton(pads[1], 3, true));
+    ASSERT_TRUE(SetVirtualJoystickButton(pads[2], 15, true));
+    UpdateGamepads();
+    EXPECT_EQ(g_pad_states[0], kPadUp);
+    EXPECT_EQ(g_pad_states[1], kPadUp | kPadRight | Button(3));
+    EXPECT_EQ(g_pad_states[2], Button(15));
+    EXPECT_EQ(g_pad_states[3], 0u);
+    // A direction alone does not count; the lowest pad with a button does.
+    EXPECT_EQ(GetFirstInputPadNum(), 1);
+    ASSERT_TRUE(SetVirtualJoystickButton(pads[0], 0, true));
+    UpdateGamepads();
+    EXPECT_EQ(GetFirstInputPadNum(), 0);
+
+    // In the background every word is 0; back in front they read again.
+    g_focus = false;
+    UpdateGamepads();
+    for (std::uint32_t word : g_pad_states) EXPECT_EQ(word, 0u);
+    EXPECT_EQ(GetFirstInputPadNum(), -1);
+    g_focus = true;
+    UpdateGamepads();
+    EXPECT_EQ(g_pad_states[1], kPadUp | kPadRight | Button(3));
+
+    // An unplugged controller reads 0; the others go on.
+    ASSERT_TRUE(DetachVirtualJoystick(pads[1]));
+    UpdateGamepads();
+    EXPECT_EQ(g_pad_states[1], 0u);
+    EXPECT_EQ(g_pad_states[2], Button(15));
+
+    ReleaseGamepads();
+    for (int slot = 0; slot < kGamepadCount; ++slot) EXPECT_EQ(g_pad_devices[slot], nullptr);
+}
+
+}  // namespace
