@@ -1,9 +1,13 @@
 #include "engine/input/GamepadFocus.h"
 
+#include "engine/app/MainWindow.h"
+#include "platform/window/Window.h"
+
 namespace Orvin::Input {
 
-// The main window is not reachable from here yet: until it is, the gamepads
-// read as if it had the focus.
-bool MainWindowHasInputFocus() { return true; }
+bool MainWindowHasInputFocus() {
+    const Game::C_MainWindow* window = Game::g_main_window;
+    return window != nullptr && Platform::HasInputFocus(window->GetWindowHandle());
+}
 
 }  // namespace Orvin::Input

@@ -140,6 +140,11 @@ TEST_F(GamepadDeviceTest, VirtualControllersEndToEnd) {
     EXPECT_EQ(g_pad_states[1], 0u);
     EXPECT_EQ(g_pad_states[2], Button(15));
 
+    // Without a main window nothing has the focus: every word is 0.
+    SetGamepadFocusQuery(nullptr);
+    UpdateGamepads();
+    for (std::uint32_t word : g_pad_states) EXPECT_EQ(word, 0u);
+
     ReleaseGamepads();
     for (int slot = 0; slot < kGamepadCount; ++slot) EXPECT_EQ(g_pad_devices[slot], nullptr);
 }
