@@ -1,0 +1,108 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gpu/GpuCallLog.h"
+#include "platform/gpu/GpuContext.h"
+#include "platform/gpu/GpuDevice.h"
+#include "platform/gpu/GpuSwapChain.h"
+#include "platform/gpu/GpuTestWindow.h"
+#include "platform/gpu/GpuTexture.h"
+
+namespace Platform {
+namespace Gpu {
+inline void PrintTo(const S_GpuCall& call, std::ostream* out) { *out << DescribeGpuCall(call); }
+}  // namespace Gpu
+}  // namespace Platform
+
+// A device and context of the platform GPU layer on a hidden 64 x 64 window,
+// with its back buffer and depth buffer bound and a full-window viewport.
+class GpuFixture : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 64;
+
+    void SetUp() override {
+        using namespace Platform::Gpu;
+        m_window = CreateGpuTestWindow(kWidth, kHeight);
+        ASSERT_NE(m_window, nullptr);
+        const eFeatureLevel levels[] = {FEATURE_LEVEL_11_0, FEATURE_LEVEL_10_1, FEATURE_LEVEL_10_0};
+        GpuResult result = CreateDevice(DRIVER_TYPE_HARDWARE, CREATE_DEVICE_SINGLETHREADED, levels, 3, 7, &m_device,
+                                        nullptr, &m_context);
+        if (Failed(result)) {
+            result = CreateDevice(DRIVER_TYPE_WARP, CREATE_DEVICE_SINGLETHREADED, levels, 3, 7, &m_device, nullptr,
+                                  &m_context);
+        }
+        ASSERT_TRUE(Succeeded(result));
+        C_GpuDxgiDevice* dxgi = nullptr;
+        C_GpuAdapter* adapter = nullptr;
+        C_GpuFactory* factory = nullptr;
+        ASSERT_TRUE(Succeeded(m_device->QueryDxgiDevice(&dxgi)));
+        ASSERT_TRUE(Succeeded(dxgi->GetAdapter(&adapter)));
+        ASSERT_TRUE(Succeeded(adapter->GetParent(&factory)));
+        S_SwapChainDesc desc;
+        desc.m_buffer_desc.m_width = kWidth;
+        desc.m_buffer_desc.m_height = kHeight;
+        desc.m_buffer_desc.m_format = FORMAT_R8G8B8A8_UNORM;
+        desc.m_buffer_usage = USAGE_RENDER_TARGET_OUTPUT;
+        desc.m_buffer_count = 1;
+        desc.m_output_window = m_window;
+        ASSERT_TRUE(Succeeded(factory->CreateSwapChain(m_device, &desc, &m_swap_chain)));
+        ReleaseAndClear(factory);
+        ReleaseAndClear(adapter);
+        ReleaseAndClear(dxgi);
+
+        C_GpuTexture2D* back_buffer = nullptr;
+        ASSERT_TRUE(Succeeded(m_swap_chain->GetBuffer(0, &back_buffer)));
+        ASSERT_TRUE(Succeeded(m_device->CreateRenderTargetView(back_buffer, nullptr, &m_render_target)));
+        ReleaseAndClear(back_buffer);
+        S_Texture2DDesc depth_desc;
+        depth_desc.m_width = kWidth;
+        depth_desc.m_height = kHeight;
+        depth_desc.m_format = FORMAT_D24_UNORM_S8_UINT;
+        depth_desc.m_bind_flags = BIND_DEPTH_STENCIL;
+        C_GpuTexture2D* depth = nullptr;
+        ASSERT_TRUE(Succeeded(m_device->CreateTexture2D(&depth_desc, nullptr, &depth)));
+        ASSERT_TRUE(Succeeded(m_device->CreateDepthStencilView(depth, nullptr, &m_depth_view)));
+        ReleaseAndClear(depth);
+        m_context->OMSetRenderTargets(1, &m_render_target, m_depth_view);
+        S_Viewport viewport;
+        viewport.m_width = kWidth;
+        viewport.m_height = kHeight;
+        m_context->RSSetViewports(1, &viewport);
+    }
+
+    void TearDown() override {
+        using namespace Platform::Gpu;
+        StopGpuCallLog();
+        ClearGpuFailPoints();
+        ReleaseAndClear(m_depth_view);
+        ReleaseAndClear(m_render_target);
+        ReleaseAndClear(m_swap_chain);
+        ReleaseAndClear(m_context);
+        ReleaseAndClear(m_device);
+        DestroyGpuTestWindow(m_window);
+    }
+
+    void Clear(float r, float g, float b, float a) {
+        const float color[4] = {r, g, b, a};
+        m_context->ClearRenderTargetView(m_render_target, color);
+        m_context->ClearDepthStencilView(m_depth_view, Platform::Gpu::CLEAR_DEPTH | Platform::Gpu::CLEAR_STENCIL, 1.0f, 0);
+    }
+
+    Platform::Gpu::S_GpuFrame ReadFrame() {
+        Platform::Gpu::S_GpuFrame frame;
+        EXPECT_TRUE(Platform::Gpu::Succeeded(Platform::Gpu::ReadFrame(m_device, &frame)));
+        return frame;
+    }
+
+    void* m_window = nullptr;
+    Platform::Gpu::C_GpuDevice* m_device = nullptr;
+    Platform::Gpu::C_GpuContext* m_context = nullptr;
+    Platform::Gpu::C_GpuSwapChain* m_swap_chain = nullptr;
+    Platform::Gpu::C_GpuRenderTargetView* m_render_target = nullptr;
+    Platform::Gpu::C_GpuDepthStencilView* m_depth_view = nullptr;
+};
