@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/image/ImageResult.h"
+#include "platform/image/PixelFormat.h"
+
+namespace Platform::Image {
+
+// A palette of straight (not premultiplied) RGBA entries, 8 bits a channel.
+struct S_Palette {
+    std::array<std::array<std::uint8_t, 4>, 256> m_entries{};
+    std::uint32_t m_count = 0;
+};
+
+// Something that yields a whole image in one pixel format: a decoded frame, a
+// format converter or a scaler.
+class IC_BitmapSource {
+public:
+    virtual ~IC_BitmapSource() = default;
+    virtual std::uint32_t GetWidth() const = 0;
+    virtual std::uint32_t GetHeight() const = 0;
+    virtual ePixelFormat GetPixelFormat() const = 0;
+    // The palette of an indexed source; null for every other one.
+    virtual const S_Palette* GetPalette() const { return nullptr; }
+    // Writes the whole image, rows row_pitch bytes apart, into buffer_size bytes.
+    // Sub-byte pixels are packed from the high bit; 16-bit channels are little-endian.
+    virtual T_ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) = 0;
+};
+
+// Whether a whole image of this source fits the caller's buffer with that pitch.
+bool FitsBuffer(const IC_BitmapSource& source, std::uint32_t row_pitch, std::uint64_t buffer_size);
+
+}  // namespace Platform::Image

@@ -1,0 +1,219 @@
+#include "platform/image/PngCodec.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+namespace Platform::Image::Png {
+
+namespace {
+
+struct S_MemoryReader {
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_offset;
+};
+
+// libpng's error handler must not return: back to the setjmp of the caller.
+void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// Warnings (a bad ancillary chunk and the like) are not worth a message.
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    S_MemoryReader* reader = static_cast<S_MemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->m_size - reader->m_offset) png_error(png, "truncated");
+    std::memcpy(out, reader->m_data + reader->m_offset, length);
+    reader->m_offset += length;
+}
+
+void WriteToMemory(png_structp png, png_bytep data, png_size_t length) {
+    S_Encoded* out = static_cast<S_Encoded*>(png_get_io_ptr(png));
+    if (length > out->m_capacity - out->m_size) {
+        std::size_t capacity = out->m_capacity == 0 ? 4096 : out->m_capacity;
+        while (capacity - out->m_size < length) {
+            if (capacity > SIZE_MAX / 2) png_error(png, "too large");
+            capacity *= 2;
+        }
+        void* grown = std::realloc(out->m_data, capacity);
+        if (grown == nullptr) png_error(png, "out of memory");
+        out->m_data = static_cast<std::uint8_t*>(grown);
+        out->m_capacity = capacity;
+    }
+    std::memcpy(out->m_data + out->m_size, data, length);
+    out->m_size += length;
+}
+
+void FlushMemory(png_structp) {}
+
+// The header fields, read once libpng has parsed everything before the image data.
+void FillHeader(png_structp png, png_infop info, S_Header* header) {
+    header->m_width = png_get_image_width(png, info);
+    header->m_height = png_get_image_height(png, info);
+    header->m_bit_depth = png_get_bit_depth(png, info);
+    header->m_colour_type = png_get_color_type(png, info);
+    header->m_interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    header->m_has_transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+
+    png_colorp colours = nullptr;
+    int colour_count = 0;
+    if (png_get_PLTE(png, info, &colours, &colour_count) != 0) {
+        if (colour_count > 256) colour_count = 256;
+        png_bytep alpha = nullptr;
+        int alpha_count = 0;
+        if (header->m_has_transparency) png_get_tRNS(png, info, &alpha, &alpha_count, nullptr);
+        for (int i = 0; i < colour_count; ++i) {
+            std::array<std::uint8_t, 4>& entry = header->m_palette.m_entries[static_cast<std::size_t>(i)];
+            entry[0] = colours[i].red;
+            entry[1] = colours[i].green;
+            entry[2] = colours[i].blue;
+            entry[3] = (alpha != nullptr && i < alpha_count) ? alpha[i] : 255;
+        }
+        header->m_palette.m_count = static_cast<std::uint32_t>(colour_count);
+    }
+
+    int intent = 0;
+    if (png_get_sRGB(png, info, &intent) != 0) {
+        header->m_has_srgb = true;
+        header->m_srgb_intent = static_cast<std::uint8_t>(intent);
+    }
+}
+
+// The transformations that turn the file's rows into the layout of format.
+void SetTransforms(png_structp png, png_infop info, ePixelFormat format) {
+    const int colour = png_get_color_type(png, info);
+    const bool gray = (colour & PNG_COLOR_MASK_COLOR) == 0;
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    switch (format) {
+        case ePixelFormat::Gray16bpp:
+        case ePixelFormat::RGB48bpp: png_set_swap(png); break;
+        case ePixelFormat::BGR24bpp: png_set_bgr(png); break;
+        case ePixelFormat::BGRA32bpp:
+            if (gray && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+            if (transparency) png_set_tRNS_to_alpha(png);
+            if (gray) png_set_gray_to_rgb(png);
+            png_set_bgr(png);
+            break;
+        case ePixelFormat::RGBA64bpp:
+            if (transparency) png_set_tRNS_to_alpha(png);
+            if (gray) png_set_gray_to_rgb(png);
+            png_set_swap(png);
+            break;
+        default: break;  // packed grey and indexed rows stay as stored
+    }
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+}
+
+}  // namespace
+
+bool HasSignature(const std::uint8_t* data, std::size_t size) {
+    return data != nullptr && size >= 8 && png_sig_cmp(data, 0, 8) == 0;
+}
+
+T_ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* header) {
+    if (!HasSignature(data, size)) return kImageUnknownFormat;
+    S_MemoryReader reader{data, size, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (png == nullptr) return kImageOutOfMemory;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return kImageOutOfMemory;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return kImageBadImage;
+    }
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    png_read_info(png, info);
+    FillHeader(png, info, header);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return kImageOk;
+}
+
+T_ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t** rows,
+                         std::uint64_t row_bytes) {
+    if (!HasSignature(data, size)) return kImageUnknownFormat;
+    S_MemoryReader reader{data, size, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (png == nullptr) return kImageOutOfMemory;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return kImageOutOfMemory;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return kImageBadImage;
+    }
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    png_read_info(png, info);
+    SetTransforms(png, info, format);
+    png_read_update_info(png, info);
+    // The rows must be exactly as wide as the transformed data, or libpng would
+    // write past them.
+    if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "row size");
+    png_read_image(png, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return kImageOk;
+}
+
+void FreeEncoded(S_Encoded* encoded) {
+    std::free(encoded->m_data);
+    encoded->m_data = nullptr;
+    encoded->m_size = 0;
+    encoded->m_capacity = 0;
+}
+
+T_ImageResult Encode(const S_EncodeDescription& d, S_Encoded* out) {
+    if (out == nullptr || d.m_rows == nullptr || d.m_width == 0 || d.m_height == 0) return kImageInvalidArgument;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (png == nullptr) return kImageOutOfMemory;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return kImageOutOfMemory;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        FreeEncoded(out);
+        return kImageInvalidArgument;
+    }
+    png_set_write_fn(png, out, WriteToMemory, FlushMemory);
+    png_set_IHDR(png, info, d.m_width, d.m_height, d.m_bit_depth, d.m_colour_type,
+                 d.m_interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[256];
+    png_byte alpha[256];
+    if (d.m_colour_type == kColourPalette && d.m_palette != nullptr) {
+        int count = static_cast<int>(d.m_palette->m_count > 256 ? 256 : d.m_palette->m_count);
+        int alpha_count = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::array<std::uint8_t, 4>& entry = d.m_palette->m_entries[static_cast<std::size_t>(i)];
+            colours[i].red = entry[0];
+            colours[i].green = entry[1];
+            colours[i].blue = entry[2];
+            alpha[i] = entry[3];
+            if (entry[3] != 255) alpha_count = i + 1;
+        }
+        png_set_PLTE(png, info, colours, count);
+        if (alpha_count > 0) png_set_tRNS(png, info, alpha, alpha_count, nullptr);
+    }
+    if (d.m_has_transparent_colour && (d.m_colour_type == kColourGray || d.m_colour_type == kColourRgb)) {
+        png_color_16 colour{};
+        colour.gray = d.m_transparent[0];
+        colour.red = d.m_transparent[0];
+        colour.green = d.m_transparent[1];
+        colour.blue = d.m_transparent[2];
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    if (d.m_srgb) png_set_sRGB(png, info, d.m_srgb_intent);
+    png_write_info(png, info);
+    png_write_image(png, const_cast<png_bytepp>(d.m_rows));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return kImageOk;
+}
+
+}  // namespace Platform::Image::Png

@@ -1,0 +1,68 @@
+#pragma once
+
+// The libpng half of the imaging layer. libpng reports errors by longjmp, so
+// these functions hold no object with a destructor while libpng runs and
+// never let an exception pass through it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/image/BitmapSource.h"
+#include "platform/image/ImageResult.h"
+
+namespace Platform::Image::Png {
+
+// PNG colour types as the file stores them.
+constexpr int kColourGray = 0;
+constexpr int kColourRgb = 2;
+constexpr int kColourPalette = 3;
+constexpr int kColourGrayAlpha = 4;
+constexpr int kColourRgba = 6;
+
+struct S_Header {
+    std::uint32_t m_width = 0;
+    std::uint32_t m_height = 0;
+    int m_bit_depth = 0;
+    int m_colour_type = 0;
+    bool m_interlaced = false;
+    bool m_has_transparency = false;  // a tRNS chunk
+    S_Palette m_palette;              // palette images only, tRNS alpha applied
+    bool m_has_srgb = false;
+    std::uint8_t m_srgb_intent = 0;
+};
+
+bool HasSignature(const std::uint8_t* data, std::size_t size);
+
+// Reads everything up to the image data.
+T_ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* header);
+
+// Decodes the image into the given rows in the layer's layout of format, which
+// must be the native format of the header (see C_ImageFrame).
+T_ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t** rows,
+                         std::uint64_t row_bytes);
+
+// Output of the encoder: a malloc'd block that the caller frees with FreeEncoded.
+struct S_Encoded {
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+void FreeEncoded(S_Encoded* encoded);
+
+struct S_EncodeDescription {
+    std::uint32_t m_width = 0;
+    std::uint32_t m_height = 0;
+    int m_colour_type = kColourRgba;
+    int m_bit_depth = 8;
+    const std::uint8_t* const* m_rows = nullptr;  // rows as the file stores them (16-bit big-endian)
+    const S_Palette* m_palette = nullptr;          // palette images: entries with alpha below 255 go to tRNS
+    bool m_has_transparent_colour = false;         // grey and RGB images: a tRNS colour
+    std::uint16_t m_transparent[3] = {0, 0, 0};    // grey in [0]; or red, green, blue
+    bool m_interlaced = false;
+    bool m_srgb = false;
+    std::uint8_t m_srgb_intent = 0;
+};
+
+T_ImageResult Encode(const S_EncodeDescription& description, S_Encoded* out);
+
+}  // namespace Platform::Image::Png

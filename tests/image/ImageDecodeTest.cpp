@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ImageTestSupport.h"
+
+using namespace Platform::Image;
+using DataKit::ePngColour;
+using ImageTest::Bytes;
+
+namespace {
+
+struct S_DecodeCase {
+    const char* m_name;
+    ePngColour m_colour;
+    int m_depth;
+    std::uint32_t m_width;
+    Bytes m_samples;                 // one row as the file stores it
+    bool m_transparent;              // a tRNS colour
+    std::array<std::uint16_t, 3> m_key;
+    ePixelFormat m_format;
+    Bytes m_pixels;                  // what the frame copies out
+};
+
+const S_DecodeCase kDecodeCases[] = {
+    {"gray1", ePngColour::Gray, 1, 3, {0xA0}, false, {}, ePixelFormat::BlackWhite, {0xA0}},
+    {"gray2", ePngColour::Gray, 2, 3, {0xD8}, false, {}, ePixelFormat::Gray2bpp, {0xD8}},
+    {"gray4", ePngColour::Gray, 4, 3, {0xF1, 0x80}, false, {}, ePixelFormat::Gray4bpp, {0xF1, 0x80}},
+    {"gray8", ePngColour::Gray, 8, 3, {10, 200, 255}, false, {}, ePixelFormat::Gray8bpp, {10, 200, 255}},
+    {"gray16", ePngColour::Gray, 16, 2, {0x12, 0x34, 0xAB, 0xCD}, false, {}, ePixelFormat::Gray16bpp,
+     {0x34, 0x12, 0xCD, 0xAB}},
+    {"index1", ePngColour::Palette, 1, 3, {0xA0}, false, {}, ePixelFormat::Indexed1bpp, {0xA0}},
+    {"index2", ePngColour::Palette, 2, 3, {0xD8}, false, {}, ePixelFormat::Indexed2bpp, {0xD8}},
+    {"index4", ePngColour::Palette, 4, 3, {0x31, 0x20}, false, {}, ePixelFormat::Indexed4bpp, {0x31, 0x20}},
+    {"index8", ePngColour::Palette, 8, 3, {3, 0, 2}, false, {}, ePixelFormat::Indexed8bpp, {3, 0, 2}},
+    {"rgb8", ePngColour::Rgb, 8, 2, {1, 2, 3, 4, 5, 6}, false, {}, ePixelFormat::BGR24bpp, {3, 2, 1, 6, 5, 4}},
+    {"rgb16", ePngColour::Rgb, 16, 1, {1, 2, 3, 4, 5, 6}, false, {}, ePixelFormat::RGB48bpp, {2, 1, 4, 3, 6, 5}},
+    {"rgba8", ePngColour::Rgba, 8, 1, {1, 2, 3, 4}, false, {}, ePixelFormat::BGRA32bpp, {3, 2, 1, 4}},
+    {"rgba16", ePngColour::Rgba, 16, 1, {1, 2, 3, 4, 5, 6, 7, 8}, false, {}, ePixelFormat::RGBA64bpp,
+     {2, 1, 4, 3, 6, 5, 8, 7}},
+    {"grayalpha8", ePngColour::GrayAlpha, 8, 1, {50, 60}, false, {}, ePixelFormat::BGRA32bpp, {50, 50, 50, 60}},
+    {"grayalpha16", ePngColour::GrayAlpha, 16, 1, {0x11, 0x22, 0x33, 0x44}, false, {}, ePixelFormat::RGBA64bpp,
+     {0x22, 0x11, 0x22, 0x11, 0x22, 0x11, 0x44, 0x33}},
+    {"gray8key", ePngColour::Gray, 8, 2, {10, 200}, true, {200, 0, 0}, ePixelFormat::BGRA32bpp,
+     {10, 10, 10, 255, 200, 200, 200, 0}},
+    {"gray2key", ePngColour::Gray, 2, 2, {0xD0}, true, {1, 0, 0}, ePixelFormat::BGRA32bpp,
+     {255, 255, 255, 255, 85, 85, 85, 0}},
+    {"gray16key", ePngColour::Gray, 16, 1, {0x01, 0x02}, true, {0x0102, 0, 0}, ePixelFormat::RGBA64bpp,
+     {2, 1, 2, 1, 2, 1, 0, 0}},
+    {"rgb8key", ePngColour::Rgb, 8, 2, {1, 2, 3, 4, 5, 6}, true, {4, 5, 6}, ePixelFormat::BGRA32bpp,
+     {3, 2, 1, 255, 6, 5, 4, 0}},
+    {"rgb16key", ePngColour::Rgb, 16, 1, {1, 2, 3, 4, 5, 6}, true, {0x0102, 0x0304, 0x0506}, ePixelFormat::RGBA64bpp,
+     {2, 1, 4, 3, 6, 5, 0, 0}},
+};
+
+void PrintTo(const S_DecodeCase& c, std::ostream* os) { *os << c.m_name; }
+
+class ImageDecode : public ::testing::TestWithParam<S_DecodeCase> {};
+
+}  // namespace
+
+TEST_P(ImageDecode, GivesNativeFormatAndPixels) {
+    const S_DecodeCase& c = GetParam();
+    DataKit::S_PngImage image = ImageTest::MakePng(c.m_colour, c.m_depth, c.m_width, 1, c.m_samples);
+    image.m_palette = {{10, 20, 30, 255}, {40, 50, 60, 128}, {70, 80, 90, 0}, {1, 2, 3, 255}};
+    const std::size_t palette_size = std::min<std::size_t>(4, std::size_t{1} << c.m_depth);
+    image.m_palette.resize(palette_size);
+    image.m_has_transparent_colour = c.m_transparent;
+    image.m_transparent = c.m_key;
+    const Bytes file = ImageTest::Encode(image);
+
+    C_ImageFrame frame;
+    ASSERT_EQ(frame.Initialize(file.data(), file.size()), kImageOk);
+    EXPECT_EQ(frame.GetWidth(), c.m_width);
+    EXPECT_EQ(frame.GetHeight(), 1u);
+    EXPECT_EQ(frame.GetPixelFormat(), c.m_format);
+    EXPECT_EQ(ImageTest::CopyAll(frame), c.m_pixels);
+    if (c.m_colour == ePngColour::Palette) {
+        ASSERT_NE(frame.GetPalette(), nullptr);
+        EXPECT_EQ(frame.GetPalette()->m_count, palette_size);
+        EXPECT_EQ(frame.GetPalette()->m_entries[1], (std::array<std::uint8_t, 4>{40, 50, 60, 128}));
+    } else {
+        EXPECT_EQ(frame.GetPalette(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryColourType, ImageDecode, ::testing::ValuesIn(kDecodeCases),
+                         [](const ::testing::TestParamInfo<S_DecodeCase>& info) { return info.param.m_name; });
+
+TEST(ImageFrame, InterlacedImageDecodesLikeAPlainOne) {
+    Bytes samples;
+    for (int i = 0; i < 7 * 5 * 4; ++i) samples.push_back(static_cast<std::uint8_t>(i * 7 + 3));
+    DataKit::S_PngImage image = ImageTest::MakePng(ePngColour::Rgba, 8, 7, 5, samples);
+    const Bytes plain = ImageTest::Encode(image);
+    image.m_interlaced = true;
+    const Bytes interlaced = ImageTest::Encode(image);
+    ASSERT_NE(plain, interlaced);
+
+    C_ImageFrame a, b;
+    ASSERT_EQ(a.Initialize(plain.data(), plain.size()), kImageOk);
+    ASSERT_EQ(b.Initialize(interlaced.data(), interlaced.size()), kImageOk);
+    const Bytes pixels = ImageTest::CopyAll(a);
+    ASSERT_EQ(pixels.size(), 7u * 5 * 4);
+    EXPECT_EQ(ImageTest::CopyAll(b), pixels);
+    EXPECT_EQ(pixels[0], samples[2]);  // BGRA: blue first
+}
+
+TEST(ImageFrame, SrgbChunkGivesTheRenderingIntentItem) {
+    DataKit::S_PngImage image = ImageTest::MakePng(ePngColour::Rgba, 8, 1, 1, {1, 2, 3, 4});
+    const Bytes plain = ImageTest::Encode(image);
+    image.m_srgb = true;
+    image.m_srgb_intent = 2;
+    const Bytes tagged = ImageTest::Encode(image);
+
+    C_ImageFrame frame;
+    ASSERT_EQ(frame.Initialize(tagged.data(), tagged.size()), kImageOk);
+    ASSERT_NE(frame.GetMetadataQueryReader(), nullptr);
+    EXPECT_EQ(frame.GetMetadataQueryReader()->GetContainerFormat(), eContainerFormat::Png);
+    S_MetadataValue value;
+    ASSERT_TRUE(frame.GetMetadataQueryReader()->GetMetadataByName("/sRGB/RenderingIntent", &value));
+    EXPECT_EQ(value.m_type, eMetadataType::UnsignedByte);
+    EXPECT_EQ(value.m_value, 2u);
+    EXPECT_FALSE(frame.GetMetadataQueryReader()->GetMetadataByName("System.Image.ColorSpace", &value));
+
+    ASSERT_EQ(frame.Initialize(plain.data(), plain.size()), kImageOk);
+    EXPECT_FALSE(frame.GetMetadataQueryReader()->GetMetadataByName("/sRGB/RenderingIntent", &value));
+}
+
+TEST(ImageFrame, BadBytesFailWithoutCrashing) {
+    Bytes samples(16 * 16 * 4);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 31);
+    const Bytes file = ImageTest::Encode(ImageTest::MakePng(ePngColour::Rgba, 8, 16, 16, samples));
+
+    const Bytes not_png = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0};
+    C_ImageFrame frame;
+    EXPECT_EQ(frame.Initialize(not_png.data(), not_png.size()), kImageUnknownFormat);
+    EXPECT_EQ(frame.Initialize(file.data(), 0), kImageUnknownFormat);
+    EXPECT_EQ(frame.Initialize(nullptr, 10), kImageInvalidArgument);
+    EXPECT_EQ(frame.Initialize(file.data(), 20), kImageBadImage);  // cut inside the header
+
+    // Cut inside the image data, or with a damaged data chunk: the header reads,
+    // the pixels do not.
+    Bytes damaged = file;
+    damaged[damaged.size() - 20] ^= 0xFF;
+    for (const Bytes& bad : {Bytes(file.begin(), file.end() - 30), damaged}) {
+        ASSERT_EQ(frame.Initialize(bad.data(), bad.size()), kImageOk);
+        Bytes pixels(16 * 16 * 4);
+        EXPECT_FALSE(Succeeded(frame.CopyPixels(64, pixels.size(), pixels.data())));
+    }
+
+    // A buffer too small for the image is refused rather than overrun.
+    ASSERT_EQ(frame.Initialize(file.data(), file.size()), kImageOk);
+    Bytes small(16 * 16 * 4 - 1);
+    EXPECT_EQ(frame.CopyPixels(64, small.size(), small.data()), kImageInvalidArgument);
+    EXPECT_EQ(frame.CopyPixels(63, 4096, small.data()), kImageInvalidArgument);
+}
