@@ -16,6 +16,7 @@ void C_FileReader::Open(const char* path) {
     m_in_pack = false;
     m_offset = 0;
     m_size = 0;
+    if (path == nullptr) return;
     S_PackEntry entry;
     if (FindInResourcePack(path, &entry)) {
         if (Platform::IsRegularFile(entry.m_pack_file_name)) m_file = std::fopen(entry.m_pack_file_name, "rb");

@@ -211,6 +211,12 @@ TEST_F(ResourcePackTest, TheFolderPackerServesAFolderInPlaceOfLooseFiles) {
     EXPECT_EQ(Read("shader/VertexShader.cso"), "vs");
     EXPECT_EQ(Read(".hidden"), "h");
     EXPECT_FALSE(DataKit::PackFolder("no-such-folder", "none.ovpak"));
+    // Packing again into the folder itself leaves the earlier pack out.
+    ASSERT_TRUE(DataKit::PackFolder("src", "src/self.ovpak"));
+    ASSERT_TRUE(DataKit::PackFolder("src", "src/self.ovpak"));
+    Orvin::File::g_pack_index.clear();
+    Orvin::File::ReadPackIndex("src/self.ovpak");
+    EXPECT_EQ(Orvin::File::g_pack_index.size(), 3u);
 }
 
 TEST(PackWriter, RefusesNamesThatDoNotFit) {

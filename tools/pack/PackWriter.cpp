@@ -70,8 +70,16 @@ bool CollectPackFolder(const std::string& folder, std::vector<S_PackInput>& entr
 }
 
 bool PackFolder(const std::string& folder, const std::string& pack_path) {
+    namespace fs = std::filesystem;
     std::vector<S_PackInput> entries;
     if (!CollectPackFolder(folder, entries)) return false;
+    // A pack written inside the folder it packs leaves its own earlier self out.
+    std::error_code error;
+    const fs::path inside = fs::weakly_canonical(pack_path, error).lexically_relative(fs::weakly_canonical(folder, error));
+    const std::string own_name = inside.generic_string();
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const S_PackInput& entry) { return entry.m_name == own_name; }),
+                  entries.end());
     Bytes pack;
     if (!BuildResourcePack(entries, pack)) return false;
     return WriteWholeFile(pack_path, pack);

@@ -22,7 +22,8 @@ bool BuildResourcePack(const std::vector<S_PackInput>& entries, Bytes& out);
 // be listed or a file cannot be read.
 bool CollectPackFolder(const std::string& folder, std::vector<S_PackInput>& entries);
 
-// CollectPackFolder + BuildResourcePack + WriteWholeFile.
+// CollectPackFolder + BuildResourcePack + WriteWholeFile; a pack written inside
+// the folder does not take in an earlier pack of the same path.
 bool PackFolder(const std::string& folder, const std::string& pack_path);
 
 }  // namespace DataKit
