@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/file/ResourcePack.h"
+#include "engine/input/Gamepad.h"
 #include "engine/memory/GeneralMemoryPool.h"
 
 namespace Orvin::Game {
@@ -25,12 +26,14 @@ void ReportStartupFailure(const char* what) { std::fprintf(stderr, "Talvira: %s;
 //   6. ScanResourcePacks: every pack of the working folder indexed.
 bool InitializeEngine() {
     Memory::g_general_memory_pool = new Memory::C_GeneralMemoryPool();
+    Input::InitializeGamepads();
     File::ScanResourcePacks();
     return true;
 }
 
 // Reverse of start-up: gamepads, render states, sound, device, general pool.
 void ShutdownEngine() {
+    Input::ReleaseGamepads();
     if (Memory::g_general_memory_pool != nullptr) {
         Memory::g_general_memory_pool->Release();
         Memory::g_general_memory_pool = nullptr;

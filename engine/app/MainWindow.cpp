@@ -1,5 +1,6 @@
 #include "engine/app/MainWindow.h"
 
+#include "engine/input/Gamepad.h"
 #include "game/scene/SceneManager.h"
 
 namespace Orvin::Game {
@@ -33,6 +34,7 @@ void C_MainWindow::Update() {
     // buffer; poll the gamepads; the scenes' update; then either end the run
     // (a scene asked to quit: nothing is drawn) or draw the scenes; the sound
     // update; present, waiting for the vertical blank.
+    Input::UpdateGamepads();
     const int result = ::Game::Scene::g_scene_manager->Update();
     if (result != 0) {
         m_running = false;

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "engine/app/Application.h"
+#include "engine/input/Gamepad.h"
 #include "engine/memory/GeneralMemoryPool.h"
 #include "engine/utility/SharedPtr.h"
 #include "game/scene/SceneManager.h"
+#include "platform/joystick/JoystickTesting.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowTesting.h"
 
@@ -21,6 +23,7 @@ struct S_Observed {
     int m_updates = 0;
     int m_draws = 0;
     int m_finalizes = 0;
+    std::uint32_t m_first_pad_word = 0;  // what the scenes saw of pad 0 in the first frame
     bool m_window_gone_at_finalize = false;
     bool m_pool_alive_at_finalize = false;
 };
@@ -34,6 +37,7 @@ public:
     bool Initialize() override { return true; }
     int Update() override {
         ++g_observed.m_updates;
+        if (g_observed.m_updates == 1) g_observed.m_first_pad_word = Orvin::Input::g_pad_states[0];
         // A run that failed to end stops here instead of hanging the test.
         if (g_observed.m_updates > 100) return 1;
         if (g_observed.m_updates < 3) return 0;
@@ -91,11 +95,19 @@ TEST(FrameLoopTest, RunEndsAfterTheEndingPassAndShutsDownInFull) {
         {eEnding::WINDOW_CLOSED, 3},
         {eEnding::QUIT_REQUESTED, 3},
     };
+    // A controller with its first button held: the pads are opened at start-up
+    // and read before the scenes update.
+    Orvin::Input::SetGamepadFocusQuery([] { return true; });
+    const int pad = Platform::Testing::AttachVirtualJoystick(2, 4, 1);
+    ASSERT_GE(pad, 0);
+    ASSERT_TRUE(Platform::Testing::SetVirtualJoystickButton(pad, 0, true));
+
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.m_ending));
         g_observed = S_Observed();
         C_TestWindow* window = new C_TestWindow(c.m_ending);
         EXPECT_EQ(RunWith(window), 0);
+        EXPECT_EQ(g_observed.m_first_pad_word, 1u << Orvin::Input::kPadFirstButtonBit);
 
         EXPECT_EQ(g_observed.m_updates, 3);
         EXPECT_EQ(g_observed.m_draws, c.m_draws);
@@ -107,8 +119,11 @@ TEST(FrameLoopTest, RunEndsAfterTheEndingPassAndShutsDownInFull) {
         // Then the engine's shutdown in full.
         EXPECT_FALSE(Game::Scene::g_scene_manager);
         EXPECT_EQ(Orvin::Memory::g_general_memory_pool, nullptr);
+        EXPECT_EQ(Orvin::Input::g_pad_devices[0], nullptr);
         delete window;
     }
+    Platform::Testing::DetachAllVirtualJoysticks();
+    Orvin::Input::SetGamepadFocusQuery(nullptr);
 }
 
 TEST(FrameLoopTest, WindowFailureEndsStartUpWithNonZeroStatus) {
