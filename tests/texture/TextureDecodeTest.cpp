@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "TextureTestSupport.h"
+#include "engine/resource/texture/TextureHandle.h"
+
+// A pixel buffer too large for the machine must come back as a failure, also
+// under the address sanitizer.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+using namespace Orvin::Resource::TextureManager;
+using namespace Platform::Gpu;
+using DataKit::ePngColour;
+using TextureTest::Bytes;
+
+namespace {
+
+class TextureDecodeTest : public GpuFixture {
+protected:
+    // Decodes with the device's own limit unless one is given.
+    GpuResult Decode(const Bytes& file, C_GpuShaderResourceView** view, std::uint32_t limit = 0) {
+        return limit == 0 ? CreateWicTextureFromMemory(m_device, file.data(), file.size(), view)
+                          : CreateWicTextureFromMemory(m_device, file.data(), file.size(), view, limit);
+    }
+};
+
+struct S_TextureCase {
+    const char* m_name;
+    ePngColour m_colour;
+    int m_depth;
+    std::uint32_t m_width;
+    Bytes m_samples;
+    bool m_srgb;
+    eFormat m_format;
+    Bytes m_texels;
+};
+
+void PrintTo(const S_TextureCase& c, std::ostream* os) { *os << c.m_name; }
+
+const S_TextureCase kTextureCases[] = {
+    {"rgba8", ePngColour::Rgba, 8, 1, {1, 2, 3, 4}, false, FORMAT_B8G8R8A8_UNORM, {3, 2, 1, 4}},
+    {"rgba8_srgb", ePngColour::Rgba, 8, 1, {1, 2, 3, 4}, true, FORMAT_B8G8R8A8_UNORM_SRGB, {3, 2, 1, 4}},
+    {"index8", ePngColour::Palette, 8, 2, {1, 0}, false, FORMAT_R8G8B8A8_UNORM, {40, 50, 60, 128, 10, 20, 30, 255}},
+    {"index8_srgb", ePngColour::Palette, 8, 1, {1}, true, FORMAT_R8G8B8A8_UNORM_SRGB, {40, 50, 60, 128}},
+    {"rgb8", ePngColour::Rgb, 8, 1, {1, 2, 3}, false, FORMAT_R8G8B8A8_UNORM, {1, 2, 3, 255}},
+    {"rgb16", ePngColour::Rgb, 16, 1, {1, 2, 3, 4, 5, 6}, false, FORMAT_R16G16B16A16_UNORM,
+     {2, 1, 4, 3, 6, 5, 255, 255}},
+    {"rgba16", ePngColour::Rgba, 16, 1, {1, 2, 3, 4, 5, 6, 7, 8}, false, FORMAT_R16G16B16A16_UNORM,
+     {2, 1, 4, 3, 6, 5, 8, 7}},
+    {"grayalpha8", ePngColour::GrayAlpha, 8, 1, {9, 99}, false, FORMAT_B8G8R8A8_UNORM, {9, 9, 9, 99}},
+    // Grey images become RGBA textures so that they sample grey, not red.
+    {"gray8", ePngColour::Gray, 8, 2, {7, 200}, false, FORMAT_R8G8B8A8_UNORM, {7, 7, 7, 255, 200, 200, 200, 255}},
+    {"gray8_srgb", ePngColour::Gray, 8, 1, {7}, true, FORMAT_R8G8B8A8_UNORM_SRGB, {7, 7, 7, 255}},
+    {"gray16", ePngColour::Gray, 16, 1, {0x12, 0x34}, false, FORMAT_R16G16B16A16_UNORM,
+     {0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 255, 255}},
+    {"gray1", ePngColour::Gray, 1, 2, {0x80}, false, FORMAT_R8G8B8A8_UNORM, {255, 255, 255, 255, 0, 0, 0, 255}},
+};
+
+class TextureFormats : public TextureDecodeTest, public ::testing::WithParamInterface<S_TextureCase> {};
+
+// The PNG header of a width × height RGBA image with a valid checksum and no data.
+Bytes HugeHeader(std::uint32_t width, std::uint32_t height) {
+    Bytes file = TextureTest::EncodePng(ePngColour::Rgba, 8, 1, 1, {0, 0, 0, 0});
+    for (int i = 0; i < 4; ++i) {
+        file[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+        file[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    std::uint32_t crc = 0xFFFFFFFFu;  // over the chunk type and data, bytes 12..28
+    for (int i = 12; i < 29; ++i) {
+        crc ^= file[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) file[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    return file;
+}
+
+}  // namespace
+
+TEST_P(TextureFormats, DecodeToTheExpectedTexture) {
+    const S_TextureCase& c = GetParam();
+    const Bytes file = TextureTest::EncodePng(c.m_colour, c.m_depth, c.m_width, 1, c.m_samples, c.m_srgb);
+    C_GpuShaderResourceView* view = nullptr;
+    ASSERT_EQ(Decode(file, &view), GPU_OK);
+    ASSERT_NE(view, nullptr);
+    S_ShaderResourceViewDesc view_desc;
+    view->GetDesc(&view_desc);
+    EXPECT_EQ(view_desc.m_format, c.m_format);
+    const TextureTest::S_Texels texels = TextureTest::ReadTexels(view);
+    EXPECT_EQ(texels.m_desc.m_format, c.m_format);
+    EXPECT_EQ(texels.m_desc.m_width, c.m_width);
+    EXPECT_EQ(texels.m_desc.m_height, 1u);
+    EXPECT_EQ(texels.m_desc.m_mip_levels, 1u);
+    EXPECT_EQ(texels.m_data, c.m_texels);
+    std::int32_t width = -1, height = -1;
+    QueryTextureDimensions(view, width, height);
+    EXPECT_EQ(width, static_cast<std::int32_t>(c.m_width));
+    EXPECT_EQ(height, 1);
+    ReleaseAndClear(view);
+}
+
+INSTANTIATE_TEST_SUITE_P(PngColourTypes, TextureFormats, ::testing::ValuesIn(kTextureCases),
+                         [](const ::testing::TestParamInfo<S_TextureCase>& info) { return info.param.m_name; });
+
+TEST_F(TextureDecodeTest, LargeImagesAreScaledToTheLimit) {
+    // 8 × 4 onto a limit of 4: 4 × 2, each texel the mean of a 2 × 2 block.
+    Bytes samples;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int c = 0; c < 4; ++c) samples.push_back(static_cast<std::uint8_t>(y < 2 ? 40 : 80 + 8 * (x & 1)));
+    C_GpuShaderResourceView* view = nullptr;
+    ASSERT_EQ(Decode(TextureTest::EncodePng(ePngColour::Rgba, 8, 8, 4, samples), &view, 4), GPU_OK);
+    TextureTest::S_Texels texels = TextureTest::ReadTexels(view);
+    EXPECT_EQ(texels.m_desc.m_width, 4u);
+    EXPECT_EQ(texels.m_desc.m_height, 2u);
+    ASSERT_EQ(texels.m_data.size(), 4u * 2 * 4);
+    EXPECT_EQ(texels.m_data[0], 40);
+    EXPECT_EQ(texels.m_data[4 * 4], 84);  // row 1: mean of 80 and 88
+    ReleaseAndClear(view);
+
+    // A tall palette image: the height becomes the limit, the width keeps the aspect.
+    ASSERT_EQ(Decode(TextureTest::EncodePng(ePngColour::Palette, 8, 3, 6, Bytes(18, 1)), &view, 4), GPU_OK);
+    texels = TextureTest::ReadTexels(view);
+    EXPECT_EQ(texels.m_desc.m_width, 2u);
+    EXPECT_EQ(texels.m_desc.m_height, 4u);
+    EXPECT_EQ(texels.m_desc.m_format, FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(Bytes(texels.m_data.begin(), texels.m_data.begin() + 4), (Bytes{40, 50, 60, 128}));
+    ReleaseAndClear(view);
+}
+
+TEST_F(TextureDecodeTest, FailuresLeaveNoView) {
+    const Bytes good = TextureTest::EncodePng(ePngColour::Rgba, 8, 4, 4, Bytes(64, 200));
+    C_GpuShaderResourceView* sentinel = reinterpret_cast<C_GpuShaderResourceView*>(&sentinel);
+    C_GpuShaderResourceView* view = sentinel;
+    EXPECT_EQ(CreateWicTextureFromMemory(nullptr, good.data(), good.size(), &view), TEXTURE_E_INVALIDARG);
+    EXPECT_EQ(view, nullptr);
+    EXPECT_EQ(CreateWicTextureFromMemory(m_device, nullptr, 10, &view), TEXTURE_E_INVALIDARG);
+    EXPECT_EQ(CreateWicTextureFromMemory(m_device, good.data(), good.size(), nullptr), TEXTURE_E_INVALIDARG);
+    EXPECT_EQ(CreateWicTextureFromMemory(m_device, good.data(), 0, &view), TEXTURE_E_FAIL);
+
+    const Bytes bad_files[] = {
+        Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
+        Bytes(good.begin(), good.begin() + 8),    // the signature alone
+        Bytes(good.begin(), good.begin() + 24),   // cut in the header
+        Bytes(good.begin(), good.end() - 20),     // cut in the image data
+    };
+    for (const Bytes& bad : bad_files) {
+        view = sentinel;
+        EXPECT_FALSE(Succeeded(Decode(bad, &view))) << bad.size();
+        EXPECT_EQ(view, nullptr);
+    }
+}
+
+TEST_F(TextureDecodeTest, PixelBufferThatCannotBeAllocatedIsOutOfMemory) {
+    // 1,000,000 × 1,000,000 RGBA with no limit needs 4 TB.
+    const Bytes file = HugeHeader(1000000, 1000000);
+    C_GpuShaderResourceView* view = nullptr;
+    EXPECT_EQ(Decode(file, &view, 0xFFFFFFFFu), TEXTURE_E_OUTOFMEMORY);
+    EXPECT_EQ(view, nullptr);
+}
