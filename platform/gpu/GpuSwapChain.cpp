@@ -6,6 +6,7 @@
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuInternal.h"
 #include "platform/gpu/GpuTexture.h"
+#include "platform/window/SdlWindowAccess.h"
 
 namespace Platform {
 namespace Gpu {
@@ -37,8 +38,8 @@ GpuResult C_GpuFactory::CreateSwapChain(C_GpuDevice* device, const S_SwapChainDe
         return GPU_E_INVALIDARG;
     }
     if (IsGpuFailPointSet(FAIL_CREATE_SWAP_CHAIN)) return GPU_E_FAIL;
-    SDL_Window* window = static_cast<SDL_Window*>(desc->m_output_window);
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) return GPU_E_INVALIDARG;
+    SDL_Window* window = GetSdlWindow(desc->m_output_window);
+    if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) return GPU_E_INVALIDARG;
     S_GpuDeviceState& state = device->State();
     if (SDL_GL_MakeCurrent(window, state.m_gl_context) != 0) {
         device->MakeCurrent();

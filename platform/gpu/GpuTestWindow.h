@@ -1,14 +1,16 @@
 #pragma once
 
-// A hidden window with the GL attributes the layer draws with, for tests that
-// run without the application window.
+#include "platform/window/Window.h"
+
+// An application window of the platform window layer, hidden, for tests that
+// run the GPU layer without the main window.
 
 namespace Platform {
 namespace Gpu {
 
-// The native window handle (as a swap chain takes it), or null.
-void* CreateGpuTestWindow(int width, int height);
-void DestroyGpuTestWindow(void* window);
+WindowHandle CreateGpuTestWindow(int width, int height);
+// Destroys the window and releases the window layer.
+void DestroyGpuTestWindow(WindowHandle window);
 
 }  // namespace Gpu
 }  // namespace Platform

@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cstdint>
 
+#include "platform/window/Window.h"
+
 namespace Platform {
 namespace Gpu {
 
@@ -364,13 +366,13 @@ struct S_ModeDesc {
     eScaling m_scaling = SCALING_UNSPECIFIED;
 };
 
-// The window handle is the native window the platform window layer hands out.
+// The output window is an application window of the platform window layer.
 struct S_SwapChainDesc {
     S_ModeDesc m_buffer_desc;
     S_SampleDesc m_sample_desc;
     std::uint32_t m_buffer_usage = 0;
     std::uint32_t m_buffer_count = 0;
-    void* m_output_window = nullptr;
+    WindowHandle m_output_window = nullptr;
     bool m_windowed = true;
     eSwapEffect m_swap_effect = SWAP_EFFECT_DISCARD;
     std::uint32_t m_flags = 0;

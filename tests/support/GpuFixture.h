@@ -99,7 +99,7 @@ protected:
         return frame;
     }
 
-    void* m_window = nullptr;
+    Platform::WindowHandle m_window = nullptr;
     Platform::Gpu::C_GpuDevice* m_device = nullptr;
     Platform::Gpu::C_GpuContext* m_context = nullptr;
     Platform::Gpu::C_GpuSwapChain* m_swap_chain = nullptr;
