@@ -120,6 +120,69 @@ bool IsIntegerAttribute(GLenum type) {
     }
 }
 
+// The global "in" declarations of GLSL text (the text compiled, so it is
+// well formed): name and whether the type is an integer one.
+std::vector<S_GpuAttribute> DeclaredInputs(const std::string& source) {
+    std::string text;
+    text.reserve(source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source.compare(i, 2, "//") == 0) {
+            while (i < source.size() && source[i] != '\n') ++i;
+        } else if (source.compare(i, 2, "/*") == 0) {
+            const std::size_t end = source.find("*/", i + 2);
+            i = end == std::string::npos ? source.size() : end + 1;
+            text += ' ';
+        } else if (source[i] == '#') {
+            while (i < source.size() && source[i] != '\n') ++i;
+        } else {
+            text += source[i];
+        }
+    }
+    std::vector<S_GpuAttribute> inputs;
+    int depth = 0;
+    std::string statement;
+    for (const char c : text) {
+        if (c == '{') ++depth;
+        if (c == '}') --depth;
+        if (c == ';' || c == '{' || c == '}') {
+            if (c == ';' && depth == 0) {
+                std::vector<std::string> words;
+                std::string word;
+                int parentheses = 0;
+                for (const char w : statement + " ") {
+                    if (w == '(') ++parentheses;
+                    if (w == ')') { --parentheses; continue; }
+                    if (parentheses > 0) continue;
+                    if (std::isalnum(static_cast<unsigned char>(w)) || w == '_') {
+                        word += w;
+                    } else if (!word.empty()) {
+                        words.push_back(word);
+                        word.clear();
+                    }
+                }
+                std::size_t first = 0;
+                while (first < words.size() && (words[first] == "layout" || words[first] == "flat" ||
+                                                 words[first] == "smooth" || words[first] == "noperspective")) {
+                    ++first;
+                }
+                if (words.size() >= first + 3 && words[first] == "in") {
+                    const std::string& type = words[first + 1];
+                    S_GpuAttribute input;
+                    input.m_name = words[first + 2];
+                    const bool integer = type.compare(0, 3, "int") == 0 || type.compare(0, 4, "uint") == 0 ||
+                                         type.compare(0, 4, "ivec") == 0 || type.compare(0, 4, "uvec") == 0;
+                    input.m_type = integer ? GL_INT : GL_FLOAT;
+                    inputs.push_back(input);
+                }
+            }
+            statement.clear();
+        } else {
+            statement += c;
+        }
+    }
+    return inputs;
+}
+
 void LinkProgram(S_GpuProgram& program) {
     program.m_program = glCreateProgram();
     glAttachShader(program.m_program, program.m_vertex_shader->GetGlShader());
@@ -276,21 +339,14 @@ GpuResult C_GpuDevice::CheckInputLayout(const S_InputElementDesc* elements, std:
         copied.push_back(entry);
     }
 
-    // The vertex shader's inputs, from a program of the vertex stage alone.
+    // The vertex shader's inputs, as its text declares them: a program of the
+    // vertex stage alone would drop inputs only its pixel shader reads.
     MakeCurrent();
     const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertex_shader_byte_code, byte_code_size);
     if (vertex == 0) return GPU_E_INVALIDARG;
-    const GLuint probe = glCreateProgram();
-    glAttachShader(probe, vertex);
-    BindSemanticLocations(probe);
-    glLinkProgram(probe);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(probe, GL_LINK_STATUS, &linked);
-    std::vector<S_GpuAttribute> inputs;
-    if (linked == GL_TRUE) inputs = ActiveAttributes(probe);
-    glDeleteProgram(probe);
     glDeleteShader(vertex);
-    if (linked != GL_TRUE) return GPU_E_INVALIDARG;
+    const std::vector<S_GpuAttribute> inputs = DeclaredInputs(
+        std::string(static_cast<const char*>(vertex_shader_byte_code), byte_code_size));
 
     // Every input of the shader needs an element of its semantic and of a
     // matching kind (floating point or integer); extra elements are allowed.
