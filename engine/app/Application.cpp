@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cstdio>
 
+#include "engine/d3d11/Device.h"
+#include "engine/d3d11/RenderStates.h"
 #include "engine/file/ResourcePack.h"
 #include "engine/input/Gamepad.h"
 #include "engine/memory/GeneralMemoryPool.h"
@@ -15,6 +17,13 @@ constexpr int kStartupFailed = 1;
 
 void ReportStartupFailure(const char* what) { std::fprintf(stderr, "Talvira: %s; the program ends.\n", what); }
 
+void ReleasePool() {
+    if (Memory::g_general_memory_pool != nullptr) {
+        Memory::g_general_memory_pool->Release();
+        Memory::g_general_memory_pool = nullptr;
+    }
+}
+
 }  // namespace
 
 // Engine start-up, in this order:
@@ -26,6 +35,13 @@ void ReportStartupFailure(const char* what) { std::fprintf(stderr, "Talvira: %s;
 //   6. ScanResourcePacks: every pack of the working folder indexed.
 bool InitializeEngine() {
     Memory::g_general_memory_pool = new Memory::C_GeneralMemoryPool();
+    if (!D3D11::InitializeDevice()) {
+        ReportStartupFailure("the graphics device could not be created");
+        D3D11::FinalizeDevice();
+        ReleasePool();
+        return false;
+    }
+    D3D11::CreateRenderStates();
     Input::InitializeGamepads();
     File::ScanResourcePacks();
     return true;
@@ -34,10 +50,9 @@ bool InitializeEngine() {
 // Reverse of start-up: gamepads, render states, sound, device, general pool.
 void ShutdownEngine() {
     Input::ReleaseGamepads();
-    if (Memory::g_general_memory_pool != nullptr) {
-        Memory::g_general_memory_pool->Release();
-        Memory::g_general_memory_pool = nullptr;
-    }
+    D3D11::ReleaseRenderStates();
+    D3D11::FinalizeDevice();
+    ReleasePool();
 }
 
 int RunApplication(C_MainWindow* window) {

@@ -1,5 +1,6 @@
 #include "engine/app/MainWindow.h"
 
+#include "engine/d3d11/Device.h"
 #include "engine/input/Gamepad.h"
 #include "game/scene/SceneManager.h"
 
@@ -34,6 +35,11 @@ void C_MainWindow::Update() {
     // buffer; poll the gamepads; the scenes' update; then either end the run
     // (a scene asked to quit: nothing is drawn) or draw the scenes; the sound
     // update; present, waiting for the vertical blank.
+    static const float kClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    D3D11::C_Device* device = D3D11::g_device;
+    device->m_immediate_context->ClearRenderTargetView(device->m_render_target_view, kClearColor);
+    device->m_immediate_context->ClearDepthStencilView(
+        device->m_depth_stencil_view, Platform::Gpu::CLEAR_DEPTH | Platform::Gpu::CLEAR_STENCIL, 1.0f, 0);
     Input::UpdateGamepads();
     const int result = ::Game::Scene::g_scene_manager->Update();
     if (result != 0) {
@@ -42,6 +48,7 @@ void C_MainWindow::Update() {
     } else {
         ::Game::Scene::g_scene_manager->Draw();
     }
+    device->m_swap_chain->Present(1, 0);
 }
 
 void C_MainWindow::Finalize() { ::Game::Scene::FinalizeGame(); }

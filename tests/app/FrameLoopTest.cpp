@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/app/Application.h"
+#include "engine/d3d11/Device.h"
 #include "engine/input/Gamepad.h"
 #include "engine/memory/GeneralMemoryPool.h"
 #include "engine/utility/SharedPtr.h"
 #include "game/scene/SceneManager.h"
+#include "platform/gpu/GpuCallLog.h"
 #include "platform/joystick/JoystickTesting.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowTesting.h"
@@ -26,6 +29,7 @@ struct S_Observed {
     std::uint32_t m_first_pad_word = 0;  // what the scenes saw of pad 0 in the first frame
     bool m_window_gone_at_finalize = false;
     bool m_pool_alive_at_finalize = false;
+    bool m_device_alive_at_finalize = false;
 };
 
 S_Observed g_observed;
@@ -61,6 +65,7 @@ public:
         Platform::WindowHandle window = Orvin::Game::g_main_window->GetWindowHandle();
         g_observed.m_window_gone_at_finalize = Platform::IsWindowDestroyed(window) && !Platform::IsWindowVisible(window);
         g_observed.m_pool_alive_at_finalize = Orvin::Memory::g_general_memory_pool != nullptr;
+        g_observed.m_device_alive_at_finalize = Orvin::D3D11::g_device != nullptr;
     }
 
 private:
@@ -79,6 +84,20 @@ public:
 private:
     eEnding m_ending;
 };
+
+using Platform::Gpu::S_GpuCall;
+
+// The frame's own calls in the order made: clears and presents.
+std::vector<S_GpuCall> FrameCalls(const std::vector<S_GpuCall>& calls) {
+    std::vector<S_GpuCall> frame_calls;
+    for (const S_GpuCall& call : calls) {
+        if (call.m_call == Platform::Gpu::CALL_CLEAR_RENDER_TARGET_VIEW ||
+            call.m_call == Platform::Gpu::CALL_CLEAR_DEPTH_STENCIL_VIEW || call.m_call == Platform::Gpu::CALL_PRESENT) {
+            frame_calls.push_back(call);
+        }
+    }
+    return frame_calls;
+}
 
 int RunWith(C_MainWindow* window) {
     const int status = Orvin::Game::RunApplication(window);
@@ -106,7 +125,20 @@ TEST(FrameLoopTest, RunEndsAfterTheEndingPassAndShutsDownInFull) {
         SCOPED_TRACE(static_cast<int>(c.m_ending));
         g_observed = S_Observed();
         C_TestWindow* window = new C_TestWindow(c.m_ending);
+        Platform::Gpu::StartGpuCallLog();
         EXPECT_EQ(RunWith(window), 0);
+        const std::vector<S_GpuCall> frame_calls = FrameCalls(Platform::Gpu::StopGpuCallLog());
+
+        // Every frame, the last included: both clears, then the present with sync interval 1.
+        ASSERT_EQ(frame_calls.size(), 9u);
+        for (std::size_t i = 0; i < frame_calls.size(); i += 3) {
+            EXPECT_EQ(frame_calls[i].m_call, Platform::Gpu::CALL_CLEAR_RENDER_TARGET_VIEW);
+            EXPECT_EQ(frame_calls[i + 1].m_call, Platform::Gpu::CALL_CLEAR_DEPTH_STENCIL_VIEW);
+            EXPECT_EQ(frame_calls[i + 1].m_args[0], Platform::Gpu::CLEAR_DEPTH | Platform::Gpu::CLEAR_STENCIL);
+            EXPECT_EQ(frame_calls[i + 2].m_call, Platform::Gpu::CALL_PRESENT);
+            EXPECT_EQ(frame_calls[i + 2].m_args[0], 1u);
+            EXPECT_EQ(frame_calls[i + 2].m_args[1], 0u);
+        }
         EXPECT_EQ(g_observed.m_first_pad_word, 1u << Orvin::Input::kPadFirstButtonBit);
 
         EXPECT_EQ(g_observed.m_updates, 3);
@@ -116,10 +148,12 @@ TEST(FrameLoopTest, RunEndsAfterTheEndingPassAndShutsDownInFull) {
         EXPECT_EQ(g_observed.m_finalizes, 1);
         EXPECT_TRUE(g_observed.m_window_gone_at_finalize);
         EXPECT_TRUE(g_observed.m_pool_alive_at_finalize);
+        EXPECT_TRUE(g_observed.m_device_alive_at_finalize);
         // Then the engine's shutdown in full.
         EXPECT_FALSE(Game::Scene::g_scene_manager);
         EXPECT_EQ(Orvin::Memory::g_general_memory_pool, nullptr);
         EXPECT_EQ(Orvin::Input::g_pad_devices[0], nullptr);
+        EXPECT_EQ(Orvin::D3D11::g_device, nullptr);
         delete window;
     }
     Platform::Testing::DetachAllVirtualJoysticks();
@@ -145,6 +179,25 @@ TEST(FrameLoopTest, WindowFailureEndsStartUpWithNonZeroStatus) {
     EXPECT_NE(status, 0);
     EXPECT_NE(errors.find("window could not be created"), std::string::npos) << errors;
     EXPECT_EQ(g_observed.m_updates, 0);
+    EXPECT_EQ(Orvin::Memory::g_general_memory_pool, nullptr);
+    EXPECT_FALSE(Game::Scene::g_scene_manager);
+    delete window;
+}
+
+TEST(FrameLoopTest, DeviceFailureEndsStartUpWithNonZeroStatus) {
+    Platform::Gpu::SetGpuFailPoint(Platform::Gpu::FAIL_CREATE_SWAP_CHAIN, true);
+    g_observed = S_Observed();
+    C_TestWindow* window = new C_TestWindow(eEnding::SCENE_QUITS);
+
+    testing::internal::CaptureStderr();
+    const int status = RunWith(window);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    Platform::Gpu::ClearGpuFailPoints();
+
+    EXPECT_NE(status, 0);
+    EXPECT_NE(errors.find("graphics device could not be created"), std::string::npos) << errors;
+    EXPECT_EQ(g_observed.m_updates, 0);
+    EXPECT_EQ(Orvin::D3D11::g_device, nullptr);
     EXPECT_EQ(Orvin::Memory::g_general_memory_pool, nullptr);
     EXPECT_FALSE(Game::Scene::g_scene_manager);
     delete window;
