@@ -62,6 +62,14 @@ protected:
         m_drawer.m_primitive_topology = PRIMITIVE_TOPOLOGY_TRIANGLELIST;
     }
 
+    // The shaders go before the pool they live in.
+    void TearDown() override {
+        m_drawer.SetFetchShader(nullptr);
+        m_drawer.SetPixelShader(nullptr);
+        m_drawer.SetVertexShader(nullptr);
+        DeviceFixture::TearDown();
+    }
+
     using C_SharedPtrShader = Orvin::Utility::C_SharedPtr<IC_ShaderObject>;
 
     S_GpuFrame Render(const ModelHandlePtr& model, C_GpuRasterizerState* rasterizer) {
