@@ -1,0 +1,204 @@
+#include "engine/resource/sound/SoundHandleOggStream.h"
+
+#include <algorithm>
+
+#include "engine/memory/Allocator.h"
+#include "engine/resource/sound/SoundManager.h"
+#include "engine/utility/DebugPrint.h"
+
+namespace Orvin::Resource::SoundManager {
+
+namespace {
+
+// Holes reported in a row before a block gives up on the data as broken.
+constexpr int kMaximumHolesInRow = 16;
+
+}  // namespace
+
+void C_XAudio2VoiceCallback::OnBufferStart(void*) {
+    std::lock_guard<std::mutex> lock(m_stream->m_stream_lock);
+    m_stream->FillBuffer();
+    m_stream->SubmitBuffer();
+}
+
+C_SoundHandleOggStream::C_SoundHandleOggStream() {
+    for (auto& buffer : m_buffers) buffer = static_cast<std::uint8_t*>(Memory::g_general_memory_pool->Allocate(kBufferCapacity));
+    m_voice_callback = Memory::NewInPool<C_XAudio2VoiceCallback>(this);
+}
+
+C_SoundHandleOggStream::~C_SoundHandleOggStream() {
+    // The voice goes first, without the lock: once DestroyVoice returns no
+    // callback is running or can run, so the decoder and buffers are ours alone.
+    if (m_source_voice != nullptr) {
+        m_source_voice->Stop(0, 0);
+        m_source_voice->DestroyVoice();
+        m_source_voice = nullptr;
+    }
+    if (m_is_open) ov_clear(&m_vorbis_file);
+    m_is_open = false;
+    DestroyOggMemoryFile(m_memory_file);
+    m_memory_file = nullptr;
+    if (Memory::g_general_memory_pool != nullptr) {
+        if (m_voice_callback != nullptr) {
+            m_voice_callback->~C_XAudio2VoiceCallback();
+            Memory::g_general_memory_pool->Free(m_voice_callback);
+        }
+        for (auto& buffer : m_buffers) {
+            if (buffer != nullptr) Memory::g_general_memory_pool->Free(buffer);
+        }
+    }
+    m_voice_callback = nullptr;
+    m_buffers[0] = m_buffers[1] = nullptr;
+}
+
+bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start, std::int32_t loop_end) {
+    if (m_is_open) {
+        ov_clear(&m_vorbis_file);
+        m_is_open = false;
+    }
+    DestroyOggMemoryFile(m_memory_file);
+    m_memory_file = MakeOggMemoryFile(file_name);
+    if (m_memory_file->IsEmpty()) return false;
+    if (ov_open_callbacks(m_memory_file, &m_vorbis_file, nullptr, 0, kOggMemoryCallbacks) != 0) return false;
+    m_is_open = true;
+
+    const vorbis_info* info = ov_info(&m_vorbis_file, -1);
+    if (info == nullptr || info->channels <= 0 || info->channels > 0xFFFF || info->rate <= 0) return false;
+    const auto channels = static_cast<std::uint16_t>(info->channels);
+    m_format = {};
+    m_format.m_format_tag = Platform::Audio::kFormatPcm;
+    m_format.m_channels = channels;
+    m_format.m_samples_per_second = static_cast<std::uint32_t>(info->rate);
+    m_format.m_bits_per_sample = 16;
+    m_format.m_block_align = static_cast<std::uint16_t>(2u * channels);
+    m_format.m_average_bytes_per_second = m_format.m_block_align * m_format.m_samples_per_second;
+    m_loop_start = loop_start;
+    m_loop_end = loop_end;
+    return true;
+}
+
+bool C_SoundHandleOggStream::ReadBlock(std::uint32_t i) {
+    const std::int64_t block_align = m_format.m_block_align;
+    int holes = 0;
+    for (;;) {
+        std::int64_t want = kBlockBytes - m_buffer_bytes[i];
+        if (m_loop_end > 0 && m_sample_position < m_loop_end)
+            want = std::min<std::int64_t>(want, (static_cast<std::int64_t>(m_loop_end) - m_sample_position) * block_align);
+        int section = 0;
+        const long n = ov_read(&m_vorbis_file, reinterpret_cast<char*>(m_buffers[i] + m_buffer_bytes[i]),
+                               static_cast<int>(want), 0, 2, 1, &section);
+        if (n == OV_HOLE) {
+            // A gap in the data: skip it and go on, unless the data is nothing but gaps.
+            if (++holes > kMaximumHolesInRow) return true;
+            continue;
+        }
+        if (n < 0) return true;  // unreadable from here: treated as the end of the data
+        holes = 0;
+        m_buffer_bytes[i] += static_cast<std::uint32_t>(n);
+        m_sample_position += static_cast<std::int32_t>(n / block_align);
+        if (n == 0 || (m_loop_end > 0 && m_sample_position == m_loop_end)) return true;
+        if (m_buffer_bytes[i] >= kBlockBytes) return false;
+    }
+}
+
+void C_SoundHandleOggStream::SeekToLoopStart() {
+    if (ov_pcm_seek(&m_vorbis_file, m_loop_start) == 0) {
+        m_sample_position = m_loop_start;
+        return;
+    }
+    // The loop start cannot be reached: loop the whole stream instead of
+    // decoding nothing for ever.
+    ov_raw_seek(&m_vorbis_file, 0);
+    m_sample_position = 0;
+}
+
+void C_SoundHandleOggStream::FillBuffer() {
+    const std::uint32_t i = m_fill_index;
+    m_buffer_bytes[i] = 0;
+    if (m_is_open) {
+        // When the data ends right at the start of a block, the block is read
+        // again from the loop start rather than left empty.
+        for (int pass = 0; pass < 2 && m_buffer_bytes[i] == 0; ++pass) {
+            if (ReadBlock(i)) SeekToLoopStart();
+        }
+    }
+    m_fill_index = (i + 1) % 2;
+}
+
+void C_SoundHandleOggStream::SubmitBuffer() {
+    const std::uint32_t i = m_submit_index;
+    m_submit_index = (i + 1) % 2;
+    if (m_buffer_bytes[i] == 0 || m_source_voice == nullptr) return;
+    Platform::Audio::S_AudioBuffer buffer;
+    buffer.m_flags = Platform::Audio::kEndOfStream;
+    buffer.m_audio_bytes = m_buffer_bytes[i];
+    buffer.m_audio_data = m_buffers[i];
+    m_source_voice->SubmitSourceBuffer(&buffer);
+}
+
+void C_SoundHandleOggStream::Rewind() {
+    m_fill_index = 0;
+    m_submit_index = 0;
+    m_sample_position = 0;
+    m_buffer_bytes[0] = m_buffer_bytes[1] = 0;
+    if (m_is_open) ov_raw_seek(&m_vorbis_file, 0);
+    FillBuffer();
+}
+
+void C_SoundHandleOggStream::Update() {
+    switch (m_play_state) {
+        case PLAY_STATE_STARTED:
+            m_play_state = PLAY_STATE_PLAYING;
+            break;
+        case PLAY_STATE_START_REQUESTED: {
+            std::lock_guard<std::mutex> lock(m_stream_lock);
+            m_source_voice->Stop(0, 0);
+            m_source_voice->FlushSourceBuffers();
+            Rewind();
+            SubmitBuffer();
+            m_source_voice->Start(0, 0);
+            m_play_state = PLAY_STATE_STARTED;
+            break;
+        }
+        case PLAY_STATE_PLAYING:
+            UpdateFade();
+            break;
+        case PLAY_STATE_STOPPED:
+            break;
+        case PLAY_STATE_STOP_REQUESTED:
+            m_source_voice->Stop(0, 0);
+            m_play_state = PLAY_STATE_STOPPED;
+            break;
+        case PLAY_STATE_RESTART_REQUESTED:
+            m_play_state = PLAY_STATE_START_REQUESTED;
+            break;
+    }
+}
+
+Utility::C_SharedPtr<C_SoundHandleOggStream> MakeSoundHandleOggStream() {
+    return Utility::MakeShared<C_SoundHandleOggStream>();
+}
+
+Utility::C_SharedPtr<IC_SoundHandle> CreateOggSoundHandle(const char* file_name, std::int32_t loop_start,
+                                                          std::int32_t loop_end) {
+    Utility::C_SharedPtr<C_SoundHandleOggStream> stream = MakeSoundHandleOggStream();
+    if (!stream->Open(file_name, loop_start, loop_end)) return {};
+    if (!g_xaudio2->CreateSourceVoice(&stream->m_source_voice, &stream->m_format, 0, 2.0f,
+                                      stream->m_voice_callback)) {
+        stream->m_source_voice = nullptr;
+        DebugPrint("FAILED CreateSourceVoice\n");
+        return {};
+    }
+    stream->m_active_list = g_sound_list;
+    return stream;
+}
+
+Utility::C_SharedPtr<IC_SoundHandle> LoadOggSoundStream(const char* path, std::int32_t loop_start,
+                                                        std::int32_t loop_end) {
+    if (g_xaudio2 == nullptr || g_mastering_voice == nullptr) return {};
+    char file_name[256];
+    if (!MakeSoundFileName(file_name, path, ".ogg")) return {};
+    return CreateOggSoundHandle(file_name, loop_start, loop_end);
+}
+
+}  // namespace Orvin::Resource::SoundManager

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include <vorbis/vorbisfile.h>
+
+#include "engine/resource/sound/OggMemoryFile.h"
+#include "engine/resource/sound/SoundHandle.h"
+#include "engine/utility/SharedPtr.h"
+#include "platform/audio/AudioTypes.h"
+
+namespace Orvin::Resource::SoundManager {
+
+class C_SoundHandleOggStream;
+
+// The stream's voice callback: when a buffer starts playing, the next block is
+// decoded and queued (audio thread).
+class C_XAudio2VoiceCallback final : public Platform::Audio::IC_VoiceCallback {
+public:
+    explicit C_XAudio2VoiceCallback(C_SoundHandleOggStream* stream) : m_stream(stream) {}
+    ~C_XAudio2VoiceCallback() = default;
+    void OnBufferStart(void* buffer_context) override;
+
+private:
+    C_SoundHandleOggStream* m_stream;
+};
+
+// Music: an Ogg Vorbis file held whole in memory, decoded 4096 bytes at a time
+// into two alternating buffers, looping between a loop start and a loop end (in
+// samples) until it is stopped.
+class C_SoundHandleOggStream final : public C_SoundHandleBase {
+public:
+    static constexpr std::uint32_t kBufferCapacity = 4352;
+    static constexpr std::uint32_t kBlockBytes = 4096;
+
+    C_SoundHandleOggStream();
+    ~C_SoundHandleOggStream() override;
+    C_SoundHandleOggStream(const C_SoundHandleOggStream&) = delete;
+    C_SoundHandleOggStream& operator=(const C_SoundHandleOggStream&) = delete;
+
+    void Rewind() override;
+    void Update() override;
+
+    // Opens the decoder over the file; false when it is missing or not Ogg Vorbis.
+    bool Open(const char* file_name, std::int32_t loop_start, std::int32_t loop_end);
+    // Decodes the next block into the buffer at m_fill_index.
+    void FillBuffer();
+    // Queues the buffer at m_submit_index; an empty block is not queued.
+    void SubmitBuffer();
+
+    const Platform::Audio::S_WaveFormat& GetFormat() const { return m_format; }
+
+private:
+    friend class C_XAudio2VoiceCallback;
+    friend Utility::C_SharedPtr<IC_SoundHandle> CreateOggSoundHandle(const char*, std::int32_t, std::int32_t);
+
+    // Reads into buffer i until it is full or the data or the loop ends; true
+    // when it ended.
+    bool ReadBlock(std::uint32_t i);
+    // Continues at the loop start, or from the beginning when that cannot be reached.
+    void SeekToLoopStart();
+
+    std::uint8_t* m_buffers[2] = {};
+    C_XAudio2VoiceCallback* m_voice_callback = nullptr;
+    C_OggMemoryFile* m_memory_file = nullptr;
+    std::uint32_t m_fill_index = 0;
+    std::uint32_t m_submit_index = 0;
+    std::int32_t m_loop_start = 0;
+    std::int32_t m_loop_end = 0;
+    std::int32_t m_sample_position = 0;  // in frames of block align bytes
+    std::uint32_t m_buffer_bytes[2] = {};
+    OggVorbis_File m_vorbis_file{};
+    bool m_is_open = false;
+    std::mutex m_stream_lock;
+};
+
+Utility::C_SharedPtr<C_SoundHandleOggStream> MakeSoundHandleOggStream();
+
+// Opens the stream and its voice; an empty handle on failure.
+Utility::C_SharedPtr<IC_SoundHandle> CreateOggSoundHandle(const char* file_name, std::int32_t loop_start,
+                                                          std::int32_t loop_end);
+
+}  // namespace Orvin::Resource::SoundManager

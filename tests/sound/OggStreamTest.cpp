@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SoundFixture.h"
+#include "engine/resource/sound/OggMemoryFile.h"
+#include "engine/resource/sound/SoundHandleOggStream.h"
+#include "engine/resource/sound/SoundManager.h"
+#include "platform/DebugOutput.h"
+#include "tools/ogg/OggWriter.h"
+#include "tools/wav/WavWriter.h"
+
+using namespace Orvin::Resource::SoundManager;
+using Orvin::Utility::C_SharedPtr;
+
+namespace {
+
+// A tone that differs from frame to frame, so any misplaced sample shows.
+std::vector<std::int16_t> Tone(int frames, int channels) {
+    std::vector<std::int16_t> out;
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            out.push_back(static_cast<std::int16_t>(9000 * std::sin(f * (0.01 + 0.004 * c)) + 3000 * std::sin(f * 0.137)));
+    return out;
+}
+
+// What the decoder gives for the whole file, 16-bit interleaved.
+std::vector<std::int16_t> Decode(const std::string& path) {
+    OggVorbis_File file;
+    std::vector<std::int16_t> out;
+    if (ov_fopen(path.c_str(), &file) != 0) return out;
+    char buffer[4096];
+    int section = 0;
+    long n;
+    while ((n = ov_read(&file, buffer, sizeof(buffer), 0, 2, 1, &section)) > 0) {
+        const auto* s = reinterpret_cast<const std::int16_t*>(buffer);
+        out.insert(out.end(), s, s + n / 2);
+    }
+    ov_clear(&file);
+    return out;
+}
+
+// Frames [from, to) of the decoded samples as the mix renders them in stereo.
+std::vector<float> Span(const std::vector<std::int16_t>& pcm, int channels, int from, int to) {
+    std::vector<float> out;
+    for (int f = from; f < to; ++f) {
+        const float left = pcm[static_cast<std::size_t>(f * channels)] / 32768.0f;
+        out.push_back(left);
+        out.push_back(channels == 2 ? pcm[static_cast<std::size_t>(f * channels + 1)] / 32768.0f : left);
+    }
+    return out;
+}
+
+void Append(std::vector<float>& to, const std::vector<float>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+C_SoundHandleBase* Base(const C_SharedPtr<IC_SoundHandle>& handle) {
+    return static_cast<C_SoundHandleBase*>(handle.Get());
+}
+
+}  // namespace
+
+using OggStreamTest = SoundFixture;
+
+TEST_F(OggStreamTest, LoopsSampleExactlyBetweenLoopStartAndLoopEnd) {
+    struct Case {
+        int channels;
+        int loop_start, loop_end;  // in frames; a loop end of 0 is the end of the data
+    };
+    const Case cases[] = {
+        {2, 3000, 10123},  // loop end in the middle of a block
+        {1, 2500, 7777},   // mono: positions count 2 bytes a frame
+        {2, 0, 0},         // to the end of the data, then from sample 0
+        {2, 1000, 4096},   // loop end exactly at the end of a block
+    };
+    for (const Case& c : cases) {
+        Write("music.ogg", DataKit::MakeOggVorbis(Tone(12000, c.channels), c.channels, kRate));
+        const std::vector<std::int16_t> pcm = Decode("music.ogg");
+        ASSERT_FALSE(pcm.empty());
+        const int frames = static_cast<int>(pcm.size()) / c.channels;
+        const int end = c.loop_end > 0 ? c.loop_end : frames;
+        ASSERT_LT(end, frames + 1);
+
+        C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", c.loop_start, c.loop_end);
+        ASSERT_TRUE(music);
+        PlaySoundHandle(music);
+        UpdateSounds();
+
+        std::vector<float> expected = Span(pcm, c.channels, 0, end);
+        for (int pass = 0; pass < 3; ++pass) Append(expected, Span(pcm, c.channels, c.loop_start, end));
+        std::vector<float> out;
+        while (out.size() < expected.size()) {
+            Append(out, Render(800));  // one game frame of mix at a time
+            UpdateSounds();
+            EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_PLAYING);
+        }
+        out.resize(expected.size());
+        std::size_t first_difference = 0;
+        while (first_difference < out.size() && out[first_difference] == expected[first_difference]) ++first_difference;
+        EXPECT_EQ(first_difference, out.size()) << c.channels << " channels, loop " << c.loop_start << ".."
+                                                << c.loop_end << ": frame " << first_difference / 2;
+    }
+}
+
+TEST_F(OggStreamTest, PlayWhilePlayingRestartsFromSampleZeroAndStopSilences) {
+    Write("music.ogg", DataKit::MakeOggVorbis(Tone(12000, 2), 2, kRate));
+    const std::vector<std::int16_t> pcm = Decode("music.ogg");
+    C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", 5000, 9000);
+    ASSERT_TRUE(music);
+    PlaySoundHandle(music);
+    UpdateSounds();
+    for (int i = 0; i < 15; ++i) {  // well into the loop
+        Render(800);
+        UpdateSounds();
+    }
+    PlaySoundHandle(music);
+    const ePlayState restart[] = {PLAY_STATE_RESTART_REQUESTED, PLAY_STATE_START_REQUESTED};
+    for (ePlayState expected : restart) {
+        EXPECT_EQ(Base(music)->GetPlayState(), expected);
+        Render(10);
+        UpdateSounds();
+    }
+    EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_STARTED);
+    EXPECT_EQ(Render(3000), Span(pcm, 2, 0, 3000));
+
+    Base(music)->RequestStop();
+    UpdateSounds();
+    EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_STOPPED);
+    EXPECT_EQ(ActiveCount(), 0u);
+    EXPECT_EQ(Render(100), std::vector<float>(200, 0.0f));
+}
+
+TEST_F(OggStreamTest, UnreachableLoopStartLoopsFromTheBeginning) {
+    Write("music.ogg", DataKit::MakeOggVorbis(Tone(6000, 2), 2, kRate));
+    const std::vector<std::int16_t> pcm = Decode("music.ogg");
+    const int frames = static_cast<int>(pcm.size()) / 2;
+    C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", 1000000, 0);
+    ASSERT_TRUE(music);
+    PlaySoundHandle(music);
+    UpdateSounds();
+    std::vector<float> expected = Span(pcm, 2, 0, frames);
+    Append(expected, Span(pcm, 2, 0, 2000));
+    EXPECT_EQ(Render(static_cast<std::uint32_t>(frames + 2000)), expected);
+}
+
+TEST_F(OggStreamTest, FilesThatAreNotOggVorbisGiveEmptyHandles) {
+    Write("noise.ogg", DataKit::MakeWav16({1, 2, 3, 4}, 2, kRate));
+    DataKit::Bytes cut = DataKit::MakeOggVorbis(Tone(4000, 2), 2, kRate);
+    cut.resize(cut.size() / 8);
+    Write("cut.ogg", cut);
+    Write("surround.ogg", DataKit::MakeOggVorbis(Tone(2000, 3), 3, kRate));
+    for (const char* name : {"noise", "cut", "missing"}) EXPECT_FALSE(LoadOggSoundStream(name, 0, 0)) << name;
+
+    Platform::StartDebugCapture();
+    EXPECT_FALSE(LoadOggSoundStream("surround", 0, 0));  // three channels: no voice plays it
+    EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{"FAILED CreateSourceVoice\n"});
+    EXPECT_FALSE(LoadOggSoundStream(std::string(252, 'a').c_str(), 0, 0));
+}
+
+TEST(OggMemoryFile, SeekStaysInsideTheDataAndReadsStopAtItsEnd) {
+    std::uint8_t bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    C_OggMemoryFile file(Orvin::File::S_FileData{bytes, 10, {}});
+    struct Case {
+        ogg_int64_t offset;
+        int origin;
+        int result;
+        std::int64_t position;
+    };
+    const Case cases[] = {
+        {4, SEEK_SET, 0, 4},   {3, SEEK_CUR, 0, 7},  {-2, SEEK_END, 0, 8},   {0, SEEK_END, 0, 10},
+        {1, SEEK_END, -1, 10}, {-11, SEEK_CUR, -1, 10}, {2, 99, -1, 10},     {-1, SEEK_SET, -1, 10},
+        {INT64_MAX, SEEK_CUR, -1, 10}, {2, SEEK_SET, 0, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OggMemorySeek(&file, c.offset, c.origin), c.result) << c.offset << " from " << c.origin;
+        EXPECT_EQ(OggMemoryTell(&file), c.position) << c.offset << " from " << c.origin;
+    }
+    std::uint8_t out[16] = {};
+    EXPECT_EQ(OggMemoryRead(out, 3, 5, &file), 2u);  // 8 bytes left: two whole elements of 3
+    EXPECT_EQ(out[0], 2);
+    EXPECT_EQ(out[5], 7);
+    EXPECT_EQ(OggMemoryTell(&file), 8);
+    EXPECT_EQ(OggMemoryRead(out, 0, 5, &file), 0u);
+    EXPECT_EQ(OggMemoryClose(&file), 0);
+}
