@@ -43,7 +43,7 @@ TEST_F(DiskDeviceTest, DevicePlaysTheSoundsSamples) {
     // The fixture started the sound manager already; start it again with the
     // output file in the test folder.
     ShutdownSound();
-    const std::string output = (m_folder / "out.raw").string();
+    const std::string output = (m_temp->Path() / "out.raw").string();
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
     InitializeSound();
     if (g_mastering_voice == nullptr) GTEST_SKIP() << "no disk audio driver in this SDL";
