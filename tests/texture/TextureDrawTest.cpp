@@ -123,3 +123,12 @@ TEST_F(TextureDrawTest, GreyImageShowsGrey) {
     const Bytes deep = TextureTest::EncodePng(ePngColour::Gray, 16, 1, 1, {0x80, 0x80});
     EXPECT_EQ(Rgb(DrawImage(deep), 32, 32), "128,128,128");
 }
+
+// An sRGB-tagged image samples linearised onto the plain back buffer, so it
+// shows darker than its stored values.
+TEST_F(TextureDrawTest, SrgbImageSamplesLinearised) {
+    const Bytes png = TextureTest::EncodePng(ePngColour::Rgba, 8, 1, 1, {128, 128, 128, 255}, true);
+    const S_GpuFrame frame = DrawImage(png);
+    const std::uint8_t* p = frame.Pixel(32, 32);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], 55, 1) << c;
+}
