@@ -72,7 +72,7 @@ ePixelFormat ScaledFormat(ePixelFormat source) {
     }
 }
 
-T_ImageResult C_BitmapScaler::Initialize(IC_BitmapSource* source, std::uint32_t width, std::uint32_t height) {
+ImageResult C_BitmapScaler::Initialize(IC_BitmapSource* source, std::uint32_t width, std::uint32_t height) {
     m_source = nullptr;
     m_format = ePixelFormat::Undefined;
     if (source == nullptr || width == 0 || height == 0 || source->GetWidth() == 0 || source->GetHeight() == 0)
@@ -86,7 +86,7 @@ T_ImageResult C_BitmapScaler::Initialize(IC_BitmapSource* source, std::uint32_t 
     return kImageOk;
 }
 
-T_ImageResult C_BitmapScaler::CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) {
+ImageResult C_BitmapScaler::CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) {
     if (m_source == nullptr) return kImageBadImage;
     if (buffer == nullptr || !FitsBuffer(*this, row_pitch, buffer_size)) return kImageInvalidArgument;
 
@@ -94,11 +94,11 @@ T_ImageResult C_BitmapScaler::CopyPixels(std::uint32_t row_pitch, std::uint64_t 
     C_FormatConverter converter;
     IC_BitmapSource* input = m_source;
     if (m_source->GetPixelFormat() != m_format) {
-        const T_ImageResult result = converter.Initialize(m_source, m_format);
+        const ImageResult result = converter.Initialize(m_source, m_format);
         if (!Succeeded(result)) return result;
         input = &converter;
     }
-    T_ImageResult result = kImageOk;
+    ImageResult result = kImageOk;
     std::uint64_t source_pitch = 0;
     std::unique_ptr<std::uint8_t[]> pixels(CopyWholeImage(*input, &source_pitch, &result));
     if (!pixels) return result;

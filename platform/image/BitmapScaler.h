@@ -11,12 +11,12 @@ namespace Platform::Image {
 class C_BitmapScaler final : public IC_BitmapSource {
 public:
     // The source must outlive the scaler.
-    T_ImageResult Initialize(IC_BitmapSource* source, std::uint32_t width, std::uint32_t height);
+    ImageResult Initialize(IC_BitmapSource* source, std::uint32_t width, std::uint32_t height);
 
     std::uint32_t GetWidth() const override { return m_width; }
     std::uint32_t GetHeight() const override { return m_height; }
     ePixelFormat GetPixelFormat() const override { return m_format; }
-    T_ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) override;
+    ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) override;
 
 private:
     IC_BitmapSource* m_source = nullptr;

@@ -26,7 +26,7 @@ public:
     virtual const S_Palette* GetPalette() const { return nullptr; }
     // Writes the whole image, rows row_pitch bytes apart, into buffer_size bytes.
     // Sub-byte pixels are packed from the high bit; 16-bit channels are little-endian.
-    virtual T_ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) = 0;
+    virtual ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) = 0;
 };
 
 // Whether a whole image of this source fits the caller's buffer with that pitch.

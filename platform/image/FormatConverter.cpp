@@ -14,7 +14,7 @@ bool CanConvert(ePixelFormat source, ePixelFormat target) {
     return true;
 }
 
-T_ImageResult C_FormatConverter::Initialize(IC_BitmapSource* source, ePixelFormat target) {
+ImageResult C_FormatConverter::Initialize(IC_BitmapSource* source, ePixelFormat target) {
     m_source = nullptr;
     m_target = ePixelFormat::Undefined;
     if (source == nullptr) return kImageInvalidArgument;
@@ -24,10 +24,10 @@ T_ImageResult C_FormatConverter::Initialize(IC_BitmapSource* source, ePixelForma
     return kImageOk;
 }
 
-T_ImageResult C_FormatConverter::CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) {
+ImageResult C_FormatConverter::CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) {
     if (m_source == nullptr) return kImageBadImage;
     if (buffer == nullptr || !FitsBuffer(*this, row_pitch, buffer_size)) return kImageInvalidArgument;
-    T_ImageResult result = kImageOk;
+    ImageResult result = kImageOk;
     std::uint64_t source_pitch = 0;
     std::unique_ptr<std::uint8_t[]> pixels(CopyWholeImage(*m_source, &source_pitch, &result));
     if (!pixels) return result;

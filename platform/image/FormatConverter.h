@@ -10,12 +10,12 @@ namespace Platform::Image {
 class C_FormatConverter final : public IC_BitmapSource {
 public:
     // The source must outlive the converter.
-    T_ImageResult Initialize(IC_BitmapSource* source, ePixelFormat target);
+    ImageResult Initialize(IC_BitmapSource* source, ePixelFormat target);
 
     std::uint32_t GetWidth() const override { return m_source ? m_source->GetWidth() : 0; }
     std::uint32_t GetHeight() const override { return m_source ? m_source->GetHeight() : 0; }
     ePixelFormat GetPixelFormat() const override { return m_target; }
-    T_ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) override;
+    ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) override;
 
 private:
     IC_BitmapSource* m_source = nullptr;

@@ -44,12 +44,12 @@ ePixelFormat NativePngFormat(int colour_type, int bit_depth, bool has_transparen
     return ePixelFormat::Undefined;
 }
 
-T_ImageResult C_ImageFrame::Initialize(const void* bytes, std::size_t count) {
+ImageResult C_ImageFrame::Initialize(const void* bytes, std::size_t count) {
     m_format = ePixelFormat::Undefined;
     if (bytes == nullptr) return kImageInvalidArgument;
     const std::uint8_t* data = static_cast<const std::uint8_t*>(bytes);
     Png::S_Header header;
-    const T_ImageResult result = Png::ReadHeader(data, count, &header);
+    const ImageResult result = Png::ReadHeader(data, count, &header);
     if (!Succeeded(result)) return result;
     const ePixelFormat format = NativePngFormat(header.m_colour_type, header.m_bit_depth, header.m_has_transparency);
     if (format == ePixelFormat::Undefined || header.m_width == 0 || header.m_height == 0) return kImageBadImage;
@@ -67,7 +67,7 @@ const S_Palette* C_ImageFrame::GetPalette() const {
                                                                                                  : nullptr;
 }
 
-T_ImageResult C_ImageFrame::CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) {
+ImageResult C_ImageFrame::CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) {
     if (m_format == ePixelFormat::Undefined) return kImageBadImage;
     if (buffer == nullptr || !FitsBuffer(*this, row_pitch, buffer_size)) return kImageInvalidArgument;
     const std::uint32_t height = m_header.m_height;

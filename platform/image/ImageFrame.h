@@ -38,13 +38,13 @@ private:
 class C_ImageFrame final : public IC_BitmapSource {
 public:
     // Reads the header. Anything that is not a PNG is kImageUnknownFormat.
-    T_ImageResult Initialize(const void* bytes, std::size_t count);
+    ImageResult Initialize(const void* bytes, std::size_t count);
 
     std::uint32_t GetWidth() const override { return m_header.m_width; }
     std::uint32_t GetHeight() const override { return m_header.m_height; }
     ePixelFormat GetPixelFormat() const override { return m_format; }
     const S_Palette* GetPalette() const override;
-    T_ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) override;
+    ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) override;
 
     const C_MetadataQueryReader* GetMetadataQueryReader() const { return m_format == ePixelFormat::Undefined ? nullptr : &m_metadata; }
 

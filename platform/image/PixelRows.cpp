@@ -152,7 +152,7 @@ void WriteRowRgba16(ePixelFormat format, const std::uint16_t* in, std::uint32_t 
     }
 }
 
-std::uint8_t* CopyWholeImage(IC_BitmapSource& source, std::uint64_t* row_pitch, T_ImageResult* result) {
+std::uint8_t* CopyWholeImage(IC_BitmapSource& source, std::uint64_t* row_pitch, ImageResult* result) {
     const std::uint64_t pitch = GetMinimumRowPitch(source.GetWidth(), source.GetPixelFormat());
     const std::uint64_t height = source.GetHeight();
     if (pitch > std::numeric_limits<std::uint32_t>::max() ||

@@ -23,6 +23,6 @@ void WriteRowRgba16(ePixelFormat format, const std::uint16_t* in, std::uint32_t 
 
 // A whole image of source in a tightly packed buffer (new[] with nothrow);
 // null with the failure in result.
-std::uint8_t* CopyWholeImage(IC_BitmapSource& source, std::uint64_t* row_pitch, T_ImageResult* result);
+std::uint8_t* CopyWholeImage(IC_BitmapSource& source, std::uint64_t* row_pitch, ImageResult* result);
 
 }  // namespace Platform::Image

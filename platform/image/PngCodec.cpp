@@ -111,7 +111,7 @@ bool HasSignature(const std::uint8_t* data, std::size_t size) {
     return data != nullptr && size >= 8 && png_sig_cmp(data, 0, 8) == 0;
 }
 
-T_ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* header) {
+ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* header) {
     if (!HasSignature(data, size)) return kImageUnknownFormat;
     S_MemoryReader reader{data, size, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
@@ -132,7 +132,7 @@ T_ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* h
     return kImageOk;
 }
 
-T_ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t** rows,
+ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t** rows,
                          std::uint64_t row_bytes) {
     if (!HasSignature(data, size)) return kImageUnknownFormat;
     S_MemoryReader reader{data, size, 0};
@@ -166,7 +166,7 @@ void FreeEncoded(S_Encoded* encoded) {
     encoded->m_capacity = 0;
 }
 
-T_ImageResult Encode(const S_EncodeDescription& d, S_Encoded* out) {
+ImageResult Encode(const S_EncodeDescription& d, S_Encoded* out) {
     if (out == nullptr || d.m_rows == nullptr || d.m_width == 0 || d.m_height == 0) return kImageInvalidArgument;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (png == nullptr) return kImageOutOfMemory;

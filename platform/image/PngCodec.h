@@ -34,11 +34,11 @@ struct S_Header {
 bool HasSignature(const std::uint8_t* data, std::size_t size);
 
 // Reads everything up to the image data.
-T_ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* header);
+ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* header);
 
 // Decodes the image into the given rows in the layer's layout of format, which
 // must be the native format of the header (see C_ImageFrame).
-T_ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t** rows,
+ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t** rows,
                          std::uint64_t row_bytes);
 
 // Output of the encoder: a malloc'd block that the caller frees with FreeEncoded.
@@ -63,6 +63,6 @@ struct S_EncodeDescription {
     std::uint8_t m_srgb_intent = 0;
 };
 
-T_ImageResult Encode(const S_EncodeDescription& description, S_Encoded* out);
+ImageResult Encode(const S_EncodeDescription& description, S_Encoded* out);
 
 }  // namespace Platform::Image::Png
