@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -37,7 +38,10 @@ std::vector<std::int16_t> Decode(const std::string& path) {
     char buffer[4096];
     int section = 0;
     long n;
-    while ((n = ov_read(&file, buffer, sizeof(buffer), 0, 2, 1, &section)) > 0) {
+    int holes = 0;
+    while ((n = ov_read(&file, buffer, sizeof(buffer), 0, 2, 1, &section)) != 0) {
+        if (n == OV_HOLE && ++holes < 100) continue;  // a gap in the data: what follows it still plays
+        if (n < 0) break;
         const auto* s = reinterpret_cast<const std::int16_t*>(buffer);
         out.insert(out.end(), s, s + n / 2);
     }
@@ -145,6 +149,30 @@ TEST_F(OggStreamTest, UnreachableLoopStartLoopsFromTheBeginning) {
     std::vector<float> expected = Span(pcm, 2, 0, frames);
     Append(expected, Span(pcm, 2, 0, 2000));
     EXPECT_EQ(Render(static_cast<std::uint32_t>(frames + 2000)), expected);
+}
+
+TEST_F(OggStreamTest, DamagedPageIsSkippedAndTheLoopGoesOn) {
+    std::vector<std::int16_t> noise(40000 * 2);
+    std::uint32_t seed = 1;
+    for (auto& sample : noise) sample = static_cast<std::int16_t>((seed = seed * 1664525u + 1013904223u) >> 18);
+    DataKit::Bytes bytes = DataKit::MakeOggVorbis(noise, 2, kRate);
+    std::vector<std::size_t> pages;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::equal(bytes.begin() + i, bytes.begin() + i + 4, "OggS")) pages.push_back(i);
+    ASSERT_GE(pages.size(), 6u);
+    bytes[pages[pages.size() / 2] + 100] ^= 0x5A;  // breaks the checksum of a page in the middle of the audio
+    Write("music.ogg", bytes);
+    const std::vector<std::int16_t> pcm = Decode("music.ogg");
+    const int frames = static_cast<int>(pcm.size()) / 2;
+    ASSERT_GT(frames, 10000);
+    ASSERT_LT(frames, 40000);  // the damaged page's samples are missing
+    C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", 0, 0);
+    ASSERT_TRUE(music);
+    PlaySoundHandle(music);
+    UpdateSounds();
+    std::vector<float> expected = Span(pcm, 2, 0, frames);
+    Append(expected, Span(pcm, 2, 0, 1000));
+    EXPECT_EQ(Render(static_cast<std::uint32_t>(frames + 1000)), expected);
 }
 
 TEST_F(OggStreamTest, FilesThatAreNotOggVorbisGiveEmptyHandles) {
