@@ -8,6 +8,7 @@
 #include "engine/file/ResourcePack.h"
 #include "engine/input/Gamepad.h"
 #include "engine/memory/GeneralMemoryPool.h"
+#include "engine/resource/sound/SoundManager.h"
 
 namespace Orvin::Game {
 
@@ -41,6 +42,8 @@ bool InitializeEngine() {
         ReleasePool();
         return false;
     }
+    // Without an audio engine the run goes on silent: every sound load gives an empty handle.
+    Resource::SoundManager::InitializeSound();
     D3D11::CreateRenderStates();
     Input::InitializeGamepads();
     File::ScanResourcePacks();
@@ -51,6 +54,7 @@ bool InitializeEngine() {
 void ShutdownEngine() {
     Input::ReleaseGamepads();
     D3D11::ReleaseRenderStates();
+    Resource::SoundManager::ShutdownSound();
     D3D11::FinalizeDevice();
     ReleasePool();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/d3d11/Device.h"
 #include "engine/input/Gamepad.h"
+#include "engine/resource/sound/SoundManager.h"
 #include "game/scene/SceneManager.h"
 
 namespace Orvin::Game {
@@ -48,6 +49,7 @@ void C_MainWindow::Update() {
     } else {
         ::Game::Scene::g_scene_manager->Draw();
     }
+    Resource::SoundManager::UpdateSounds();
     device->m_swap_chain->Present(1, 0);
 }
 

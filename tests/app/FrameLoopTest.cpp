@@ -8,12 +8,15 @@
 #include "engine/d3d11/Device.h"
 #include "engine/input/Gamepad.h"
 #include "engine/memory/GeneralMemoryPool.h"
+#include "engine/resource/sound/SoundManager.h"
 #include "engine/utility/SharedPtr.h"
 #include "game/scene/SceneManager.h"
 #include "platform/gpu/GpuCallLog.h"
 #include "platform/joystick/JoystickTesting.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowTesting.h"
+#include "support/TempFolder.h"
+#include "tools/wav/WavWriter.h"
 
 namespace {
 
@@ -30,6 +33,8 @@ struct S_Observed {
     bool m_window_gone_at_finalize = false;
     bool m_pool_alive_at_finalize = false;
     bool m_device_alive_at_finalize = false;
+    // A sound asked to play in the last frame, as the game's end finds it.
+    int m_sound_state_at_finalize = -1;
 };
 
 S_Observed g_observed;
@@ -45,6 +50,10 @@ public:
         // A run that failed to end stops here instead of hanging the test.
         if (g_observed.m_updates > 100) return 1;
         if (g_observed.m_updates < 3) return 0;
+        if (g_observed.m_updates == 3) {
+            m_sound = Orvin::Resource::SoundManager::LoadWaveSound("beep");
+            Orvin::Resource::SoundManager::PlaySoundHandle(m_sound);
+        }
         switch (m_ending) {
             case eEnding::SCENE_QUITS:
                 return 1;
@@ -66,10 +75,16 @@ public:
         g_observed.m_window_gone_at_finalize = Platform::IsWindowDestroyed(window) && !Platform::IsWindowVisible(window);
         g_observed.m_pool_alive_at_finalize = Orvin::Memory::g_general_memory_pool != nullptr;
         g_observed.m_device_alive_at_finalize = Orvin::D3D11::g_device != nullptr;
+        if (m_sound) {
+            g_observed.m_sound_state_at_finalize =
+                static_cast<Orvin::Resource::SoundManager::C_SoundHandleBase*>(m_sound.Get())->GetPlayState();
+        }
+        m_sound.Reset();
     }
 
 private:
     eEnding m_ending;
+    Orvin::Utility::C_SharedPtr<Orvin::Resource::SoundManager::IC_SoundHandle> m_sound;
 };
 
 // The game's start plus the test scene on top of the root.
@@ -114,6 +129,12 @@ TEST(FrameLoopTest, RunEndsAfterTheEndingPassAndShutsDownInFull) {
         {eEnding::WINDOW_CLOSED, 3},
         {eEnding::QUIT_REQUESTED, 3},
     };
+    // The run needs an audio engine to take the play request: the dummy output
+    // unless the caller chose one.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const C_TempWorkingFolder folder;
+    ASSERT_TRUE(DataKit::WriteWholeFile("beep.wav", DataKit::MakeWav16(std::vector<std::int16_t>(4800, 1000), 1, 48000)));
+
     // A controller with its first button held: the pads are opened at start-up
     // and read before the scenes update.
     Orvin::Input::SetGamepadFocusQuery([] { return true; });
@@ -149,6 +170,8 @@ TEST(FrameLoopTest, RunEndsAfterTheEndingPassAndShutsDownInFull) {
         EXPECT_TRUE(g_observed.m_window_gone_at_finalize);
         EXPECT_TRUE(g_observed.m_pool_alive_at_finalize);
         EXPECT_TRUE(g_observed.m_device_alive_at_finalize);
+        // The last frame's sound update took the play request.
+        EXPECT_EQ(g_observed.m_sound_state_at_finalize, Orvin::Resource::SoundManager::PLAY_STATE_STARTED);
         // Then the engine's shutdown in full.
         EXPECT_FALSE(Game::Scene::g_scene_manager);
         EXPECT_EQ(Orvin::Memory::g_general_memory_pool, nullptr);
