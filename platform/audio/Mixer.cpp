@@ -113,14 +113,29 @@ float C_MixerVoice::SampleAt(std::uint32_t slot, std::uint32_t frame, std::uint3
     return ReadSample(p, m_format.m_format_tag, m_format.m_bits_per_sample);
 }
 
+void C_MixerVoice::AddFrame(float* o, std::uint32_t channels) const {
+    const bool stereo = m_format.m_channels == 2;
+    float left = SampleAt(m_head, m_frame, 0);
+    float right = stereo ? SampleAt(m_head, m_frame, 1) : left;
+    if (m_fraction != 0) {
+        const float t = static_cast<float>(m_fraction * (1.0 / 4294967296.0));
+        left += (SampleAt(m_head, m_frame + 1, 0) - left) * t;
+        right = stereo ? right + (SampleAt(m_head, m_frame + 1, 1) - right) * t : left;
+    }
+    if (channels == 1) {
+        o[0] += (stereo ? (left + right) * 0.5f : left) * m_volume;
+    } else {
+        o[0] += left * m_volume;  // further output channels stay silent
+        o[1] += right * m_volume;
+    }
+}
+
 void C_MixerVoice::Mix(float* out, std::uint32_t frames, std::uint32_t channels, std::uint32_t rate) {
     if (rate == 0 || channels == 0) return;
     // Source frames advanced per output frame, in 32.32 fixed point.
     const std::uint64_t step = (static_cast<std::uint64_t>(m_format.m_samples_per_second) << 32) / rate;
     const std::uint32_t step_whole = static_cast<std::uint32_t>(step >> 32);
     const std::uint32_t step_fraction = static_cast<std::uint32_t>(step);
-    const bool stereo = m_format.m_channels == 2;
-
     std::unique_lock<std::mutex> lock(m_mutex);
     std::uint32_t done = 0;
     while (done < frames && !m_destroyed && m_running && m_count > 0) {
@@ -136,20 +151,7 @@ void C_MixerVoice::Mix(float* out, std::uint32_t frames, std::uint32_t channels,
             }
         }
         while (done < frames && m_frame < slot.m_frames) {
-            const float t = static_cast<float>(m_fraction * (1.0 / 4294967296.0));
-            float left = SampleAt(m_head, m_frame, 0);
-            float right = stereo ? SampleAt(m_head, m_frame, 1) : left;
-            if (m_fraction != 0) {
-                left += (SampleAt(m_head, m_frame + 1, 0) - left) * t;
-                right = stereo ? right + (SampleAt(m_head, m_frame + 1, 1) - right) * t : left;
-            }
-            float* o = out + static_cast<std::size_t>(done) * channels;
-            if (channels == 1) {
-                o[0] += (stereo ? (left + right) * 0.5f : left) * m_volume;
-            } else {
-                o[0] += left * m_volume;
-                o[1] += right * m_volume;
-            }
+            AddFrame(out + static_cast<std::size_t>(done) * channels, channels);
             const std::uint32_t before = m_fraction;
             m_fraction += step_fraction;
             m_frame += step_whole + (m_fraction < before ? 1u : 0u);

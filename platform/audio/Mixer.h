@@ -47,6 +47,9 @@ private:
     // The sample of channel c at frame f of the slot, reading the next queued
     // buffer past the end (held at the last frame when there is none).
     float SampleAt(std::uint32_t slot, std::uint32_t frame, std::uint32_t channel) const;
+    // Adds the frame at the position, interpolated and at the voice's volume, to
+    // one output frame: mono plays in both speakers, stereo mixes down to mono.
+    void AddFrame(float* out, std::uint32_t channels) const;
 
     C_Mixer& m_mixer;
     const S_WaveFormat m_format;
