@@ -55,6 +55,9 @@ struct S_SSDataChunk {
     Vector<S_CellMapData> m_cell_maps;  // in the order cells first name them
     Vector<S_AnimePackData> m_anime_packs;
     String m_directory;  // of the load path, with its trailing separator, or empty
+
+    // The cell regions go before the map images they are cut from.
+    ~S_SSDataChunk() { m_cells.clear(); }
 };
 
 Utility::C_SharedPtr<S_SSDataChunk> MakeSSDataChunk();

@@ -6,6 +6,7 @@
 
 #include "SpriteStudioFixture.h"
 #include "engine/spritestudio/SSData.h"
+#include "support/TempFolder.h"
 
 using namespace SpriteStudioTest;
 using Orvin::SpriteStudio::S_PartColor;
@@ -438,6 +439,7 @@ TEST_F(SSDataLoaderTest, DirectoryNameAndFileStem) {
 }
 
 TEST_F(SSDataLoaderTest, LoadsFromTheDiskWithItsDirectory) {
+    C_TempWorkingFolder folder;
     ASSERT_TRUE(DataKit::WriteWholeFile("test_ss/loader/anim.bin", SS::BuildSSData(SimpleDesc())));
     ChunkHandle chunk = Orvin::SpriteStudio::LoadSSDataFile("test_ss/loader/anim.bin");
     ASSERT_TRUE(chunk);
