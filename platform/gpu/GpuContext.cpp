@@ -50,8 +50,6 @@ C_GpuBuffer* AsBuffer(C_GpuResource* resource) {
     return static_cast<C_GpuBuffer*>(resource);
 }
 
-GLuint g_enabled_attributes = 0;  // bit mask of enabled attribute arrays of the one vertex array
-
 }  // namespace
 
 C_GpuContext::C_GpuContext(C_GpuDevice* device) : C_GpuDeviceChild(device) {}
@@ -289,12 +287,15 @@ bool C_GpuContext::BindVertexInputs(const S_GpuProgram& program) {
         }
         wanted |= 1u << location;
     }
+    // The record belongs to the device's own vertex array: a later device
+    // starts again with every array disabled.
+    GLuint& enabled = m_device->State().m_enabled_attributes;
     for (GLuint location = 0; location < 32; ++location) {
         const GLuint bit = 1u << location;
-        if ((wanted & bit) != 0 && (g_enabled_attributes & bit) == 0) glEnableVertexAttribArray(location);
-        if ((wanted & bit) == 0 && (g_enabled_attributes & bit) != 0) glDisableVertexAttribArray(location);
+        if ((wanted & bit) != 0 && (enabled & bit) == 0) glEnableVertexAttribArray(location);
+        if ((wanted & bit) == 0 && (enabled & bit) != 0) glDisableVertexAttribArray(location);
     }
-    g_enabled_attributes = wanted;
+    enabled = wanted;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return true;
 }

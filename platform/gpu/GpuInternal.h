@@ -53,6 +53,7 @@ struct S_GpuDeviceState {
     eFeatureLevel m_feature_level = FEATURE_LEVEL_NONE;
     C_GpuContext* m_context = nullptr;  // not owning; cleared when the context goes
     GLuint m_vertex_array = 0;
+    GLuint m_enabled_attributes = 0;    // bit mask of the vertex array's enabled attribute arrays
     GLuint m_transparent_texture = 0;   // sampled for a null texture view
     GLuint m_default_sampler = 0;       // used for a null sampler
     GLuint m_zero_buffer = 0;           // read by a uniform block with no buffer bound

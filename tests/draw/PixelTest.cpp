@@ -250,3 +250,16 @@ TEST_F(PixelTest, UnusableDrawsDrawNothing) {
     ExpectPixel(ReadFrame(), 640, 360, {0, 0, 0}, "unusable draws");
     EXPECT_EQ(TakeGlError(g_device->m_device), 0u);
 }
+
+// A device made after an earlier one was shut down (as the tests of one run
+// do) starts with a fresh vertex array: its draws must enable their inputs.
+TEST_F(PixelTest, ALaterDeviceDrawsAsTheFirst) {
+    for (int device = 0; device < 2; ++device) {
+        if (device > 0) {
+            TearDown();
+            SetUp();
+        }
+        DrawQuad(Scale(100, 100, 1), 0.5f, m_white, kWhite);
+        ExpectPixel(ReadFrame(), 640, 360, {255, 255, 255}, device == 0 ? "first device" : "later device");
+    }
+}
