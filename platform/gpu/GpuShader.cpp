@@ -47,8 +47,9 @@ void ReportLog(const char* what, const std::string& log) {
 }
 
 // Compiles GLSL text of the given stage; 0 when it is not text or does not
-// compile (the compile log is written once, here).
-GLuint CompileShader(GLenum stage, const void* byte_code, std::size_t size) {
+// compile. The compile log is written when asked: once, when the shader is
+// made, not again when a layout is checked against it.
+GLuint CompileShader(GLenum stage, const void* byte_code, std::size_t size, bool report_log = true) {
     if (byte_code == nullptr || size == 0) return 0;
     const char* text = static_cast<const char*>(byte_code);
     if (std::memchr(text, '\0', size) != nullptr && std::memchr(text, '\0', size) != text + size - 1) return 0;
@@ -59,8 +60,10 @@ GLuint CompileShader(GLenum stage, const void* byte_code, std::size_t size) {
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE) {
-        ReportLog(stage == GL_VERTEX_SHADER ? "vertex shader does not compile" : "pixel shader does not compile",
-                  ShaderLog(shader, false));
+        if (report_log) {
+            ReportLog(stage == GL_VERTEX_SHADER ? "vertex shader does not compile" : "pixel shader does not compile",
+                      ShaderLog(shader, false));
+        }
         glDeleteShader(shader);
         return 0;
     }
@@ -342,7 +345,7 @@ GpuResult C_GpuDevice::CheckInputLayout(const S_InputElementDesc* elements, std:
     // The vertex shader's inputs, as its text declares them: a program of the
     // vertex stage alone would drop inputs only its pixel shader reads.
     MakeCurrent();
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertex_shader_byte_code, byte_code_size);
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertex_shader_byte_code, byte_code_size, false);
     if (vertex == 0) return GPU_E_INVALIDARG;
     glDeleteShader(vertex);
     const std::vector<S_GpuAttribute> inputs = DeclaredInputs(

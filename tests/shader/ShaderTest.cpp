@@ -114,12 +114,20 @@ TEST_F(ShaderTest, BrokenAndMissingFiles) {
     }
     Platform::StartDebugCapture();
     auto broken = LoadVertexShader("shader/BrokenTest");
-    const std::vector<std::string> printed = Platform::StopDebugCapture();
+    std::vector<std::string> printed = Platform::StopDebugCapture();
     std::remove("shader/BrokenTest.cso");
     EXPECT_EQ(broken->Get(), nullptr);
     EXPECT_NE(static_cast<C_VertexShaderObject*>(broken.Get())->m_byte_code.m_data, nullptr);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_NE(printed[0].find("does not compile"), std::string::npos);
+    // A layout built against it is refused without the compile log again.
+    auto fetch = CreateFetchShader(broken);
+    Layout(fetch)->AddInputElement("POSITION", 12, FORMAT_R32G32B32_FLOAT);
+    Platform::StartDebugCapture();
+    Layout(fetch)->CreateInputLayout();
+    printed = Platform::StopDebugCapture();
+    EXPECT_EQ(fetch->Get(), nullptr);
+    for (const std::string& text : printed) EXPECT_EQ(text.find("does not compile"), std::string::npos) << text;
 
     auto missing = LoadPixelShader("shader/NoSuchShader");
     EXPECT_EQ(missing->Get(), nullptr);
