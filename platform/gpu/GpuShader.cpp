@@ -52,7 +52,12 @@ void ReportLog(const char* what, const std::string& log) {
 GLuint CompileShader(GLenum stage, const void* byte_code, std::size_t size, bool report_log = true) {
     if (byte_code == nullptr || size == 0) return 0;
     const char* text = static_cast<const char*>(byte_code);
-    if (std::memchr(text, '\0', size) != nullptr && std::memchr(text, '\0', size) != text + size - 1) return 0;
+    const char* stage_name = stage == GL_VERTEX_SHADER ? "vertex shader" : "pixel shader";
+    if (std::memchr(text, '\0', size) != nullptr && std::memchr(text, '\0', size) != text + size - 1) {
+        // Binary data (a compiled object of another kind) is no shader here.
+        if (report_log) ReportLog((std::string(stage_name) + " is not shader text").c_str(), std::string());
+        return 0;
+    }
     GLint length = static_cast<GLint>(text[size - 1] == '\0' ? size - 1 : size);
     GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &text, &length);
@@ -61,8 +66,7 @@ GLuint CompileShader(GLenum stage, const void* byte_code, std::size_t size, bool
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE) {
         if (report_log) {
-            ReportLog(stage == GL_VERTEX_SHADER ? "vertex shader does not compile" : "pixel shader does not compile",
-                      ShaderLog(shader, false));
+            ReportLog((std::string(stage_name) + " does not compile").c_str(), ShaderLog(shader, false));
         }
         glDeleteShader(shader);
         return 0;

@@ -129,6 +129,22 @@ TEST_F(ShaderTest, BrokenAndMissingFiles) {
     EXPECT_EQ(fetch->Get(), nullptr);
     for (const std::string& text : printed) EXPECT_EQ(text.find("does not compile"), std::string::npos) << text;
 
+    // Binary data is no shader text: refused, and said so once.
+    {
+        FILE* file = std::fopen("shader/BinaryTest.cso", "wb");
+        ASSERT_NE(file, nullptr);
+        const unsigned char binary[8] = {0x7F, 'B', 'I', 'N', 0, 1, 0, 2};
+        std::fwrite(binary, 1, sizeof(binary), file);
+        std::fclose(file);
+    }
+    Platform::StartDebugCapture();
+    auto binary = LoadPixelShader("shader/BinaryTest");
+    printed = Platform::StopDebugCapture();
+    std::remove("shader/BinaryTest.cso");
+    EXPECT_EQ(binary->Get(), nullptr);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_NE(printed[0].find("not shader text"), std::string::npos);
+
     auto missing = LoadPixelShader("shader/NoSuchShader");
     EXPECT_EQ(missing->Get(), nullptr);
     EXPECT_EQ(static_cast<C_PixelShaderObject*>(missing.Get())->m_byte_code.m_data, nullptr);
