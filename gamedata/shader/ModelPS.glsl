@@ -1,8 +1,8 @@
 #version 330 core
 // Lambert shading with an ambient term and a soft highlight. The material's
 // first colour is diffuse, the second ambient, the third the highlight, the
-// scalar the opacity. The light vector is the direction the light travels, in
-// view space.
+// scalar the opacity. The light vector points from the surface towards the
+// light, in view space: the game's (100, 200, 100) lights what faces up.
 layout(std140) uniform PSConstants0 {
     vec4 Diffuse;
     vec4 Ambient;
@@ -25,7 +25,7 @@ void main() {
     float light = 1.0;
     float highlight = 0.0;
     if (length(LightVector.xyz) > 0.0) {
-        vec3 to_light = -normalize(LightVector.xyz);
+        vec3 to_light = normalize(LightVector.xyz);
         light = max(dot(normal, to_light), 0.0);
         vec3 to_eye = length(v_view_position) > 0.0 ? normalize(-v_view_position) : vec3(0.0, 0.0, 1.0);
         highlight = light > 0.0 ? pow(max(dot(normal, normalize(to_light + to_eye)), 0.0), 16.0) : 0.0;
