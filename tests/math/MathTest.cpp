@@ -95,6 +95,29 @@ TEST(MathSin, HugeAndNonFiniteAnglesTerminate) {
     }
 }
 
+// Every build must produce the same matrices to the bit: these pin the series,
+// the turn-by-turn reduction and the float evaluation order of each formula.
+TEST(MathBits, ResultsAreExactToTheBit) {
+    const Mat proj = MakePerspectiveMatrix(0.78539816f, 16.0f / 9.0f, 0.1f, 1000.0f);
+    const Mat rot = MakeRotationMatrix(V3(0.3f, -1.1f, 2.2f));
+    const Mat view = MakeLookAtMatrix(V3(100, 200, 1250), V3(10, 20, 0));
+    struct Case { const char* what; float actual; float expected; } cases[] = {
+        {"Sin(0.5)", Sin(0.5f), 0x1.eaee86p-2f},
+        {"Sin(-7.5)", Sin(-7.5f), -0x1.e04184p-1f},
+        {"Sin(1000.25)", Sin(1000.25f), 0x1.e146bep-1f},
+        {"perspective [0][0]", proj.m_elements[0][0], 0x1.5ba59p+0f},
+        {"perspective [2][2]", proj.m_elements[2][2], -0x1.000d1ap+0f},
+        {"perspective [3][2]", proj.m_elements[3][2], -0x1.99a416p-3f},
+        {"rotation [0][2]", rot.m_elements[0][2], -0x1.0c884cp-1f},
+        {"rotation [1][1]", rot.m_elements[1][1], -0x1.1fdb4cp-1f},
+        {"rotation [2][2]", rot.m_elements[2][2], 0x1.4ae4p-1f},
+        {"look-at [0][1]", view.m_elements[0][1], -0x1.4e8da8p-7f},
+        {"look-at [3][0]", view.m_elements[3][0], -0x1.3f2c8p+3f},
+        {"look-at [3][2]", view.m_elements[3][2], -0x1.3d69a6p+10f},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
+}
+
 TEST(MathVector, ConstructorsFillLeadingThenTrailingMembers) {
     const S_Vector2<float> a(1), b(1, 2);
     EXPECT_EQ(a.m_y, 1);
