@@ -216,6 +216,21 @@ TEST_F(SceneManagerTest, FailedStartStopsProcessingAndIsFinalisedAtTheEnd) {
     EXPECT_EQ(m_manager->GetRequestCount(), 0u);
 }
 
+TEST_F(SceneManagerTest, FailedChangeStopsProcessingAfterTheOldTopIsGone) {
+    m_manager->PushScene(Make("A"), true, false);
+    ASSERT_EQ(m_manager->Update(), 0);
+    m_log.clear();
+    m_manager->ChangeScene(Orvin::Utility::MakeShared<C_TestScene>("B", &m_log, false));
+    m_manager->PushScene(Make("C"), true, true);
+    EXPECT_EQ(m_manager->Update(), 2);
+    EXPECT_EQ(m_log, (Log{"A.final", "A.destroy", "B.init"}));
+    EXPECT_EQ(m_manager->GetRequestCount(), 2u);
+    ExpectStack(Stack(), {{"root", true, false}, {"B", true, true}});
+    m_log.clear();
+    m_manager->Finalize();
+    EXPECT_EQ(m_log, (Log{"B.final", "root.final", "root.destroy", "B.destroy", "C.destroy"}));
+}
+
 TEST_F(SceneManagerTest, GameStartAndEndThroughTheGlobals) {
     InitializeGame();
     ASSERT_TRUE(g_scene_manager);
