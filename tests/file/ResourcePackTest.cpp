@@ -105,6 +105,52 @@ TEST_F(ResourcePackTest, RoundTripThroughTheWriter) {
     EXPECT_TRUE(Orvin::File::FindInResourcePack("five", nullptr));
 }
 
+TEST_F(ResourcePackTest, AHandMadePackIsReadAndTheWriterMakesTheSameBytes) {
+    // Two entries "a" and "b" of one byte each. Names: keystream from s = 2 (the
+    // entry count), restarted for each entry: low bytes 0x42, 0x02, ...; the rest
+    // of each field may hold anything after the name's zero byte. Data: keystream
+    // from s = 1 (the size): low byte 0x21.
+    Bytes pack;
+    DataKit::AppendI32(pack, 2);
+    const std::uint8_t names[2][2] = {{'a' ^ 0x42, 0x02}, {'b' ^ 0x42, 0x02}};
+    for (int i = 0; i < 2; ++i) {
+        Bytes field(260, 0);
+        field[0] = names[i][0];
+        field[1] = names[i][1];
+        DataKit::AppendBytes(pack, field.data(), field.size());
+        DataKit::AppendU32(pack, 4 + 2 * 268 + i);
+        DataKit::AppendU32(pack, 1);
+    }
+    DataKit::AppendU8(pack, 'x' ^ 0x21);
+    DataKit::AppendU8(pack, 'y' ^ 0x21);
+    ASSERT_TRUE(DataKit::WriteWholeFile("hand.ovpak", pack));
+    Orvin::File::ScanResourcePacks();
+    EXPECT_EQ(Orvin::File::g_pack_index.size(), 2u);
+    EXPECT_EQ(Read("a"), "x");
+    EXPECT_EQ(Read("b"), "y");
+
+    Bytes written;
+    ASSERT_TRUE(DataKit::BuildResourcePack({{"a", TextBytes("x")}, {"b", TextBytes("y")}}, written));
+    ASSERT_EQ(written.size(), pack.size());
+    for (std::size_t at : {std::size_t{4}, std::size_t{5}, std::size_t{4 + 268}, std::size_t{5 + 268},
+                           pack.size() - 2, pack.size() - 1}) {
+        EXPECT_EQ(written[at], pack[at]) << at;
+    }
+}
+
+TEST_F(ResourcePackTest, APackFileNameMustFitItsEntryField) {
+    const std::string fits = std::string(57, 'p') + ".ovpak";       // 63 characters
+    const std::string too_long = std::string(58, 'q') + ".ovpak";   // 64 characters
+    WritePack(fits, {{"fits", TextBytes("1")}});
+    WritePack(too_long, {{"too long", TextBytes("2")}});
+    Orvin::File::ScanResourcePacks();
+    S_PackEntry entry;
+    ASSERT_TRUE(Orvin::File::FindInResourcePack("fits", &entry));
+    EXPECT_EQ(std::string(entry.m_pack_file_name), fits);
+    EXPECT_EQ(Read("fits"), "1");
+    EXPECT_FALSE(Orvin::File::FindInResourcePack("too long", nullptr));
+}
+
 TEST_F(ResourcePackTest, PacksAreServedBeforeLooseFilesByExactName) {
     WritePack("x.ovpak", {{"data/a.txt", TextBytes("packed")}});
     ASSERT_TRUE(DataKit::WriteWholeFile("data/a.txt", TextBytes("loose")));
