@@ -1,5 +1,7 @@
 #include "engine/file/FileReader.h"
 
+#include "engine/file/FileSize.h"
+
 #include <cstdlib>
 #include <limits>
 
@@ -34,13 +36,7 @@ bool C_FileReader::PrepareRead(std::uint32_t& size) {
         size = m_size;
         return fseeko(m_file, static_cast<off_t>(m_offset), SEEK_SET) == 0;
     }
-    // A file too large for a 32-bit size is refused rather than read in part.
-    if (fseeko(m_file, 0, SEEK_END) != 0) return false;
-    const off_t end = ftello(m_file);
-    if (end < 0 || static_cast<unsigned long long>(end) > std::numeric_limits<std::uint32_t>::max()) return false;
-    if (fseeko(m_file, 0, SEEK_SET) != 0) return false;
-    size = static_cast<std::uint32_t>(end);
-    return true;
+    return QueryFileSize32(m_file, size);
 }
 
 bool C_FileReader::ReadInto(std::uint8_t* buffer, std::uint32_t size) {

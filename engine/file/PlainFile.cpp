@@ -1,5 +1,7 @@
 #include "engine/file/PlainFile.h"
 
+#include "engine/file/FileSize.h"
+
 #include <cstring>
 #include <limits>
 
@@ -38,11 +40,8 @@ bool C_PlainFile::Open(const char* mode) {
 
 S_PlainFileData C_PlainFile::ReadAll() {
     if (!Open("rb")) return {};
-    if (fseeko(m_file, 0, SEEK_END) != 0) return {};
-    const off_t end = ftello(m_file);
-    if (end < 0 || static_cast<unsigned long long>(end) > std::numeric_limits<std::uint32_t>::max()) return {};
-    if (fseeko(m_file, 0, SEEK_SET) != 0) return {};
-    const std::uint32_t size = static_cast<std::uint32_t>(end);
+    std::uint32_t size = 0;
+    if (!QueryFileSize32(m_file, size)) return {};
     m_data = static_cast<std::uint8_t*>(Memory::g_general_memory_pool->Allocate(size > 0 ? size : 1));
     // A file cut meanwhile gives the bytes actually read.
     m_size = size > 0 ? static_cast<std::uint32_t>(std::fread(m_data, 1, size, m_file)) : 0;

@@ -1,5 +1,7 @@
 #include "engine/file/ResourcePack.h"
 
+#include "engine/file/FileSize.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -17,14 +19,6 @@ constexpr std::size_t kMaxExtensionLength = 255;
 std::uint32_t ReadU32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-// Size of an open file, or -1 when it cannot be told.
-long long FileSize(std::FILE* file) {
-    if (fseeko(file, 0, SEEK_END) != 0) return -1;
-    const long long size = ftello(file);
-    if (fseeko(file, 0, SEEK_SET) != 0) return -1;
-    return size;
 }
 
 // Reads the index of an open pack of file_size bytes. The pack comes from
@@ -82,7 +76,7 @@ void ReadPackIndex(const char* pack_file_name) {
     if (!Platform::IsRegularFile(pack_file_name)) return;
     std::FILE* file = std::fopen(pack_file_name, "rb");
     if (file == nullptr) return;
-    const long long size = FileSize(file);
+    const long long size = QueryFileSize(file);
     if (size >= static_cast<long long>(kPackHeaderSize)) IndexPack(file, size, pack_file_name);
     std::fclose(file);
 }
