@@ -1,10 +1,9 @@
 #include "engine/file/FileReader.h"
 
-#include "engine/file/FileSize.h"
-
 #include <cstdlib>
 #include <limits>
 
+#include "engine/file/FileSize.h"
 #include "engine/file/ResourcePack.h"
 #include "platform/filesearch/FileSearch.h"
 

@@ -1,10 +1,9 @@
 #include "engine/file/PlainFile.h"
 
-#include "engine/file/FileSize.h"
-
 #include <cstring>
 #include <limits>
 
+#include "engine/file/FileSize.h"
 #include "engine/memory/GeneralMemoryPool.h"
 #include "platform/filesearch/FileSearch.h"
 

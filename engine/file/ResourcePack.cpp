@@ -1,11 +1,10 @@
 #include "engine/file/ResourcePack.h"
 
-#include "engine/file/FileSize.h"
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "engine/file/FileSize.h"
 #include "platform/filesearch/FileSearch.h"
 
 namespace Orvin::File {
