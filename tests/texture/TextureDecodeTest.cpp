@@ -51,7 +51,9 @@ const S_TextureCase kTextureCases[] = {
     {"grayalpha8", ePngColour::GrayAlpha, 8, 1, {9, 99}, false, FORMAT_B8G8R8A8_UNORM, {9, 9, 9, 99}},
     // Grey images become RGBA textures so that they sample grey, not red.
     {"gray8", ePngColour::Gray, 8, 2, {7, 200}, false, FORMAT_R8G8B8A8_UNORM, {7, 7, 7, 255, 200, 200, 200, 255}},
-    {"gray8_srgb", ePngColour::Gray, 8, 1, {7}, true, FORMAT_R8G8B8A8_UNORM_SRGB, {7, 7, 7, 255}},
+    // A grey texture has no sRGB form, and the widened one gains none.
+    {"gray8_srgb", ePngColour::Gray, 8, 1, {7}, true, FORMAT_R8G8B8A8_UNORM, {7, 7, 7, 255}},
+    {"gray2_srgb", ePngColour::Gray, 2, 1, {0x40}, true, FORMAT_R8G8B8A8_UNORM, {85, 85, 85, 255}},
     {"gray16", ePngColour::Gray, 16, 1, {0x12, 0x34}, false, FORMAT_R16G16B16A16_UNORM,
      {0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 255, 255}},
     {"gray1", ePngColour::Gray, 1, 2, {0x80}, false, FORMAT_R8G8B8A8_UNORM, {255, 255, 255, 255, 0, 0, 0, 255}},

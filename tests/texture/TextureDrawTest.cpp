@@ -122,6 +122,9 @@ TEST_F(TextureDrawTest, GreyImageShowsGrey) {
     EXPECT_EQ(Rgb(frame, 48, 32), "180,180,180");
     const Bytes deep = TextureTest::EncodePng(ePngColour::Gray, 16, 1, 1, {0x80, 0x80});
     EXPECT_EQ(Rgb(DrawImage(deep), 32, 32), "128,128,128");
+    // An sRGB chunk does not darken a grey image: grey textures have no sRGB form.
+    const Bytes tagged = TextureTest::EncodePng(ePngColour::Gray, 8, 1, 1, {128}, true);
+    EXPECT_EQ(Rgb(DrawImage(tagged), 32, 32), "128,128,128");
 }
 
 // An sRGB-tagged image samples linearised onto the plain back buffer, so it

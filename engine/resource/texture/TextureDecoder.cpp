@@ -46,17 +46,24 @@ GpuResult ChooseFormats(WicPixelFormat source, S_FormatChoice& choice) {
         choice.m_texture = WicToDxgiFormat(choice.m_copy);
         if (choice.m_texture == G::FORMAT_UNKNOWN) return TEXTURE_E_NOT_SUPPORTED;
     }
-    // A one-channel texture samples as red. Grey images are widened to RGBA so
-    // that they show grey; 16-bit grey keeps its precision.
+    choice.m_bits = GetWicBitsPerPixel(choice.m_copy);
+    return choice.m_bits == 0 ? TEXTURE_E_FAIL : 0;
+}
+
+// A one-channel texture samples as red. Grey images are widened to RGBA so
+// that they show grey; 16-bit grey keeps its precision. This comes after the
+// sRGB mark: a grey texture has no sRGB form, so the widened one must not gain
+// one either and samples the stored values as they are.
+void WidenGray(S_FormatChoice& choice) {
     if (choice.m_texture == G::FORMAT_R8_UNORM) {
         choice.m_copy = WicPixelFormat::RGBA32bpp;
         choice.m_texture = G::FORMAT_R8G8B8A8_UNORM;
+        choice.m_bits = 32;
     } else if (choice.m_texture == G::FORMAT_R16_UNORM) {
         choice.m_copy = WicPixelFormat::RGBA64bpp;
         choice.m_texture = G::FORMAT_R16G16B16A16_UNORM;
+        choice.m_bits = 64;
     }
-    choice.m_bits = GetWicBitsPerPixel(choice.m_copy);
-    return choice.m_bits == 0 ? TEXTURE_E_FAIL : 0;
 }
 
 bool IsSrgb(const I::C_ImageFrame& frame) {
@@ -100,6 +107,7 @@ GpuResult CreateTextureFromFrame(G::C_GpuDevice* device, I::C_ImageFrame& frame,
     GpuResult result = ChooseFormats(frame.GetPixelFormat(), choice);
     if (!G::Succeeded(result)) return result;
     if (IsSrgb(frame)) choice.m_texture = MakeSrgb(choice.m_texture);
+    WidenGray(choice);
 
     std::uint32_t support = 0;
     if (!G::Succeeded(device->CheckFormatSupport(choice.m_texture, &support)) ||
