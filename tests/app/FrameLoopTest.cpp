@@ -129,9 +129,6 @@ TEST(FrameLoopTest, RunEndsAfterTheEndingPassAndShutsDownInFull) {
         {eEnding::WINDOW_CLOSED, 3},
         {eEnding::QUIT_REQUESTED, 3},
     };
-    // The run needs an audio engine to take the play request: the dummy output
-    // unless the caller chose one.
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const C_TempWorkingFolder folder;
     ASSERT_TRUE(DataKit::WriteWholeFile("beep.wav", DataKit::MakeWav16(std::vector<std::int16_t>(4800, 1000), 1, 48000)));
 
