@@ -74,20 +74,26 @@ TEST_F(OggStreamTest, LoopsSampleExactlyBetweenLoopStartAndLoopEnd) {
     struct Case {
         int channels;
         int loop_start, loop_end;  // in frames; a loop end of 0 is the end of the data
+        int length = 12000;        // frames of the file
     };
     const Case cases[] = {
-        {2, 3000, 10123},  // loop end in the middle of a block
-        {1, 2500, 7777},   // mono: positions count 2 bytes a frame
-        {2, 0, 0},         // to the end of the data, then from sample 0
-        {2, 1000, 4096},   // loop end exactly at the end of a block
+        {2, 3000, 10123},     // loop end in the middle of a block
+        {1, 2500, 7777},      // mono: positions count 2 bytes a frame
+        {2, 0, 0},            // to the end of the data, then from sample 0
+        {2, 1000, 4096},      // loop end exactly at the end of a block
+        {2, 1500, 0, 8192},   // the data ends exactly at the end of a block
+        {1, 700, 0, 10240},   // the same for mono
     };
     for (const Case& c : cases) {
-        Write("music.ogg", DataKit::MakeOggVorbis(Tone(12000, c.channels), c.channels, kRate));
+        Write("music.ogg", DataKit::MakeOggVorbis(Tone(c.length, c.channels), c.channels, kRate));
         const std::vector<std::int16_t> pcm = Decode("music.ogg");
         ASSERT_FALSE(pcm.empty());
         const int frames = static_cast<int>(pcm.size()) / c.channels;
         const int end = c.loop_end > 0 ? c.loop_end : frames;
         ASSERT_LT(end, frames + 1);
+        if (c.loop_end <= 0) {
+            ASSERT_EQ(frames, c.length);  // the decoder gives back every frame written
+        }
 
         C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", c.loop_start, c.loop_end);
         ASSERT_TRUE(music);
