@@ -19,6 +19,15 @@ bool C_ByteCursor::Fits(std::int64_t offset, std::int64_t count, std::size_t rec
     return static_cast<std::uint64_t>(count) <= room / (record_size == 0 ? 1 : record_size);
 }
 
+bool C_ByteCursor::Charge(std::uint64_t count, std::uint64_t size) {
+    if (m_failed || (size != 0 && count > m_budget / size)) {
+        m_failed = true;
+        return false;
+    }
+    m_budget -= count * size;
+    return true;
+}
+
 bool C_ByteCursor::Take(std::size_t bytes, const std::uint8_t*& at) {
     if (m_failed || bytes > m_size - m_position) {
         m_failed = true;
@@ -71,7 +80,9 @@ String C_ByteCursor::ReadStringAt(std::int32_t offset) {
         m_failed = true;
         return String();
     }
-    return String(reinterpret_cast<const char*>(begin), static_cast<const std::uint8_t*>(nul) - begin);
+    const std::size_t length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - begin);
+    if (!Charge(length + 1, 1)) return String();
+    return String(reinterpret_cast<const char*>(begin), length);
 }
 
 }  // namespace Orvin::SpriteStudio

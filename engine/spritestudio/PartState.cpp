@@ -1,5 +1,7 @@
 #include "engine/spritestudio/PartState.h"
 
+#include <limits>
+
 #include "engine/math/Matrix.h"
 
 namespace Orvin::SpriteStudio {
@@ -12,30 +14,60 @@ Utility::C_SharedPtr<S_InstanceData> MakeInstanceData() { return Utility::MakeSh
 
 namespace {
 
-// True when the walk from parent has passed part key within its first steps
-// ancestors: the parents loop back.
-bool PassedBefore(const PartMap& decoded, int parent, std::size_t steps, int key) {
-    for (std::size_t i = 0; i < steps && parent != -1; ++i) {
-        if (parent == key) return true;
-        const S_PartData* part = decoded.FindValue(parent);
-        if (part == nullptr) return false;
-        parent = part->m_parent_index;
+// The walk up the parents goes from part to part; it ends at a parent index that
+// no part has (-1 included).
+constexpr int kWalkEnd = std::numeric_limits<int>::min();
+
+int NextOnWalk(const PartMap& decoded, int key) {
+    const S_PartData* part = decoded.FindValue(key);
+    if (part == nullptr || part->m_parent_index == -1 || decoded.FindValue(part->m_parent_index) == nullptr) {
+        return kWalkEnd;
     }
-    return false;
+    return part->m_parent_index;
 }
 
-// Composes with the ancestors from parent up; own_key is the part the state
-// belongs to, or kNoKey. The walk stops at a missing parent, a missing state, the
-// part itself or a part it has already passed, so a loop of parents ends like a
-// missing parent.
-constexpr int kNoKey = -2;
+// The number of distinct parts on the walk from start, start included, before it
+// ends or comes back to a part it passed. Brent's cycle search keeps this linear
+// in the length of the walk, however long a chain or loop the file describes.
+std::size_t DistinctWalkLength(const PartMap& decoded, int start) {
+    if (start == -1 || decoded.FindValue(start) == nullptr) return 0;
+    std::size_t power = 1;
+    std::size_t loop = 1;
+    int tortoise = start;
+    int hare = NextOnWalk(decoded, start);
+    while (hare != kWalkEnd && hare != tortoise) {
+        if (power == loop) {
+            tortoise = hare;
+            power *= 2;
+            loop = 0;
+        }
+        hare = NextOnWalk(decoded, hare);
+        ++loop;
+    }
+    if (hare == kWalkEnd) {
+        std::size_t length = 1;
+        for (int key = NextOnWalk(decoded, start); key != kWalkEnd; key = NextOnWalk(decoded, key)) ++length;
+        return length;
+    }
+    // A loop of `loop` parts, reached after `lead` parts.
+    tortoise = start;
+    hare = start;
+    for (std::size_t i = 0; i < loop; ++i) hare = NextOnWalk(decoded, hare);
+    std::size_t lead = 0;
+    while (tortoise != hare) {
+        tortoise = NextOnWalk(decoded, tortoise);
+        hare = NextOnWalk(decoded, hare);
+        ++lead;
+    }
+    return lead + loop;
+}
 
-S_PartState ComposeChain(const S_PartState& state, const PartMap& decoded, int own_key, int parent, int frame) {
+// Composes with at most `steps` ancestors from parent up; a missing state ends the
+// chain early.
+S_PartState ComposeChain(const S_PartState& state, const PartMap& decoded, std::size_t steps, int parent, int frame) {
     S_PartState result = state;
     Math::S_Vector4<float> v(state.m_position.m_x, state.m_position.m_y, state.m_position.m_z, 1.0f);
-    const int first = parent;
-    for (std::size_t steps = 0; parent != -1 && parent != own_key; ++steps) {
-        if (PassedBefore(decoded, first, steps, parent)) break;
+    for (std::size_t step = 0; step < steps; ++step) {
         const S_PartData* part = decoded.FindValue(parent);
         if (part == nullptr || frame < 0 || static_cast<std::size_t>(frame) >= part->m_states.size()) break;
         const S_PartState& p = part->m_states[static_cast<std::size_t>(frame)];
@@ -58,7 +90,12 @@ S_PartState ComposeChain(const S_PartState& state, const PartMap& decoded, int o
 }  // namespace
 
 S_PartState ComposeWithParents(const S_PartState& state, const PartMap& decoded, int parent, int frame) {
-    return ComposeChain(state, decoded, kNoKey, parent, frame);
+    return ComposeChain(state, decoded, DistinctWalkLength(decoded, parent), parent, frame);
+}
+
+std::size_t CountAncestors(const PartMap& decoded, int key) {
+    const std::size_t length = DistinctWalkLength(decoded, key);
+    return length > 0 ? length - 1 : 0;
 }
 
 PartMap BakeWorldStates(const PartMap& decoded, int frame_count) {
@@ -74,9 +111,11 @@ PartMap BakeWorldStates(const PartMap& decoded, int frame_count) {
         out.m_alpha_blend_type = part.m_alpha_blend_type;
         out.m_draw_order = part.m_draw_order;
         const std::size_t count = part.m_states.size() < frames ? part.m_states.size() : frames;
+        const std::size_t ancestors = CountAncestors(decoded, key);
         out.m_states.reserve(count);
         for (std::size_t j = 0; j < count; ++j) {
-            out.m_states.push_back(ComposeChain(part.m_states[j], decoded, key, part.m_parent_index, static_cast<int>(j)));
+            out.m_states.push_back(
+                ComposeChain(part.m_states[j], decoded, ancestors, part.m_parent_index, static_cast<int>(j)));
         }
         baked.Insert(key, out);
     }

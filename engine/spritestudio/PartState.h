@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/math/Vector.h"
@@ -81,5 +82,10 @@ PartMap BakeWorldStates(const PartMap& decoded, int frame_count);
 // One state composed with the chain of ancestors that starts at parent. A missing
 // parent or state ends the chain, and so does a part the walk has already passed.
 S_PartState ComposeWithParents(const S_PartState& state, const PartMap& decoded, int parent, int frame);
+
+// How many ancestors the states of part key compose with, each having a state:
+// the walk up from the part stops at a missing parent, at the part itself or at
+// a part it has already passed.
+std::size_t CountAncestors(const PartMap& decoded, int key);
 
 }  // namespace Orvin::SpriteStudio

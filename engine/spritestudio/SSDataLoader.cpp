@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "engine/file/FileReader.h"
 #include "engine/spritestudio/ByteCursor.h"
@@ -56,6 +57,15 @@ constexpr std::uint16_t kUserString = 0x8;
 constexpr std::uint16_t kColorOneForAll = 0x10;
 constexpr float kPositionUnit = 0.1f;
 
+// What one file may make: records, part states and copied strings, in bytes of
+// their in-memory form. Far above any real animation set (a hundred thousand
+// states take about 20 MiB), far below what shared part lists and tables in a
+// small file could otherwise ask for (32767 x 32767 states).
+constexpr std::uint64_t kLoadBudget = std::uint64_t{256} << 20;
+// Baking composes every state with each of its ancestors; a deep chain of parents
+// in many frames is bounded by this many compositions per file.
+constexpr std::uint64_t kMaxComposeSteps = std::uint64_t{1} << 24;
+
 // The values a part takes in every frame that does not give them.
 struct S_InitialData {
     std::int16_t m_cell_index = 0;
@@ -96,7 +106,7 @@ std::uint8_t AlphaFromRate(float rate) {
 
 class C_SSDataReader {
 public:
-    C_SSDataReader(const std::uint8_t* data, std::size_t size) : m_cursor(data, size) {}
+    C_SSDataReader(const std::uint8_t* data, std::size_t size) : m_cursor(data, size, kLoadBudget) {}
 
     Utility::C_SharedPtr<S_SSDataChunk> ReadSSData();
 
@@ -117,6 +127,7 @@ private:
     bool ReadUserData(PartMap& parts, std::int32_t offset, int frame);
     void ReadUserDataEntry(std::uint16_t flags, S_PartState& state);
     bool ReadLabels(S_AnimationData& animation, const S_AnimationRecord& record);
+    bool ChargeComposeSteps(const PartMap& decoded, int frame_count);
 
     // Moves to record index of a table whose records are record_size bytes.
     bool SeekRecord(std::int32_t table, int index, std::size_t record_size) {
@@ -129,6 +140,7 @@ private:
     }
 
     C_ByteCursor m_cursor;
+    std::uint64_t m_compose_steps_left = kMaxComposeSteps;
 };
 
 Utility::C_SharedPtr<S_SSDataChunk> C_SSDataReader::ReadSSData() {
@@ -146,7 +158,10 @@ Utility::C_SharedPtr<S_SSDataChunk> C_SSDataReader::ReadSSData() {
 
 bool C_SSDataReader::ReadCells(S_SSDataChunk& chunk, std::int32_t table, std::int16_t count) {
     if (count <= 0) return true;
-    if (!Require(m_cursor.Fits(table, count, kCellRecordSize))) return false;
+    if (!Require(m_cursor.Fits(table, count, kCellRecordSize)) ||
+        !m_cursor.Charge(static_cast<std::uint64_t>(count), sizeof(S_CellData) + sizeof(S_CellMapData))) {
+        return false;
+    }
     chunk.m_cells.reserve(static_cast<std::size_t>(count));
     chunk.m_cell_maps.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -179,7 +194,20 @@ bool C_SSDataReader::ReadCells(S_SSDataChunk& chunk, std::int32_t table, std::in
 
 bool C_SSDataReader::ReadAnimePacks(S_SSDataChunk& chunk, std::int32_t table, std::int16_t count) {
     if (count <= 0) return true;
-    if (!Require(m_cursor.Fits(table, count, kAnimePackRecordSize))) return false;
+    if (!Require(m_cursor.Fits(table, count, kAnimePackRecordSize)) ||
+        !m_cursor.Charge(static_cast<std::uint64_t>(count), sizeof(S_AnimePackData))) {
+        return false;
+    }
+    // Packs may share one animation table: all the packs' animations are charged
+    // before the first is read.
+    for (int i = 0; i < count; ++i) {
+        SeekRecord(table, i, kAnimePackRecordSize);
+        m_cursor.Skip(14);
+        const std::int16_t animation_count = m_cursor.ReadS16();
+        if (animation_count > 0 && !m_cursor.Charge(static_cast<std::uint64_t>(animation_count), sizeof(S_AnimationData))) {
+            return false;
+        }
+    }
     chunk.m_anime_packs.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         SeekRecord(table, i, kAnimePackRecordSize);
@@ -191,7 +219,7 @@ bool C_SSDataReader::ReadAnimePacks(S_SSDataChunk& chunk, std::int32_t table, st
         parts.m_count = m_cursor.ReadS16();
         const std::int16_t animation_count = m_cursor.ReadS16();
         if (m_cursor.Failed() || !ReadAnimations(pack, parts, animation_table, animation_count)) return false;
-        chunk.m_anime_packs.push_back(pack);
+        chunk.m_anime_packs.push_back(std::move(pack));
     }
     return true;
 }
@@ -213,11 +241,12 @@ bool C_SSDataReader::ReadAnimations(S_AnimePackData& pack, const S_PartTable& pa
         animation.m_frame_count = m_cursor.ReadS16();
         animation.m_fps = m_cursor.ReadS16();
         record.m_label_count = m_cursor.ReadS16();
-        if (m_cursor.Failed() || !ReadParts(animation, parts, record) || !ReadLabels(animation, record)) {
+        if (m_cursor.Failed() || !ReadParts(animation, parts, record) || !ReadLabels(animation, record) ||
+            !ChargeComposeSteps(animation.m_parts, animation.m_frame_count)) {
             return false;
         }
         animation.m_parts = BakeWorldStates(animation.m_parts, animation.m_frame_count);
-        pack.m_animations.push_back(animation);
+        pack.m_animations.push_back(std::move(animation));
     }
     return true;
 }
@@ -234,6 +263,13 @@ bool C_SSDataReader::ReadParts(S_AnimationData& animation, const S_PartTable& pa
     }
     if (record.m_user_data_table != 0 &&
         !Require(m_cursor.Fits(record.m_user_data_table, frame_count, kOffsetSize))) {
+        return false;
+    }
+    // Every part listed has one state per frame; frames may share one part list,
+    // so the bytes of the lists do not bound this.
+    if (!m_cursor.Charge(static_cast<std::uint64_t>(part_count), sizeof(PartMap::value_type) + sizeof(S_InitialData)) ||
+        !m_cursor.Charge(static_cast<std::uint64_t>(part_count) * static_cast<std::uint64_t>(frame_count),
+                         sizeof(S_PartState))) {
         return false;
     }
 
@@ -345,7 +381,7 @@ void C_SSDataReader::ReadPartState(std::uint32_t flags, const S_PartData& part, 
 
     if ((flags & kFlagVertexBlock) != 0) ReadVertexTransform(state);
     if ((flags & kFlagColorBlock) != 0) ReadColorBlend(state);
-    if (part.m_type == kInstancePartType) {
+    if (part.m_type == kInstancePartType && m_cursor.Charge(1, sizeof(S_InstanceData))) {
         state.m_instance = MakeInstanceData();
         ReadInstanceValues(flags, *state.m_instance);
     }
@@ -436,7 +472,10 @@ void C_SSDataReader::ReadUserDataEntry(std::uint16_t flags, S_PartState& state) 
 
 bool C_SSDataReader::ReadLabels(S_AnimationData& animation, const S_AnimationRecord& record) {
     if (record.m_label_table == 0 || record.m_label_count <= 0) return true;
-    if (!Require(m_cursor.Fits(record.m_label_table, record.m_label_count, kOffsetSize))) return false;
+    if (!Require(m_cursor.Fits(record.m_label_table, record.m_label_count, kOffsetSize)) ||
+        !m_cursor.Charge(static_cast<std::uint64_t>(record.m_label_count), sizeof(S_LabelData))) {
+        return false;
+    }
     animation.m_labels.reserve(static_cast<std::size_t>(record.m_label_count));
     for (int i = 0; i < record.m_label_count; ++i) {
         SeekRecord(record.m_label_table, i, kOffsetSize);
@@ -446,6 +485,17 @@ bool C_SSDataReader::ReadLabels(S_AnimationData& animation, const S_AnimationRec
         label.m_frame = m_cursor.ReadS16();
         if (m_cursor.Failed()) return false;
         animation.m_labels.push_back(label);
+    }
+    return true;
+}
+
+bool C_SSDataReader::ChargeComposeSteps(const PartMap& decoded, int frame_count) {
+    if (frame_count <= 0) return true;
+    const std::uint64_t frames = static_cast<std::uint64_t>(frame_count);
+    for (const auto& entry : decoded) {
+        const std::uint64_t steps = CountAncestors(decoded, entry.first);
+        if (!Require(steps <= m_compose_steps_left / frames)) return false;
+        m_compose_steps_left -= steps * frames;
     }
     return true;
 }

@@ -396,6 +396,76 @@ TEST_F(SSDataLoaderTest, LyingFilesAreRefused) {
     }
 }
 
+std::int32_t GetS32(const DataKit::Bytes& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+    return static_cast<std::int32_t>(v);
+}
+
+// parts parts and frames frames that all point at frame 0's part list.
+DataKit::Bytes SharedPartListFile(int parts, int frames) {
+    SS::S_SSDataDesc desc = SimpleDesc(parts, 1);
+    Anim(desc).m_frame_count = static_cast<std::int16_t>(frames);
+    DataKit::Bytes bytes = SS::BuildSSData(desc);
+    const std::size_t pack = static_cast<std::size_t>(GetS32(bytes, 20));
+    const std::size_t animation = static_cast<std::size_t>(GetS32(bytes, pack + 8));
+    const std::size_t frame_table = static_cast<std::size_t>(GetS32(bytes, animation + 8));
+    for (int f = 1; f < frames; ++f) PutS32(bytes, frame_table + 4 * static_cast<std::size_t>(f), GetS32(bytes, frame_table));
+    return bytes;
+}
+
+// Shared part lists, tables and strings let a small file ask for far more than
+// it holds; such a file is refused before the records are made.
+TEST_F(SSDataLoaderTest, SmallFilesAskingForHugeTablesAreRefused) {
+    // Sharing itself is fine: 64 parts in 2000 frames from one list.
+    ChunkHandle chunk = Read(SharedPartListFile(64, 2000));
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(Part(chunk, 63).m_states.size(), 2000u);
+
+    // 32767 x 32767 states from one list of 32767 entries.
+    DataKit::Bytes bytes = SharedPartListFile(0x7FFF, 0x7FFF);
+    EXPECT_LT(bytes.size(), 5u << 20);
+    EXPECT_FALSE(Read(bytes));
+
+    // 32767 packs that share one table of 32767 empty animations.
+    bytes.assign(16, 0);
+    DataKit::AppendI32(bytes, 0);
+    DataKit::AppendI32(bytes, 28);
+    DataKit::AppendU16(bytes, 0);
+    DataKit::AppendU16(bytes, 0x7FFF);
+    const std::int32_t animations = 28 + 0x7FFF * 16;
+    for (int i = 0; i < 0x7FFF; ++i) {
+        DataKit::AppendI32(bytes, 0);  // name: the empty string at offset 0
+        DataKit::AppendI32(bytes, 0);
+        DataKit::AppendI32(bytes, animations);
+        DataKit::AppendU16(bytes, 0);
+        DataKit::AppendU16(bytes, 0x7FFF);
+    }
+    bytes.resize(bytes.size() + 0x7FFF * 28, 0);
+    EXPECT_FALSE(Read(bytes));
+
+    // 32767 cells whose names and map strings are one string of 64 KiB.
+    bytes.assign(16, 0);
+    DataKit::AppendI32(bytes, 28);
+    DataKit::AppendI32(bytes, 0);
+    DataKit::AppendU16(bytes, 0x7FFF);
+    DataKit::AppendU16(bytes, 0);
+    const std::int32_t map = 28 + 0x7FFF * 20;
+    const std::int32_t text = map + 12;
+    for (int i = 0; i < 0x7FFF; ++i) {
+        DataKit::AppendI32(bytes, text);
+        DataKit::AppendI32(bytes, map);
+        bytes.resize(bytes.size() + 12, 0);
+    }
+    DataKit::AppendI32(bytes, text);
+    DataKit::AppendI32(bytes, text);
+    DataKit::AppendU16(bytes, 0);
+    DataKit::AppendU16(bytes, 0);
+    bytes.resize(bytes.size() + 0xFFFF, 'a');
+    bytes.push_back(0);
+    EXPECT_FALSE(Read(bytes));
+}
+
 TEST_F(SSDataLoaderTest, ParentLoopsAndMissingParentsEndTheChain) {
     SS::S_SSDataDesc desc = SimpleDesc(4);
     desc.m_packs[0].m_parts[0].m_parent = 1;
@@ -412,6 +482,37 @@ TEST_F(SSDataLoaderTest, ParentLoopsAndMissingParentsEndTheChain) {
     EXPECT_FLOAT_EQ(State(chunk, 1, 0).m_position.m_x, 2.0f);
     EXPECT_FLOAT_EQ(State(chunk, 2, 0).m_position.m_x, 1.0f);
     EXPECT_FLOAT_EQ(State(chunk, 3, 0).m_position.m_x, 1.0f);
+}
+
+// parts parts in one chain, each the parent of the next, 0.1 apart in x.
+SS::S_SSDataDesc ChainDesc(int parts, int frames) {
+    SS::S_SSDataDesc desc = SimpleDesc(parts, frames);
+    for (int i = 1; i < parts; ++i) desc.m_packs[0].m_parts[static_cast<std::size_t>(i)].m_parent = static_cast<std::int16_t>(i - 1);
+    SS::S_InitialDesc init;
+    init.m_position[0] = 1;
+    Anim(desc).m_initial.assign(static_cast<std::size_t>(parts), init);
+    return desc;
+}
+
+TEST_F(SSDataLoaderTest, LongChainsAndLoopsEndAndDeepOnesAreBounded) {
+    // A lead of one part into a loop of three: 0 -> 1 -> 2 -> 3 -> 1.
+    SS::S_SSDataDesc desc = ChainDesc(4, 1);
+    desc.m_packs[0].m_parts[1].m_parent = 2;
+    desc.m_packs[0].m_parts[2].m_parent = 3;
+    desc.m_packs[0].m_parts[3].m_parent = 1;
+    desc.m_packs[0].m_parts[0].m_parent = 1;
+    ChunkHandle chunk = Read(desc);
+    ASSERT_TRUE(chunk);
+    EXPECT_FLOAT_EQ(State(chunk, 0, 0).m_position.m_x, 0.4f);  // with 1, 2 and 3
+    EXPECT_FLOAT_EQ(State(chunk, 1, 0).m_position.m_x, 0.3f);  // with 2 and 3, not itself
+    EXPECT_FLOAT_EQ(State(chunk, 3, 0).m_position.m_x, 0.3f);
+
+    chunk = Read(ChainDesc(64, 2));
+    ASSERT_TRUE(chunk);
+    EXPECT_NEAR(State(chunk, 63, 1).m_position.m_x, 6.4f, 1e-4f);
+
+    // Two million compositions per frame, in 16 frames.
+    EXPECT_FALSE(Read(ChainDesc(2048, 16)));
 }
 
 TEST_F(SSDataLoaderTest, DirectoryNameAndFileStem) {
