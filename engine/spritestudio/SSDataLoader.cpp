@@ -65,6 +65,9 @@ constexpr std::uint64_t kLoadBudget = std::uint64_t{256} << 20;
 // Baking composes every state with each of its ancestors; a deep chain of parents
 // in many frames is bounded by this many compositions per file.
 constexpr std::uint64_t kMaxComposeSteps = std::uint64_t{1} << 24;
+// Frames may share one user-data block too; this many user-data entries are read
+// per file at most.
+constexpr std::uint64_t kMaxUserDataEntries = std::uint64_t{1} << 20;
 
 // The values a part takes in every frame that does not give them.
 struct S_InitialData {
@@ -141,6 +144,7 @@ private:
 
     C_ByteCursor m_cursor;
     std::uint64_t m_compose_steps_left = kMaxComposeSteps;
+    std::uint64_t m_user_entries_left = kMaxUserDataEntries;
 };
 
 Utility::C_SharedPtr<S_SSDataChunk> C_SSDataReader::ReadSSData() {
@@ -440,6 +444,10 @@ bool C_SSDataReader::ReadUserData(PartMap& parts, std::int32_t offset, int frame
     const std::size_t resume = m_cursor.Position();
     m_cursor.Seek(offset);
     const std::int16_t count = m_cursor.ReadS16();
+    if (count > 0) {
+        if (!Require(static_cast<std::uint64_t>(count) <= m_user_entries_left)) return false;
+        m_user_entries_left -= static_cast<std::uint64_t>(count);
+    }
     for (int e = 0; e < count && !m_cursor.Failed(); ++e) {
         const std::uint16_t flags = m_cursor.ReadU16();
         const std::int16_t index = m_cursor.ReadS16();

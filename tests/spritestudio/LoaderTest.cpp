@@ -464,6 +464,20 @@ TEST_F(SSDataLoaderTest, SmallFilesAskingForHugeTablesAreRefused) {
     bytes.resize(bytes.size() + 0xFFFF, 'a');
     bytes.push_back(0);
     EXPECT_FALSE(Read(bytes));
+
+    // 32767 frames that share one block of 32767 user-data entries.
+    SS::S_SSDataDesc desc = SimpleDesc(1, 1);
+    Anim(desc).m_frame_count = 0x7FFF;
+    SS::S_UserEntryDesc entry;
+    entry.m_integer = 1;
+    Anim(desc).m_user_data = {std::vector<SS::S_UserEntryDesc>(0x7FFF, entry)};
+    bytes = SS::BuildSSData(desc);
+    const std::size_t animation = static_cast<std::size_t>(GetS32(bytes, static_cast<std::size_t>(GetS32(bytes, 20)) + 8));
+    for (std::size_t table : {animation + 8, animation + 12}) {
+        const std::size_t at = static_cast<std::size_t>(GetS32(bytes, table));
+        for (std::size_t f = 1; f < 0x7FFF; ++f) PutS32(bytes, at + 4 * f, GetS32(bytes, at));
+    }
+    EXPECT_FALSE(Read(bytes));
 }
 
 TEST_F(SSDataLoaderTest, ParentLoopsAndMissingParentsEndTheChain) {
