@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include "PackIndexFixture.h"
 #include "engine/file/FileReader.h"
 #include "engine/file/ResourcePack.h"
-#include "support/TempFolder.h"
 #include "tools/common/FileWrite.h"
 
 using Orvin::File::C_FileReader;
@@ -13,17 +13,7 @@ using Orvin::File::S_FileData;
 
 namespace {
 
-class FileReaderTest : public TempFolderFixture {
-protected:
-    void SetUp() override {
-        TempFolderFixture::SetUp();
-        Orvin::File::g_pack_index.clear();
-    }
-    void TearDown() override {
-        Orvin::File::g_pack_index.clear();
-        TempFolderFixture::TearDown();
-    }
-};
+class FileReaderTest : public PackIndexFixture {};
 
 std::string AsText(const S_FileData& data) {
     return std::string(reinterpret_cast<const char*>(data.m_data), data.m_size);

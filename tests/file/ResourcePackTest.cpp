@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "PackIndexFixture.h"
 #include "engine/file/FileReader.h"
 #include "engine/file/ResourcePack.h"
-#include "support/TempFolder.h"
 #include "tools/common/FileWrite.h"
 #include "tools/pack/PackWriter.h"
 
@@ -21,17 +21,8 @@ namespace {
 
 Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-class ResourcePackTest : public TempFolderFixture {
+class ResourcePackTest : public PackIndexFixture {
 protected:
-    void SetUp() override {
-        TempFolderFixture::SetUp();
-        Orvin::File::g_pack_index.clear();
-    }
-    void TearDown() override {
-        Orvin::File::g_pack_index.clear();
-        TempFolderFixture::TearDown();
-    }
-
     static void WritePack(const std::string& file, const std::vector<S_PackInput>& entries) {
         Bytes pack;
         ASSERT_TRUE(DataKit::BuildResourcePack(entries, pack));
