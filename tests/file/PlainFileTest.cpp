@@ -1,8 +1,7 @@
 #include <string>
 
 #include "engine/file/PlainFile.h"
-#include "support/PoolFixture.h"
-#include "support/TempFolder.h"
+#include "support/PoolTempFolderFixture.h"
 #include "tools/common/FileWrite.h"
 
 using Orvin::File::C_PlainFile;
@@ -10,18 +9,9 @@ using Orvin::File::S_PlainFileData;
 
 namespace {
 
-class PlainFileTest : public PoolFixture {
+class PlainFileTest : public PoolTempFolderFixture {
 protected:
-    void SetUp() override {
-        PoolFixture::SetUp();
-        m_temp.emplace();
-    }
-    void TearDown() override {
-        m_temp.reset();
-        PoolFixture::TearDown();
-    }
     std::size_t UsedSmallBlocks() const { return m_pool->GetClass(0)->CountUsedBlocks(); }
-    std::optional<C_TempWorkingFolder> m_temp;
 };
 
 TEST_F(PlainFileTest, WritesThenReadsBackByteForByte) {

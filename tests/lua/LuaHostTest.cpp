@@ -6,24 +6,15 @@
 
 #include "engine/lua/LuaHost.h"
 #include "platform/DebugOutput.h"
-#include "support/PoolFixture.h"
-#include "support/TempFolder.h"
+#include "support/PoolTempFolderFixture.h"
 #include "tools/common/FileWrite.h"
 
 using Orvin::Lua::LuaStatePtr;
 
 namespace {
 
-class LuaHostTest : public PoolFixture {
+class LuaHostTest : public PoolTempFolderFixture {
 protected:
-    void SetUp() override {
-        PoolFixture::SetUp();
-        m_temp.emplace();
-    }
-    void TearDown() override {
-        m_temp.reset();
-        PoolFixture::TearDown();
-    }
     static void WriteScript(const char* path, const std::string& text) {
         ASSERT_TRUE(DataKit::WriteWholeFile(path, DataKit::Bytes(text.begin(), text.end())));
     }
@@ -33,7 +24,6 @@ protected:
         lua_pop(L, 1);
         return present;
     }
-    std::optional<C_TempWorkingFolder> m_temp;
 };
 
 int g_closes = 0;
