@@ -4,28 +4,13 @@
 #include <vector>
 
 #include "platform/image/ImageFrame.h"
-#include "tools/png/PngWriter.h"
+#include "support/PngTestSupport.h"
 
 namespace ImageTest {
 
-using Bytes = std::vector<std::uint8_t>;
-
-inline DataKit::S_PngImage MakePng(DataKit::ePngColour colour, int depth, std::uint32_t width, std::uint32_t height,
-                                   Bytes samples) {
-    DataKit::S_PngImage image;
-    image.m_colour = colour;
-    image.m_bit_depth = depth;
-    image.m_width = width;
-    image.m_height = height;
-    image.m_samples = std::move(samples);
-    return image;
-}
-
-inline Bytes Encode(const DataKit::S_PngImage& image) {
-    Bytes bytes;
-    EXPECT_TRUE(DataKit::EncodePng(image, bytes));
-    return bytes;
-}
+using PngTest::Bytes;
+using PngTest::Encode;
+using PngTest::MakePng;
 
 // Every pixel of a source, tightly packed; empty when copying fails.
 inline Bytes CopyAll(Platform::Image::IC_BitmapSource& source) {

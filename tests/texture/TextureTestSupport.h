@@ -6,25 +6,20 @@
 #include "engine/resource/texture/TextureDecoder.h"
 #include "platform/gpu/GpuTexture.h"
 #include "support/GpuFixture.h"
-#include "tools/png/PngWriter.h"
+#include "support/PngTestSupport.h"
 
 namespace TextureTest {
 
-using Bytes = std::vector<std::uint8_t>;
+using PngTest::Bytes;
 
+// The PNG file of an image; palette images get two entries, the second half
+// transparent.
 inline Bytes EncodePng(DataKit::ePngColour colour, int depth, std::uint32_t width, std::uint32_t height,
                        Bytes samples, bool srgb = false) {
-    DataKit::S_PngImage image;
-    image.m_colour = colour;
-    image.m_bit_depth = depth;
-    image.m_width = width;
-    image.m_height = height;
-    image.m_samples = std::move(samples);
+    DataKit::S_PngImage image = PngTest::MakePng(colour, depth, width, height, std::move(samples));
     image.m_palette = {{10, 20, 30, 255}, {40, 50, 60, 128}};
     image.m_srgb = srgb;
-    Bytes bytes;
-    EXPECT_TRUE(DataKit::EncodePng(image, bytes));
-    return bytes;
+    return PngTest::Encode(image);
 }
 
 // The texture behind a view: its description and its texels.
