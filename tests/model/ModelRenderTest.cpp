@@ -86,11 +86,6 @@ protected:
         return ReadFrame();
     }
 
-    static std::string Rgb(const S_GpuFrame& frame, std::uint32_t x, std::uint32_t y) {
-        const std::uint8_t* p = frame.Pixel(x, y);
-        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
-    }
-
     Orvin::Draw::C_ModelDrawer m_drawer;
 };
 
@@ -105,11 +100,11 @@ TEST_F(ModelRenderTest, CullingKeepsTheWindingTheModelPassExpects) {
 
     S_GpuFrame frame = Render(model, Orvin::D3D11::g_rasterizer_cull_front);
     ASSERT_EQ(frame.m_width, 1280u);
-    EXPECT_EQ(Rgb(frame, 320, 360), "255,0,0");
-    EXPECT_EQ(Rgb(frame, 960, 360), "0,0,0");
-    EXPECT_EQ(Rgb(frame, 320, 100), "0,0,0");  // above the quads
+    EXPECT_EQ(RgbText(frame, 320, 360), "255,0,0");
+    EXPECT_EQ(RgbText(frame, 960, 360), "0,0,0");
+    EXPECT_EQ(RgbText(frame, 320, 100), "0,0,0");  // above the quads
 
     frame = Render(model, Orvin::D3D11::g_rasterizer_cull_back);
-    EXPECT_EQ(Rgb(frame, 320, 360), "0,0,0");
-    EXPECT_EQ(Rgb(frame, 960, 360), "255,0,0");
+    EXPECT_EQ(RgbText(frame, 320, 360), "0,0,0");
+    EXPECT_EQ(RgbText(frame, 960, 360), "255,0,0");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ namespace Gpu {
 inline void PrintTo(const S_GpuCall& call, std::ostream* out) { *out << DescribeGpuCall(call); }
 }  // namespace Gpu
 }  // namespace Platform
+
+// Pixel x, y of a read frame as "r,g,b", so a failed expectation shows the colour.
+inline std::string RgbText(const Platform::Gpu::S_GpuFrame& frame, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = frame.Pixel(x, y);
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+}
 
 // A device and context of the platform GPU layer on a hidden 64 x 64 window,
 // with its back buffer and depth buffer bound and a full-window viewport.

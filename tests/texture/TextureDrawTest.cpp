@@ -89,11 +89,6 @@ protected:
         return ReadFrame();
     }
 
-    static std::string Rgb(const S_GpuFrame& frame, std::uint32_t x, std::uint32_t y) {
-        const std::uint8_t* p = frame.Pixel(x, y);
-        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
-    }
-
     C_GpuVertexShader* m_vs = nullptr;
     C_GpuPixelShader* m_ps = nullptr;
     C_GpuInputLayout* m_layout = nullptr;
@@ -109,22 +104,22 @@ TEST_F(TextureDrawTest, TexturedQuadShowsTheImage) {
     const Bytes png = TextureTest::EncodePng(ePngColour::Rgb, 8, 2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
     const S_GpuFrame frame = DrawImage(png);
     ASSERT_EQ(frame.m_width, static_cast<std::uint32_t>(kWidth));
-    EXPECT_EQ(Rgb(frame, 16, 16), "255,0,0");
-    EXPECT_EQ(Rgb(frame, 48, 16), "0,255,0");
-    EXPECT_EQ(Rgb(frame, 16, 48), "0,0,255");
-    EXPECT_EQ(Rgb(frame, 48, 48), "255,255,255");
+    EXPECT_EQ(RgbText(frame, 16, 16), "255,0,0");
+    EXPECT_EQ(RgbText(frame, 48, 16), "0,255,0");
+    EXPECT_EQ(RgbText(frame, 16, 48), "0,0,255");
+    EXPECT_EQ(RgbText(frame, 48, 48), "255,255,255");
 }
 
 TEST_F(TextureDrawTest, GreyImageShowsGrey) {
     const Bytes png = TextureTest::EncodePng(ePngColour::Gray, 8, 2, 1, {60, 180});
     const S_GpuFrame frame = DrawImage(png);
-    EXPECT_EQ(Rgb(frame, 16, 32), "60,60,60");
-    EXPECT_EQ(Rgb(frame, 48, 32), "180,180,180");
+    EXPECT_EQ(RgbText(frame, 16, 32), "60,60,60");
+    EXPECT_EQ(RgbText(frame, 48, 32), "180,180,180");
     const Bytes deep = TextureTest::EncodePng(ePngColour::Gray, 16, 1, 1, {0x80, 0x80});
-    EXPECT_EQ(Rgb(DrawImage(deep), 32, 32), "128,128,128");
+    EXPECT_EQ(RgbText(DrawImage(deep), 32, 32), "128,128,128");
     // An sRGB chunk does not darken a grey image: grey textures have no sRGB form.
     const Bytes tagged = TextureTest::EncodePng(ePngColour::Gray, 8, 1, 1, {128}, true);
-    EXPECT_EQ(Rgb(DrawImage(tagged), 32, 32), "128,128,128");
+    EXPECT_EQ(RgbText(DrawImage(tagged), 32, 32), "128,128,128");
 }
 
 // An sRGB-tagged image samples linearised onto the plain back buffer, so it
