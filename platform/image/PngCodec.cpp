@@ -105,6 +105,31 @@ void SetTransforms(png_structp png, png_infop info, ePixelFormat format) {
     if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
 }
 
+// Reads the PNG in data up to its image data and hands the read to body. A
+// libpng error in body jumps straight back here, so body must hold nothing
+// that needs destroying.
+template <typename F>
+ImageResult ReadPng(const std::uint8_t* data, std::size_t size, F body) {
+    if (!HasSignature(data, size)) return kImageUnknownFormat;
+    S_MemoryReader reader{data, size, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (png == nullptr) return kImageOutOfMemory;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return kImageOutOfMemory;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return kImageBadImage;
+    }
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    png_read_info(png, info);
+    body(png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return kImageOk;
+}
+
 }  // namespace
 
 bool HasSignature(const std::uint8_t* data, std::size_t size) {
@@ -112,51 +137,19 @@ bool HasSignature(const std::uint8_t* data, std::size_t size) {
 }
 
 ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* header) {
-    if (!HasSignature(data, size)) return kImageUnknownFormat;
-    S_MemoryReader reader{data, size, 0};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (png == nullptr) return kImageOutOfMemory;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return kImageOutOfMemory;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return kImageBadImage;
-    }
-    png_set_read_fn(png, &reader, ReadFromMemory);
-    png_read_info(png, info);
-    FillHeader(png, info, header);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return kImageOk;
+    return ReadPng(data, size, [header](png_structp png, png_infop info) { FillHeader(png, info, header); });
 }
 
 ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t** rows,
                          std::uint64_t row_bytes) {
-    if (!HasSignature(data, size)) return kImageUnknownFormat;
-    S_MemoryReader reader{data, size, 0};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (png == nullptr) return kImageOutOfMemory;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return kImageOutOfMemory;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return kImageBadImage;
-    }
-    png_set_read_fn(png, &reader, ReadFromMemory);
-    png_read_info(png, info);
-    SetTransforms(png, info, format);
-    png_read_update_info(png, info);
-    // The rows must be exactly as wide as the transformed data, or libpng would
-    // write past them.
-    if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "row size");
-    png_read_image(png, rows);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return kImageOk;
+    return ReadPng(data, size, [format, rows, row_bytes](png_structp png, png_infop info) {
+        SetTransforms(png, info, format);
+        png_read_update_info(png, info);
+        // The rows must be exactly as wide as the transformed data, or libpng would
+        // write past them.
+        if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "row size");
+        png_read_image(png, rows);
+    });
 }
 
 void FreeEncoded(S_Encoded* encoded) {
