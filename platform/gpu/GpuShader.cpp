@@ -243,6 +243,27 @@ void LinkProgram(S_GpuProgram& program) {
     program.m_linked = true;
 }
 
+// Compiles the source of one stage into a new shader object of type T. With a
+// null out pointer the source is only checked: GPU_FALSE when it compiles.
+template <class T>
+GpuResult CreateStageShader(C_GpuDevice* device, GLenum stage, eGpuCall call, const void* byte_code,
+                            std::size_t size, T** shader) {
+    if (shader != nullptr) *shader = nullptr;
+    device->MakeCurrent();
+    const GLuint compiled = CompileShader(stage, byte_code, size);
+    if (compiled == 0) {
+        LogGpuCall(call, nullptr);
+        return GPU_E_INVALIDARG;
+    }
+    if (shader == nullptr) {
+        glDeleteShader(compiled);
+        return GPU_FALSE;
+    }
+    *shader = new T(device, compiled);
+    LogGpuCall(call, *shader);
+    return GPU_OK;
+}
+
 }  // namespace
 
 bool FindVertexFormat(eFormat format, S_GpuVertexFormat* vertex_format) {
@@ -272,38 +293,12 @@ std::int32_t PixelConstantBinding(std::uint32_t slot) {
 
 GpuResult C_GpuDevice::CreateVertexShader(const void* byte_code, std::size_t size, void* /*class_linkage*/,
                                           C_GpuVertexShader** shader) {
-    if (shader != nullptr) *shader = nullptr;
-    MakeCurrent();
-    const GLuint compiled = CompileShader(GL_VERTEX_SHADER, byte_code, size);
-    if (compiled == 0) {
-        LogGpuCall(CALL_CREATE_VERTEX_SHADER, nullptr);
-        return GPU_E_INVALIDARG;
-    }
-    if (shader == nullptr) {
-        glDeleteShader(compiled);
-        return GPU_FALSE;
-    }
-    *shader = new C_GpuVertexShader(this, compiled);
-    LogGpuCall(CALL_CREATE_VERTEX_SHADER, *shader);
-    return GPU_OK;
+    return CreateStageShader(this, GL_VERTEX_SHADER, CALL_CREATE_VERTEX_SHADER, byte_code, size, shader);
 }
 
 GpuResult C_GpuDevice::CreatePixelShader(const void* byte_code, std::size_t size, void* /*class_linkage*/,
                                          C_GpuPixelShader** shader) {
-    if (shader != nullptr) *shader = nullptr;
-    MakeCurrent();
-    const GLuint compiled = CompileShader(GL_FRAGMENT_SHADER, byte_code, size);
-    if (compiled == 0) {
-        LogGpuCall(CALL_CREATE_PIXEL_SHADER, nullptr);
-        return GPU_E_INVALIDARG;
-    }
-    if (shader == nullptr) {
-        glDeleteShader(compiled);
-        return GPU_FALSE;
-    }
-    *shader = new C_GpuPixelShader(this, compiled);
-    LogGpuCall(CALL_CREATE_PIXEL_SHADER, *shader);
-    return GPU_OK;
+    return CreateStageShader(this, GL_FRAGMENT_SHADER, CALL_CREATE_PIXEL_SHADER, byte_code, size, shader);
 }
 
 GpuResult C_GpuDevice::CreateInputLayout(const S_InputElementDesc* elements, std::uint32_t element_count,
