@@ -27,11 +27,28 @@ void Rebind(T*& slot, T* value) {
     if (old != nullptr) old->Release();
 }
 
+// Binds items to slots start_slot on, one logged call each; slots past the
+// array are ignored and a null list clears the slots.
+template <typename T, std::size_t N>
+void RebindSlots(T* (&slots)[N], eGpuCall call, std::uint32_t start_slot, std::uint32_t count, T* const* items) {
+    for (std::uint32_t i = 0; i < count && start_slot + i < N; ++i) {
+        T* item = items != nullptr ? items[i] : nullptr;
+        LogGpuCall(call, item, start_slot + i);
+        Rebind(slots[start_slot + i], item);
+    }
+}
+
 template <typename T>
 void GetBound(T* bound, T** out) {
     if (out == nullptr) return;
     *out = bound;
     if (bound != nullptr) bound->AddRef();
+}
+
+// What slots start_slot on hold, each with a reference added; null past the array.
+template <typename T, std::size_t N>
+void GetBoundSlots(T* const (&slots)[N], std::uint32_t start_slot, std::uint32_t count, T** out) {
+    for (std::uint32_t i = 0; i < count; ++i) GetBound(start_slot + i < N ? slots[start_slot + i] : nullptr, &out[i]);
 }
 
 bool GlMode(ePrimitiveTopology topology, std::uint32_t* mode) {
@@ -112,36 +129,20 @@ void C_GpuContext::PSSetShader(C_GpuPixelShader* shader, void* const*, std::uint
 }
 
 void C_GpuContext::VSSetConstantBuffers(std::uint32_t start_slot, std::uint32_t count, C_GpuBuffer* const* buffers) {
-    for (std::uint32_t i = 0; i < count && start_slot + i < kContextConstantSlots; ++i) {
-        C_GpuBuffer* buffer = buffers != nullptr ? buffers[i] : nullptr;
-        LogGpuCall(CALL_VS_SET_CONSTANT_BUFFER, buffer, start_slot + i);
-        Rebind(m_vs_constant_buffers[start_slot + i], buffer);
-    }
+    RebindSlots(m_vs_constant_buffers, CALL_VS_SET_CONSTANT_BUFFER, start_slot, count, buffers);
 }
 
 void C_GpuContext::PSSetConstantBuffers(std::uint32_t start_slot, std::uint32_t count, C_GpuBuffer* const* buffers) {
-    for (std::uint32_t i = 0; i < count && start_slot + i < kContextConstantSlots; ++i) {
-        C_GpuBuffer* buffer = buffers != nullptr ? buffers[i] : nullptr;
-        LogGpuCall(CALL_PS_SET_CONSTANT_BUFFER, buffer, start_slot + i);
-        Rebind(m_ps_constant_buffers[start_slot + i], buffer);
-    }
+    RebindSlots(m_ps_constant_buffers, CALL_PS_SET_CONSTANT_BUFFER, start_slot, count, buffers);
 }
 
 void C_GpuContext::PSSetShaderResources(std::uint32_t start_slot, std::uint32_t count,
                                         C_GpuShaderResourceView* const* views) {
-    for (std::uint32_t i = 0; i < count && start_slot + i < kTextureSlots; ++i) {
-        C_GpuShaderResourceView* view = views != nullptr ? views[i] : nullptr;
-        LogGpuCall(CALL_PS_SET_SHADER_RESOURCE, view, start_slot + i);
-        Rebind(m_ps_views[start_slot + i], view);
-    }
+    RebindSlots(m_ps_views, CALL_PS_SET_SHADER_RESOURCE, start_slot, count, views);
 }
 
 void C_GpuContext::PSSetSamplers(std::uint32_t start_slot, std::uint32_t count, C_GpuSamplerState* const* samplers) {
-    for (std::uint32_t i = 0; i < count && start_slot + i < kTextureSlots; ++i) {
-        C_GpuSamplerState* sampler = samplers != nullptr ? samplers[i] : nullptr;
-        LogGpuCall(CALL_PS_SET_SAMPLER, sampler, start_slot + i);
-        Rebind(m_ps_samplers[start_slot + i], sampler);
-    }
+    RebindSlots(m_ps_samplers, CALL_PS_SET_SAMPLER, start_slot, count, samplers);
 }
 
 void C_GpuContext::RSSetState(C_GpuRasterizerState* state) {
@@ -435,27 +436,19 @@ void C_GpuContext::OMGetBlendState(C_GpuBlendState** state, float blend_factor[4
 }
 
 void C_GpuContext::VSGetConstantBuffers(std::uint32_t start_slot, std::uint32_t count, C_GpuBuffer** buffers) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        GetBound(start_slot + i < kContextConstantSlots ? m_vs_constant_buffers[start_slot + i] : nullptr, &buffers[i]);
-    }
+    GetBoundSlots(m_vs_constant_buffers, start_slot, count, buffers);
 }
 
 void C_GpuContext::PSGetConstantBuffers(std::uint32_t start_slot, std::uint32_t count, C_GpuBuffer** buffers) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        GetBound(start_slot + i < kContextConstantSlots ? m_ps_constant_buffers[start_slot + i] : nullptr, &buffers[i]);
-    }
+    GetBoundSlots(m_ps_constant_buffers, start_slot, count, buffers);
 }
 
 void C_GpuContext::PSGetShaderResources(std::uint32_t start_slot, std::uint32_t count, C_GpuShaderResourceView** views) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        GetBound(start_slot + i < kTextureSlots ? m_ps_views[start_slot + i] : nullptr, &views[i]);
-    }
+    GetBoundSlots(m_ps_views, start_slot, count, views);
 }
 
 void C_GpuContext::PSGetSamplers(std::uint32_t start_slot, std::uint32_t count, C_GpuSamplerState** samplers) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        GetBound(start_slot + i < kTextureSlots ? m_ps_samplers[start_slot + i] : nullptr, &samplers[i]);
-    }
+    GetBoundSlots(m_ps_samplers, start_slot, count, samplers);
 }
 
 void C_GpuContext::RSGetViewports(std::uint32_t* count, S_Viewport* viewports) {
