@@ -208,7 +208,8 @@ bool C_SSDataReader::ReadAnimePacks(S_SSDataChunk& chunk, std::int32_t table, st
         SeekRecord(table, i, kAnimePackRecordSize);
         m_cursor.Skip(14);
         const std::int16_t animation_count = m_cursor.ReadS16();
-        if (animation_count > 0 && !m_cursor.Charge(static_cast<std::uint64_t>(animation_count), sizeof(S_AnimationData))) {
+        if (animation_count > 0 &&
+            !m_cursor.Charge(static_cast<std::uint64_t>(animation_count), sizeof(S_AnimationData))) {
             return false;
         }
     }

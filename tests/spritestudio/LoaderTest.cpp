@@ -410,7 +410,9 @@ DataKit::Bytes SharedPartListFile(int parts, int frames) {
     const std::size_t pack = static_cast<std::size_t>(GetS32(bytes, 20));
     const std::size_t animation = static_cast<std::size_t>(GetS32(bytes, pack + 8));
     const std::size_t frame_table = static_cast<std::size_t>(GetS32(bytes, animation + 8));
-    for (int f = 1; f < frames; ++f) PutS32(bytes, frame_table + 4 * static_cast<std::size_t>(f), GetS32(bytes, frame_table));
+    for (int f = 1; f < frames; ++f) {
+        PutS32(bytes, frame_table + 4 * static_cast<std::size_t>(f), GetS32(bytes, frame_table));
+    }
     return bytes;
 }
 
@@ -472,7 +474,8 @@ TEST_F(SSDataLoaderTest, SmallFilesAskingForHugeTablesAreRefused) {
     entry.m_integer = 1;
     Anim(desc).m_user_data = {std::vector<SS::S_UserEntryDesc>(0x7FFF, entry)};
     bytes = SS::BuildSSData(desc);
-    const std::size_t animation = static_cast<std::size_t>(GetS32(bytes, static_cast<std::size_t>(GetS32(bytes, 20)) + 8));
+    const std::size_t pack = static_cast<std::size_t>(GetS32(bytes, 20));
+    const std::size_t animation = static_cast<std::size_t>(GetS32(bytes, pack + 8));
     for (std::size_t table : {animation + 8, animation + 12}) {
         const std::size_t at = static_cast<std::size_t>(GetS32(bytes, table));
         for (std::size_t f = 1; f < 0x7FFF; ++f) PutS32(bytes, at + 4 * f, GetS32(bytes, at));
@@ -501,7 +504,9 @@ TEST_F(SSDataLoaderTest, ParentLoopsAndMissingParentsEndTheChain) {
 // parts parts in one chain, each the parent of the next, 0.1 apart in x.
 SS::S_SSDataDesc ChainDesc(int parts, int frames) {
     SS::S_SSDataDesc desc = SimpleDesc(parts, frames);
-    for (int i = 1; i < parts; ++i) desc.m_packs[0].m_parts[static_cast<std::size_t>(i)].m_parent = static_cast<std::int16_t>(i - 1);
+    for (int i = 1; i < parts; ++i) {
+        desc.m_packs[0].m_parts[static_cast<std::size_t>(i)].m_parent = static_cast<std::int16_t>(i - 1);
+    }
     SS::S_InitialDesc init;
     init.m_position[0] = 1;
     Anim(desc).m_initial.assign(static_cast<std::size_t>(parts), init);
