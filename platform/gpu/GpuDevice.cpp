@@ -7,6 +7,7 @@
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuInternal.h"
 #include "platform/gpu/GpuSwapChain.h"
+#include "platform/window/SdlWindowAccess.h"
 
 namespace Platform {
 namespace Gpu {
@@ -87,7 +88,7 @@ GpuResult TryCreate(eDriverType driver_type, const eFeatureLevel* levels, std::u
     if (driver_type != DRIVER_TYPE_HARDWARE && driver_type != DRIVER_TYPE_WARP) return GPU_E_UNSUPPORTED;
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return GPU_E_FAIL;
-    SetGlWindowAttributes();
+    SetGlFramebufferAttributes();
     SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, driver_type == DRIVER_TYPE_HARDWARE ? 1 : -1);
     state.m_own_window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (state.m_own_window == nullptr) {
@@ -129,20 +130,6 @@ GpuResult TryCreate(eDriverType driver_type, const eFeatureLevel* levels, std::u
 }
 
 }  // namespace
-
-void SetGlWindowAttributes() {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
-}
 
 GpuResult CreateDevice(eDriverType driver_type, std::uint32_t /*flags*/, const eFeatureLevel* feature_levels,
                        std::uint32_t feature_level_count, std::uint32_t /*sdk_version*/, C_GpuDevice** device,

@@ -90,9 +90,6 @@ inline void ClearGlErrors() {
     }
 }
 
-// GL attributes of every window the layer draws to: OpenGL 3.3 core, RGBA8
-// without alpha, depth 24, stencil 8, double buffered.
-void SetGlWindowAttributes();
 
 }  // namespace Gpu
 }  // namespace Platform

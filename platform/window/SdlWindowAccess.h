@@ -11,4 +11,9 @@ namespace Platform {
 
 SDL_Window* GetSdlWindow(WindowHandle window);
 
+// The framebuffer every GL window of the program asks for: OpenGL 3.3 core,
+// RGB8 without alpha, depth 24, stencil 8, double buffered, not sRGB. Set
+// before a window is created, since the visual is chosen then.
+void SetGlFramebufferAttributes();
+
 }  // namespace Platform
