@@ -6,6 +6,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/d3d11/Device.h"
+#include "engine/d3d11/RenderStates.h"
 #include "engine/input/Gamepad.h"
 #include "engine/memory/GeneralMemoryPool.h"
 #include "engine/resource/sound/SoundManager.h"
@@ -33,6 +34,8 @@ struct S_Observed {
     bool m_window_gone_at_finalize = false;
     bool m_pool_alive_at_finalize = false;
     bool m_device_alive_at_finalize = false;
+    bool m_render_states_alive_at_finalize = false;
+    bool m_sound_alive_at_finalize = false;
     // A sound asked to play in the last frame, as the game's end finds it.
     int m_sound_state_at_finalize = -1;
 };
@@ -75,6 +78,10 @@ public:
         g_observed.m_window_gone_at_finalize = Platform::IsWindowDestroyed(window) && !Platform::IsWindowVisible(window);
         g_observed.m_pool_alive_at_finalize = Orvin::Memory::g_general_memory_pool != nullptr;
         g_observed.m_device_alive_at_finalize = Orvin::D3D11::g_device != nullptr;
+        g_observed.m_render_states_alive_at_finalize =
+            Orvin::D3D11::g_transform_buffer != nullptr && Orvin::D3D11::g_blend_alpha != nullptr;
+        g_observed.m_sound_alive_at_finalize = Orvin::Resource::SoundManager::g_xaudio2 != nullptr &&
+                                               Orvin::Resource::SoundManager::g_mastering_voice != nullptr;
         if (m_sound) {
             g_observed.m_sound_state_at_finalize =
                 static_cast<Orvin::Resource::SoundManager::C_SoundHandleBase*>(m_sound.Get())->GetPlayState();
@@ -167,12 +174,18 @@ TEST(FrameLoopTest, RunEndsAfterTheEndingPassAndShutsDownInFull) {
         EXPECT_TRUE(g_observed.m_window_gone_at_finalize);
         EXPECT_TRUE(g_observed.m_pool_alive_at_finalize);
         EXPECT_TRUE(g_observed.m_device_alive_at_finalize);
+        EXPECT_TRUE(g_observed.m_render_states_alive_at_finalize);
+        EXPECT_TRUE(g_observed.m_sound_alive_at_finalize);
         // The last frame's sound update took the play request.
         EXPECT_EQ(g_observed.m_sound_state_at_finalize, Orvin::Resource::SoundManager::PLAY_STATE_STARTED);
         // Then the engine's shutdown in full.
         EXPECT_FALSE(Game::Scene::g_scene_manager);
         EXPECT_EQ(Orvin::Memory::g_general_memory_pool, nullptr);
         EXPECT_EQ(Orvin::Input::g_pad_devices[0], nullptr);
+        EXPECT_EQ(Orvin::D3D11::g_transform_buffer, nullptr);
+        EXPECT_EQ(Orvin::D3D11::g_blend_alpha, nullptr);
+        EXPECT_EQ(Orvin::Resource::SoundManager::g_xaudio2, nullptr);
+        EXPECT_EQ(Orvin::Resource::SoundManager::g_mastering_voice, nullptr);
         EXPECT_EQ(Orvin::D3D11::g_device, nullptr);
         delete window;
     }
