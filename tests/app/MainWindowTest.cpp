@@ -29,6 +29,11 @@ TEST(MainWindowTest, CreateGivesExactClientAreaAndAttachesTheObject) {
     ASSERT_TRUE(Platform::GetClientRect(window.GetWindowHandle(), &client));
     EXPECT_EQ(client.m_right - client.m_left, 1280);
     EXPECT_EQ(client.m_bottom - client.m_top, 720);
+    // Placed centred on the screen by the formula above.
+    Platform::S_Rect outer;
+    ASSERT_TRUE(Platform::GetWindowRect(window.GetWindowHandle(), &outer));
+    EXPECT_EQ(outer.m_left, Orvin::Game::CenteredWindowOrigin(Platform::GetScreenWidth(), 1280));
+    EXPECT_EQ(outer.m_top, Orvin::Game::CenteredWindowOrigin(Platform::GetScreenHeight(), 720));
     EXPECT_TRUE(Platform::IsWindowVisible(window.GetWindowHandle()));
     EXPECT_NE(Platform::GetWindowUserData(window.GetWindowHandle()), nullptr);
 
