@@ -2,6 +2,7 @@
 
 #include "engine/app/MainWindow.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowTesting.h"
 
 namespace {
 
@@ -41,6 +42,38 @@ TEST(MainWindowTest, CreateGivesExactClientAreaAndAttachesTheObject) {
     EXPECT_TRUE(window.IsRunning());
     EXPECT_TRUE(Platform::DestroyWindow(window.GetWindowHandle()));
     EXPECT_FALSE(window.IsRunning());
+    Platform::ReleaseWindows();
+}
+
+// A frame that queues input and then a close, to watch the pump alone.
+class C_PumpWindow final : public C_MainWindow {
+public:
+    void Update() override {
+        ++m_frames;
+        if (m_frames == 1) {
+            for (int code : {int('A'), int('B'), 16}) Platform::Testing::PostKeyEvent(GetWindowHandle(), code, true);
+        } else if (m_frames == 2) {
+            m_all_keys_down_in_second_frame =
+                Platform::GetKeyState('A') < 0 && Platform::GetKeyState('B') < 0 && Platform::GetKeyState(16) < 0;
+            Platform::Testing::PostCloseRequest(GetWindowHandle());
+        } else if (m_frames > 100) {
+            Platform::DestroyWindow(GetWindowHandle());
+        }
+    }
+    int m_frames = 0;
+    bool m_all_keys_down_in_second_frame = false;
+};
+
+TEST(MainWindowTest, PumpHandlesEveryWaitingMessageBeforeTheNextFrame) {
+    C_PumpWindow window;
+    ASSERT_TRUE(window.Create());
+    window.Run();
+    // Three key messages waited after frame 1: all were handled before frame 2.
+    EXPECT_TRUE(window.m_all_keys_down_in_second_frame);
+    // The close waiting after frame 2 destroyed the window; no frame followed.
+    EXPECT_EQ(window.m_frames, 2);
+    EXPECT_FALSE(window.IsRunning());
+    EXPECT_TRUE(Platform::IsWindowDestroyed(window.GetWindowHandle()));
     Platform::ReleaseWindows();
 }
 
