@@ -348,8 +348,9 @@ void PostQuitRequest() {
     SDL_PushEvent(&event);
 }
 
-bool PostKeyEvent(WindowHandle window, int virtual_key, bool pressed) {
-    const SDL_Keycode key = Keyboard::SdlKeyFromVirtualKey(virtual_key);
+namespace {
+
+bool PushKeyEvent(WindowHandle window, SDL_Keycode key, bool pressed) {
     if (key == SDLK_UNKNOWN) return false;
     SDL_Event event{};
     event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
@@ -358,6 +359,16 @@ bool PostKeyEvent(WindowHandle window, int virtual_key, bool pressed) {
     event.key.keysym.sym = key;
     event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     return SDL_PushEvent(&event) == 1;
+}
+
+}  // namespace
+
+bool PostKeyEvent(WindowHandle window, int virtual_key, bool pressed) {
+    return PushKeyEvent(window, Keyboard::SdlKeyFromVirtualKey(virtual_key), pressed);
+}
+
+bool PostNamedKeyEvent(WindowHandle window, const char* key_name, bool pressed) {
+    return key_name != nullptr && PushKeyEvent(window, SDL_GetKeyFromName(key_name), pressed);
 }
 
 }  // namespace Testing

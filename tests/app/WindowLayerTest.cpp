@@ -71,6 +71,42 @@ TEST_F(WindowLayerTest, EveryGameKeyCodeIsMapped) {
     EXPECT_FALSE(Platform::Testing::PostKeyEvent(m_window, -5, true));
 }
 
+// Each physical key reads as its virtual-key code and as no other; keys the
+// game does not use read as no code at all.
+TEST_F(WindowLayerTest, PhysicalKeysReadAsTheirVirtualKeyCodes) {
+    struct {
+        const char* m_name;
+        int m_code;  // 0: none
+    } const cases[] = {
+        {"Backspace", 8},    {"Tab", 9},          {"Return", 13},     {"Keypad Enter", 13}, {"Left Shift", 16},
+        {"Right Shift", 16}, {"Left Ctrl", 17},   {"Right Ctrl", 17}, {"Left Alt", 18},     {"Right Alt", 18},
+        {"Escape", 27},      {"Space", 32},       {"Left", 37},       {"Up", 38},           {"Right", 39},
+        {"Down", 40},        {"0", 48},           {"5", 53},          {"9", 57},            {"a", 65},
+        {"m", 77},           {"z", 90},           {"Keypad 1", 0},    {"F1", 0},            {"Delete", 0},
+        {"Left GUI", 0},     {"CapsLock", 0},     {"Insert", 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Platform::Testing::PostNamedKeyEvent(m_window, c.m_name, true)) << c.m_name;
+        PumpAll();
+        for (int code = 0; code < 256; ++code) {
+            EXPECT_EQ(Platform::GetKeyState(code) < 0, code == c.m_code && c.m_code != 0)
+                << c.m_name << " read as code " << code;
+        }
+        ASSERT_TRUE(Platform::Testing::PostNamedKeyEvent(m_window, c.m_name, false)) << c.m_name;
+        PumpAll();
+        EXPECT_EQ(Platform::GetKeyState(c.m_code), 0) << c.m_name;
+    }
+    // Either Shift holds code 16 down until both are up.
+    ASSERT_TRUE(Platform::Testing::PostNamedKeyEvent(m_window, "Left Shift", true));
+    ASSERT_TRUE(Platform::Testing::PostNamedKeyEvent(m_window, "Right Shift", true));
+    ASSERT_TRUE(Platform::Testing::PostNamedKeyEvent(m_window, "Left Shift", false));
+    PumpAll();
+    EXPECT_LT(Platform::GetKeyState(16), 0);
+    ASSERT_TRUE(Platform::Testing::PostNamedKeyEvent(m_window, "Right Shift", false));
+    PumpAll();
+    EXPECT_EQ(Platform::GetKeyState(16), 0);
+}
+
 TEST_F(WindowLayerTest, CloseRequestDestroysThroughDefaultHandling) {
     EXPECT_EQ(g_received.front(), Platform::WINDOW_MESSAGE_CREATE);
     Platform::ShowWindow(m_window);
