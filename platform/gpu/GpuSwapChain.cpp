@@ -94,30 +94,24 @@ GpuResult C_GpuSwapChain::Present(std::uint32_t sync_interval, std::uint32_t fla
     m_device->MakeCurrent();
     const int wanted = sync_interval > 0 ? 1 : 0;
     if (m_swap_interval != wanted) {
-        SDL_GL_SetSwapInterval(wanted);
+        // Mesa's software rasteriser presents without waiting for the vertical
+        // blank (under Xvfb and most window systems), and a driver may refuse the
+        // interval: only an accelerated device that took it is trusted to wait.
+        const bool taken = SDL_GL_SetSwapInterval(wanted) == 0;
+        m_waits_for_vblank = taken && m_device->State().m_driver_type == DRIVER_TYPE_HARDWARE;
         m_swap_interval = wanted;
     }
-    const std::uint64_t before = SDL_GetPerformanceCounter();
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
-    const double swap_seconds =
-        static_cast<double>(SDL_GetPerformanceCounter() - before) / static_cast<double>(SDL_GetPerformanceFrequency());
-    m_swap_time_average = m_swap_time_average * 0.9 + swap_seconds * 0.1;
-    if (sync_interval > 0 && !m_headless) Pace();
+    if (sync_interval > 0 && !m_headless && !m_waits_for_vblank) Pace();
     return GPU_OK;
 }
 
-// A swap that honours the vertical blank takes a good part of a frame; one
-// that returns at once does not wait, so the frame is held back to 1/60 s
-// here, against a steady deadline that does not drift.
+// Holds the frame back to 1/60 s against a steady deadline that does not drift;
+// a frame that ran late by more than a period starts a new deadline.
 void C_GpuSwapChain::Pace() {
-    constexpr double kWaitingSwap = 0.004;
     const std::uint64_t frequency = SDL_GetPerformanceFrequency();
     const std::uint64_t period = frequency / 60;
     std::uint64_t now = SDL_GetPerformanceCounter();
-    if (m_swap_time_average >= kWaitingSwap) {
-        m_next_deadline = now + period;
-        return;
-    }
     if (m_next_deadline == 0 || now > m_next_deadline + period) m_next_deadline = now;
     while (now < m_next_deadline) {
         const std::uint64_t remaining_ms = (m_next_deadline - now) * 1000 / frequency;

@@ -51,9 +51,9 @@ public:
 
     // The back buffer as a texture (only buffer 0 exists).
     GpuResult GetBuffer(std::uint32_t index, C_GpuTexture2D** texture);
-    // Shows the frame. Sync interval 1 waits for the vertical blank; when the
-    // driver does not, presents are paced to 60 a second here. Headless runs
-    // (the offscreen video driver) are not paced.
+    // Shows the frame. Sync interval 1 waits for the vertical blank; where the
+    // driver cannot be trusted to, presents are paced to 60 a second here.
+    // Headless runs (the offscreen video driver) are not paced.
     GpuResult Present(std::uint32_t sync_interval, std::uint32_t flags);
     void GetDesc(S_SwapChainDesc* desc) const;
 
@@ -65,8 +65,8 @@ private:
     void* m_window;
     int m_swap_interval = -1;
     bool m_headless = false;
+    bool m_waits_for_vblank = false;
     std::uint64_t m_next_deadline = 0;
-    double m_swap_time_average = 0.0;
 };
 
 class C_GpuRenderTargetView : public C_GpuDeviceChild {
