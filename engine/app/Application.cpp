@@ -36,7 +36,8 @@ void ReleasePool() {
 //   6. ScanResourcePacks: every pack of the working folder indexed.
 bool InitializeEngine() {
     Memory::g_general_memory_pool = new Memory::C_GeneralMemoryPool();
-    if (!D3D11::InitializeDevice()) {
+    if (!D3D11::InitializeDevice(g_main_window->GetWindowHandle(), g_main_window->GetClientWidth(),
+                                 g_main_window->GetClientHeight())) {
         ReportStartupFailure("the graphics device could not be created");
         D3D11::FinalizeDevice();
         ReleasePool();
@@ -45,7 +46,7 @@ bool InitializeEngine() {
     // Without an audio engine the run goes on silent: every sound load gives an empty handle.
     Resource::SoundManager::InitializeSound();
     D3D11::CreateRenderStates();
-    Input::InitializeGamepads();
+    Input::InitializeGamepads(&MainWindowHasInputFocus);
     File::ScanResourcePacks();
     return true;
 }

@@ -9,6 +9,10 @@ namespace Orvin::Game {
 
 C_MainWindow* g_main_window = nullptr;
 
+bool MainWindowHasInputFocus() {
+    return g_main_window != nullptr && Platform::HasInputFocus(g_main_window->GetWindowHandle());
+}
+
 Platform::MessageResult C_MainWindow::HandleMessage(Platform::WindowHandle window, std::uint32_t message,
                                                     std::uintptr_t wparam, std::intptr_t lparam) {
     switch (message) {

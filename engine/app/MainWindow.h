@@ -55,6 +55,10 @@ private:
 // The process-wide window object, set as soon as it exists.
 extern C_MainWindow* g_main_window;
 
+// Whether the main window has the input focus; false while there is none. The
+// gamepads are given this query at start-up.
+bool MainWindowHasInputFocus();
+
 // The procedure of the "main_window" class: hands messages to the window object
 // stored in the window's user data, to the default handling until it is stored.
 Platform::MessageResult MainWindowProcedure(Platform::WindowHandle window, std::uint32_t message,

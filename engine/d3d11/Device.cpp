@@ -1,6 +1,5 @@
 #include "engine/d3d11/Device.h"
 
-#include "engine/app/MainWindow.h"
 #include "engine/d3d11/RenderStateCache.h"
 #include "engine/d3d11/SafeRelease.h"
 #include "engine/memory/Allocator.h"
@@ -32,7 +31,7 @@ bool C_Device::CreateDevice() {
     return false;
 }
 
-bool C_Device::CreateSwapChain() {
+bool C_Device::CreateSwapChain(Platform::WindowHandle window, std::uint32_t width, std::uint32_t height) {
     std::uint32_t quality_levels = 0;
     if (Succeeded(m_device->CheckMultisampleQualityLevels(FORMAT_R8G8B8A8_UNORM, 1, &quality_levels)) &&
         quality_levels > 0) {
@@ -40,8 +39,8 @@ bool C_Device::CreateSwapChain() {
         m_multisample_quality = quality_levels - 1;
     }
     S_SwapChainDesc desc;
-    desc.m_buffer_desc.m_width = static_cast<std::uint32_t>(Game::g_main_window->GetClientWidth());
-    desc.m_buffer_desc.m_height = static_cast<std::uint32_t>(Game::g_main_window->GetClientHeight());
+    desc.m_buffer_desc.m_width = width;
+    desc.m_buffer_desc.m_height = height;
     desc.m_buffer_desc.m_refresh_rate = {60, 1};
     desc.m_buffer_desc.m_format = FORMAT_R8G8B8A8_UNORM;
     desc.m_buffer_desc.m_scanline_ordering = SCANLINE_ORDER_UNSPECIFIED;
@@ -49,7 +48,7 @@ bool C_Device::CreateSwapChain() {
     desc.m_sample_desc = {m_multisample_count, m_multisample_quality};
     desc.m_buffer_usage = USAGE_RENDER_TARGET_OUTPUT;
     desc.m_buffer_count = 1;
-    desc.m_output_window = Game::g_main_window->GetWindowHandle();
+    desc.m_output_window = window;
     desc.m_windowed = true;
     desc.m_swap_effect = SWAP_EFFECT_DISCARD;
     desc.m_flags = SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
@@ -65,11 +64,9 @@ bool C_Device::CreateRenderTargetView() {
     return Succeeded(result);
 }
 
-bool C_Device::CreateDepthStencil() {
+bool C_Device::CreateDepthStencil(std::uint32_t width, std::uint32_t height) {
     C_GpuTexture2D* depth = nullptr;
-    if (!CreateTexture2D(&depth, BIND_DEPTH_STENCIL, static_cast<std::uint32_t>(Game::g_main_window->GetClientWidth()),
-                         static_cast<std::uint32_t>(Game::g_main_window->GetClientHeight()), FORMAT_D24_UNORM_S8_UINT,
-                         USAGE_DEFAULT, 0)) {
+    if (!CreateTexture2D(&depth, BIND_DEPTH_STENCIL, width, height, FORMAT_D24_UNORM_S8_UINT, USAGE_DEFAULT, 0)) {
         return false;
     }
     S_DepthStencilViewDesc desc;
@@ -82,15 +79,20 @@ bool C_Device::CreateDepthStencil() {
     return Succeeded(result);
 }
 
-bool C_Device::Initialize() {
-    if (Game::g_main_window == nullptr || !CreateDevice()) return false;
+bool C_Device::Initialize(Platform::WindowHandle window, std::int32_t width, std::int32_t height) {
+    if (window == nullptr || width <= 0 || height <= 0 || !CreateDevice()) return false;
     SafeRelease(m_dxgi_device);
     if (Failed(m_device->QueryDxgiDevice(&m_dxgi_device))) return false;
     if (Failed(m_dxgi_device->GetAdapter(&m_adapter))) return false;
     if (Failed(m_adapter->GetParent(&m_factory))) return false;
-    if (!CreateSwapChain() || !CreateRenderTargetView() || !CreateDepthStencil()) return false;
+    const auto buffer_width = static_cast<std::uint32_t>(width);
+    const auto buffer_height = static_cast<std::uint32_t>(height);
+    if (!CreateSwapChain(window, buffer_width, buffer_height) || !CreateRenderTargetView() ||
+        !CreateDepthStencil(buffer_width, buffer_height)) {
+        return false;
+    }
     m_immediate_context->OMSetRenderTargets(1, &m_render_target_view, m_depth_stencil_view);
-    SetViewport(m_immediate_context, Game::g_main_window->GetClientWidth(), Game::g_main_window->GetClientHeight());
+    SetViewport(m_immediate_context, width, height);
     return true;
 }
 
@@ -105,9 +107,9 @@ void C_Device::Release() {
     SafeRelease(m_device);
 }
 
-bool InitializeDevice() {
+bool InitializeDevice(Platform::WindowHandle window, std::int32_t width, std::int32_t height) {
     g_device = Memory::NewInPool<C_Device>();
-    const bool created = g_device->Initialize();
+    const bool created = g_device->Initialize(window, width, height);
     g_render_state_cache = Memory::NewInPool<S_RenderStateCache>();
     return created;
 }

@@ -6,11 +6,12 @@
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuSwapChain.h"
 #include "platform/gpu/GpuTexture.h"
+#include "platform/window/Window.h"
 
 namespace Orvin::D3D11 {
 
 // The device record: the device with its immediate context, the swap chain of
-// the main window, the back buffer's render-target view and the depth-stencil
+// the window it was made for, the back buffer's render-target view and the depth-stencil
 // view. The multisample count and quality describe the swap chain and every
 // texture made with CreateTexture2D.
 class C_Device {
@@ -19,9 +20,9 @@ public:
     C_Device(const C_Device&) = delete;
     C_Device& operator=(const C_Device&) = delete;
 
-    // Device, swap chain, views, depth buffer and viewport; false at the first
-    // step that fails.
-    bool Initialize();
+    // Device, swap chain on the window, views, depth buffer and viewport, all of
+    // the window's client size; false at the first step that fails.
+    bool Initialize(Platform::WindowHandle window, std::int32_t width, std::int32_t height);
     // Releases everything in the reverse order of its making.
     void Release();
 
@@ -40,16 +41,17 @@ public:
 
 private:
     bool CreateDevice();
-    bool CreateSwapChain();
+    bool CreateSwapChain(Platform::WindowHandle window, std::uint32_t width, std::uint32_t height);
     bool CreateRenderTargetView();
-    bool CreateDepthStencil();
+    bool CreateDepthStencil(std::uint32_t width, std::uint32_t height);
 };
 
 extern C_Device* g_device;
 
-// Makes the device record and the render-state cache; what C_Device::Initialize
-// returned. Start-up ends when it is false.
-bool InitializeDevice();
+// Makes the device record for the window (the application's main window) and
+// the render-state cache; what C_Device::Initialize returned. Start-up ends when
+// it is false.
+bool InitializeDevice(Platform::WindowHandle window, std::int32_t width, std::int32_t height);
 // Releases the device record and the cache; safe when they were never made.
 void FinalizeDevice();
 

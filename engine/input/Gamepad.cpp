@@ -1,6 +1,5 @@
 #include "engine/input/Gamepad.h"
 
-#include "engine/input/GamepadFocus.h"
 
 namespace Orvin::Input {
 
@@ -12,7 +11,8 @@ namespace {
 
 bool g_joystick_system = false;
 int g_pad_enum_slot = 0;
-GamepadFocusQuery g_focus_query = &MainWindowHasInputFocus;
+GamepadFocusQuery g_window_focus = nullptr;
+GamepadFocusQuery g_focus_override = nullptr;
 
 bool EnumGamepadCallback(const Platform::S_JoystickInstance& instance, void*) {
     for (const std::int32_t opened : g_pad_instance_ids) {
@@ -31,11 +31,17 @@ bool EnumGamepadAxisCallback(Platform::JoystickDevice device, int axis, void*) {
 
 bool HatIn(std::uint32_t hat, std::uint32_t low, std::uint32_t high) { return hat >= low && hat <= high; }
 
+bool HasFocus() {
+    const GamepadFocusQuery query = g_focus_override != nullptr ? g_focus_override : g_window_focus;
+    return query != nullptr && query();
+}
+
 }  // namespace
 
-void SetGamepadFocusQuery(GamepadFocusQuery query) { g_focus_query = query != nullptr ? query : &MainWindowHasInputFocus; }
+void SetGamepadFocusQuery(GamepadFocusQuery query) { g_focus_override = query; }
 
-void InitializeGamepads() {
+void InitializeGamepads(GamepadFocusQuery window_focus) {
+    g_window_focus = window_focus;
     if (!Platform::CreateJoystickSystem()) return;
     g_joystick_system = true;
     for (int slot = 0; slot < kGamepadCount; ++slot) {
@@ -77,7 +83,7 @@ std::uint32_t BuildGamepadStateWord(const Platform::S_JoystickState& state) {
 void UpdateGamepads() {
     for (std::uint32_t& word : g_pad_states) word = 0;
     // The pads answer only the window in front: in the background every word is 0.
-    const bool focused = g_focus_query();
+    const bool focused = HasFocus();
     for (int slot = 0; slot < kGamepadCount; ++slot) {
         Platform::JoystickDevice device = g_pad_devices[slot];
         if (device == nullptr) continue;
@@ -104,6 +110,7 @@ void ReleaseGamepads() {
     for (std::uint32_t& word : g_pad_states) word = 0;
     if (g_joystick_system) Platform::ReleaseJoystickSystem();
     g_joystick_system = false;
+    g_window_focus = nullptr;
 }
 
 int GetFirstInputPadNum() {

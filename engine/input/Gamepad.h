@@ -24,10 +24,14 @@ extern Platform::JoystickDevice g_pad_devices[kGamepadCount];
 extern std::int32_t g_pad_instance_ids[kGamepadCount];
 extern std::uint32_t g_pad_states[kGamepadCount];
 
-// Opens up to four controllers attached now; later ones are never seen.
-void InitializeGamepads();
-// Reads every pad into its state word; all words are 0 while the main window
-// does not have the input focus.
+// Whether the window the pads serve has the input focus.
+using GamepadFocusQuery = bool (*)();
+
+// Opens up to four controllers attached now; later ones are never seen. The
+// query tells whether the window they serve is in front (null: never).
+void InitializeGamepads(GamepadFocusQuery window_focus = nullptr);
+// Reads every pad into its state word; all words are 0 while the window does
+// not have the input focus.
 void UpdateGamepads();
 void ReleaseGamepads();
 
@@ -39,8 +43,8 @@ std::uint32_t BuildGamepadStateWord(const Platform::S_JoystickState& state);
 // or -1 when none has.
 int GetFirstInputPadNum();
 
-// Where the gamepads learn whether the main window has the input focus.
-using GamepadFocusQuery = bool (*)();
+// Takes the place of the window's focus query while set (null: the window's
+// again): for tests under a video driver whose windows never get the focus.
 void SetGamepadFocusQuery(GamepadFocusQuery query);
 
 }  // namespace Orvin::Input

@@ -15,18 +15,18 @@ class DeviceCreationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Orvin::Memory::g_general_memory_pool = new Orvin::Memory::C_GeneralMemoryPool();
-        Orvin::Game::g_main_window = &m_window;
-        ASSERT_TRUE(m_window.Create());
+        m_window = CreateGpuTestWindow(1280, 720);
+        ASSERT_NE(m_window, nullptr);
     }
     void TearDown() override {
         ClearGpuFailPoints();
         FinalizeDevice();
-        Platform::ReleaseWindows();
-        Orvin::Game::g_main_window = nullptr;
+        DestroyGpuTestWindow(m_window);
         Orvin::Memory::g_general_memory_pool->Release();
         Orvin::Memory::g_general_memory_pool = nullptr;
     }
-    Orvin::Game::C_MainWindow m_window;
+    bool InitializeDevice() { return Orvin::D3D11::InitializeDevice(m_window, 1280, 720); }
+    Platform::WindowHandle m_window = nullptr;
 };
 
 }  // namespace

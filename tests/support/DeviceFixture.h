@@ -2,22 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/MainWindow.h"
 #include "engine/d3d11/Device.h"
 #include "engine/d3d11/RenderStateCache.h"
 #include "engine/d3d11/RenderStates.h"
 #include "engine/memory/GeneralMemoryPool.h"
 #include "support/GpuFixture.h"
 
-// A live pool, the main window, the device record and the fixed render states,
-// as engine start-up leaves them; shut down in the reverse order after the test.
+// A live pool, a hidden window of the main window's client size, the device
+// record and the fixed render states, as engine start-up leaves them; shut down
+// in the reverse order after the test.
 class DeviceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Orvin::Memory::g_general_memory_pool = new Orvin::Memory::C_GeneralMemoryPool();
-        Orvin::Game::g_main_window = &m_window;
-        ASSERT_TRUE(m_window.Create());
-        ASSERT_TRUE(Orvin::D3D11::InitializeDevice());
+        m_window = Platform::Gpu::CreateGpuTestWindow(kWindowWidth, kWindowHeight);
+        ASSERT_NE(m_window, nullptr);
+        ASSERT_TRUE(Orvin::D3D11::InitializeDevice(m_window, kWindowWidth, kWindowHeight));
         Orvin::D3D11::CreateRenderStates();
     }
 
@@ -26,8 +26,8 @@ protected:
         Platform::Gpu::ClearGpuFailPoints();
         Orvin::D3D11::ReleaseRenderStates();
         Orvin::D3D11::FinalizeDevice();
-        Platform::ReleaseWindows();
-        Orvin::Game::g_main_window = nullptr;
+        Platform::Gpu::DestroyGpuTestWindow(m_window);
+        m_window = nullptr;
         if (Orvin::Memory::g_general_memory_pool != nullptr) Orvin::Memory::g_general_memory_pool->Release();
         Orvin::Memory::g_general_memory_pool = nullptr;
     }
@@ -47,5 +47,7 @@ protected:
         return frame;
     }
 
-    Orvin::Game::C_MainWindow m_window;
+    static constexpr int kWindowWidth = 1280;
+    static constexpr int kWindowHeight = 720;
+    Platform::WindowHandle m_window = nullptr;
 };
