@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -67,18 +68,24 @@ private:
 }  // namespace Detail
 
 // Reference-counted handle over a pool control block. The count is a plain
-// integer: main thread only.
+// integer: main thread only. Beside the block the handle keeps the object's
+// address as a T*: a handle converted to a base class must point at that base's
+// subobject, which for a second base is not where the block's object starts.
 template <class T>
 class C_SharedPtr {
 public:
     C_SharedPtr() noexcept = default;
     C_SharedPtr(std::nullptr_t) noexcept {}
-    C_SharedPtr(const C_SharedPtr& other) noexcept : m_holder(other.m_holder) { AddRef(); }
-    C_SharedPtr(C_SharedPtr&& other) noexcept : m_holder(other.m_holder) { other.m_holder = nullptr; }
+    C_SharedPtr(const C_SharedPtr& other) noexcept : m_holder(other.m_holder), m_pointer(other.m_pointer) { AddRef(); }
+    C_SharedPtr(C_SharedPtr&& other) noexcept : m_holder(other.m_holder), m_pointer(other.m_pointer) {
+        other.m_holder = nullptr;
+        other.m_pointer = nullptr;
+    }
 
-    // Shares the block with a handle of a derived class (the base is the first base).
+    // Shares the block with a handle of a derived class; the address is adjusted
+    // to the base as a static_cast would.
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    C_SharedPtr(const C_SharedPtr<U>& other) noexcept : m_holder(other.GetHolder()) {
+    C_SharedPtr(const C_SharedPtr<U>& other) noexcept : m_holder(other.GetHolder()), m_pointer(other.Get()) {
         AddRef();
     }
 
@@ -90,6 +97,7 @@ public:
         if (m_holder == other.m_holder) return *this;
         Detail::C_PtrDeleterHolderBase* old = m_holder;
         m_holder = other.m_holder;
+        m_pointer = other.m_pointer;
         AddRef();
         ReleaseHolder(old);
         return *this;
@@ -98,7 +106,9 @@ public:
         if (this == &other) return *this;
         Detail::C_PtrDeleterHolderBase* old = m_holder;
         m_holder = other.m_holder;
+        m_pointer = other.m_pointer;
         other.m_holder = nullptr;
+        other.m_pointer = nullptr;
         if (old != m_holder) ReleaseHolder(old);
         else if (old != nullptr) --old->m_reference_count;  // same block held twice: drop one
         return *this;
@@ -111,10 +121,11 @@ public:
     void Reset() noexcept {
         Detail::C_PtrDeleterHolderBase* old = m_holder;
         m_holder = nullptr;
+        m_pointer = nullptr;
         ReleaseHolder(old);
     }
 
-    T* Get() const noexcept { return m_holder ? static_cast<T*>(m_holder->Get()) : nullptr; }
+    T* Get() const noexcept { return m_pointer; }
     T* operator->() const noexcept { return Get(); }
     T& operator*() const noexcept { return *Get(); }
     explicit operator bool() const noexcept { return m_holder != nullptr; }
@@ -128,10 +139,11 @@ public:
 
     Detail::C_PtrDeleterHolderBase* GetHolder() const noexcept { return m_holder; }
 
-    // Adopts a block whose count was just raised for this handle.
+    // Adopts a block made for a T whose count was just raised for this handle.
     static C_SharedPtr Adopt(Detail::C_PtrDeleterHolderBase* holder) noexcept {
         C_SharedPtr p;
         p.m_holder = holder;
+        p.m_pointer = holder != nullptr ? static_cast<T*>(holder->Get()) : nullptr;
         return p;
     }
 
@@ -144,6 +156,7 @@ private:
     }
 
     Detail::C_PtrDeleterHolderBase* m_holder = nullptr;
+    T* m_pointer = nullptr;
 };
 
 // Makes a shared T: control block and object in one pool block; count 1 on return.

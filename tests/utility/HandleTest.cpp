@@ -38,6 +38,21 @@ struct S_CountingDeleter {
 };
 int S_CountingDeleter::s_calls = 0;
 
+// Two polymorphic bases: the second lies at a non-zero offset in the whole object.
+struct S_First {
+    virtual ~S_First() = default;
+    int m_first = 1;
+};
+struct S_Second {
+    virtual ~S_Second() = default;
+    int m_second = 2;
+};
+struct S_Both : S_First, S_Second {
+    explicit S_Both(int* destroyed) : m_destroyed(destroyed) {}
+    ~S_Both() override { ++*m_destroyed; }
+    int* m_destroyed;
+};
+
 }  // namespace
 
 TEST_F(PoolFixture, SharedHandleSelfAssignmentAndSingleDestruction) {
@@ -123,4 +138,63 @@ TEST_F(PoolFixture, UniqueHandleAndDefaultDeleter) {
     S_DefaultDeleter<S_Base>()(p);
     EXPECT_EQ(destroyed, 3);
     EXPECT_EQ(m_pool->Allocate(sizeof(S_Base)), static_cast<void*>(p));
+}
+
+TEST_F(PoolFixture, BaseHandlesPointAtTheirBaseAndShareOneCount) {
+    int destroyed = 0;
+    struct Case {
+        const char* what;
+        C_SharedPtr<S_Both> whole;
+    } cases[] = {
+        {"made in one block", MakeShared<S_Both>(&destroyed)},
+        {"wrapped with a deleter",
+         MakeSharedWithDeleter<S_Both, S_DefaultDeleter<S_Both>>(Orvin::Memory::NewInPool<S_Both>(&destroyed))},
+    };
+    int expected_destroyed = 0;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        S_Both* object = c.whole.Get();
+        ASSERT_NE(static_cast<void*>(static_cast<S_Second*>(object)), static_cast<void*>(object));
+
+        C_SharedPtr<S_First> first = c.whole;
+        C_SharedPtr<S_Second> second;
+        second = c.whole;
+        EXPECT_EQ(first.Get(), static_cast<S_First*>(object));
+        EXPECT_EQ(second.Get(), static_cast<S_Second*>(object));
+        EXPECT_EQ(second->m_second, 2);
+        EXPECT_EQ(first->m_first, 1);
+        EXPECT_EQ(c.whole.GetReferenceCount(), 3);
+        EXPECT_EQ(second, c.whole);
+
+        // Copies and moves of a base handle keep the base's address.
+        C_SharedPtr<S_Second> copy = second;
+        C_SharedPtr<S_Second> moved = std::move(copy);
+        EXPECT_EQ(moved.Get(), static_cast<S_Second*>(object));
+        EXPECT_EQ(second.GetReferenceCount(), 4);
+
+        c.whole.Reset();
+        first.Reset();
+        second.Reset();
+        EXPECT_EQ(destroyed, expected_destroyed);
+        moved.Reset();  // the last handle is one of the second base
+        EXPECT_EQ(destroyed, ++expected_destroyed);
+    }
+}
+
+TEST_F(PoolFixture, DeletingThroughASecondBaseGivesBackTheWholeBlock) {
+    int destroyed = 0;
+    S_Both* object = Orvin::Memory::NewInPool<S_Both>(&destroyed);
+    {
+        C_UniquePtr<S_Second> unique(object);
+        EXPECT_EQ(unique.Get(), static_cast<S_Second*>(object));
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(m_pool->Allocate(sizeof(S_Both)), static_cast<void*>(object));
+
+    object = Orvin::Memory::NewInPool<S_Both>(&destroyed);
+    C_SharedPtr<S_Second> wrapped = MakeSharedWithDeleter<S_Second, S_DefaultDeleter<S_Second>>(object);
+    EXPECT_EQ(wrapped.Get(), static_cast<S_Second*>(object));
+    wrapped.Reset();
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(m_pool->Allocate(sizeof(S_Both)), static_cast<void*>(object));
 }
