@@ -7,9 +7,10 @@ constexpr float kTwoPi = 6.2831855f;
 // Cosine of x is Sin(kHalfPi - x) throughout the engine.
 constexpr float kHalfPi = 1.5707964f;
 
-// Brings an angle into [0, kTwoPi] by repeated whole turns. Angles too large for
-// that to end quickly (or at all), and infinite angles, take one remainder step
-// first; infinite and NaN angles come out as NaN.
+// Brings an angle into [0, kTwoPi] with the float result of adding or subtracting
+// kTwoPi one turn at a time (taken in whole runs, not turn by turn). Beyond 2^27
+// in magnitude a turn no longer changes the float, so such angles take their
+// exact remainder first; infinite and NaN angles come out as NaN.
 float ReduceAngle(float angle);
 
 // The engine's sine: a 31-term Taylor series on the reduced angle. The runtime

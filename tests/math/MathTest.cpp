@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/math/Math.h"
 
@@ -86,13 +87,44 @@ TEST(MathSin, HugeAndNonFiniteAnglesTerminate) {
         EXPECT_TRUE(std::isnan(Sin(x))) << x;
         EXPECT_TRUE(std::isnan(MakeRotationMatrix(V3(0.0f, x, 0.0f)).m_elements[0][0])) << x;
     }
-    for (float x : {3.4e7f, -3.4e7f, 1.0e9f, -1.0e20f, std::numeric_limits<float>::max(),
+    // Past 2^27 a turn no longer changes the float: the remainder takes over.
+    for (float x : {134217744.0f, -134217744.0f, 1.0e9f, -1.0e20f, std::numeric_limits<float>::max(),
                     std::numeric_limits<float>::lowest()}) {
         const float r = ReduceAngle(x);
         EXPECT_GE(r, 0.0f) << x;
         EXPECT_LE(r, 6.2831855f) << x;
         EXPECT_NEAR(Sin(x), std::sin(double(std::fmod(x, 6.2831855f))), 1e-4) << x;
     }
+}
+
+TEST(MathSin, LargeAnglesGiveTheTurnByTurnResultInEveryBinade) {
+    std::vector<float> angles;
+    for (int e = 3; e <= 26; ++e) {
+        const float floor = std::ldexp(1.0f, e);
+        const float top = std::nextafter(2.0f * floor, 0.0f);
+        for (float x : {floor, std::nextafter(floor, 2.0f * floor), floor * 1.3712345f, top}) {
+            angles.push_back(x);
+            angles.push_back(-x);
+        }
+    }
+    angles.push_back(134217728.0f);  // 2^27: the last magnitude whose turns still end
+    angles.push_back(-134217728.0f);
+    for (float x : angles) {
+        const float expected = StepwiseReduce(x);
+        EXPECT_EQ(ReduceAngle(x), expected) << std::hexfloat << x;
+    }
+    EXPECT_NEAR(Sin(2.0e6f), 0.16818f, 1e-4f);
+    EXPECT_NEAR(Sin(1048576.0f), -0.7793f, 1e-4f);
+
+    // Euler rotations reduce their angles the same way.
+    const V3 large(2.0e6f, -1048576.0f, 98765432.0f);
+    const V3 reduced(StepwiseReduce(large.m_x), StepwiseReduce(large.m_y), StepwiseReduce(large.m_z));
+    const S_Quaternion a = EulerToQuaternion(large);
+    const S_Quaternion b = EulerToQuaternion(reduced);
+    EXPECT_EQ(a.m_w, b.m_w);
+    EXPECT_EQ(a.m_x, b.m_x);
+    EXPECT_EQ(a.m_y, b.m_y);
+    EXPECT_EQ(a.m_z, b.m_z);
 }
 
 // Every build must produce the same matrices to the bit: these pin the series,
