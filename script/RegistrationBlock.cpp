@@ -1,0 +1,56 @@
+#include "script/RegistrationBlock.h"
+
+#include <lua.hpp>
+#include <luabind/luabind.hpp>
+
+#include "script/RegistrationGroups.h"
+
+namespace Game::Script {
+
+namespace {
+
+// The block in its fixed order. An area whose functions come later keeps its
+// slot with a null bind function until they exist; fill the slot in place.
+const S_RegistrationGroup kGroups[] = {
+    {"BitOr", nullptr},
+    {"LoadGraph ... GetTextureSize (resources, sound, texture size)", nullptr},
+    {"InputStateGetKeyFrame ... SetActiveGamepad (input)", nullptr},
+    {"GetRand", nullptr},
+    {"GetId ... EnableParentTransform (objects)", nullptr},
+    {"SpriteStudioPlayerPlay ... SpriteStudioPlayerGetPartTransformData", nullptr},
+    {"SpriteDrawObjectSetOrigin ... SpriteDrawObjectEnableDraw", nullptr},
+    {"SpriteAnimationCalculatorSetIndex ... SpriteAnimationCalculatorSetInterval", nullptr},
+    {"SpriteStudioDrawObjectSetSSDataChunk ... SpriteStudioDrawObjectSetDefenseDetectionData", nullptr},
+    {"SpriteDrawObjectAddAttackCollider ... GetObjectQuadrangle (colliders)", nullptr},
+    {"SpriteDrawObjectSetTextures, SpriteDrawObjectSetAlphanumericTexture", nullptr},
+    {"EnemySetHitPlayerAttackState ... CallPlayerDefenseDetection (enemy, player)", nullptr},
+    {"ScriptObjectSetDrawFunction, ScriptObjectSetMessageProcessFunction", nullptr},
+    {"CreateGameObject", nullptr},
+    {"CreateGeneralParticle, SpriteAlphanumericAddString, CreateDamageFontEffect", nullptr},
+    {"DebugDrawAddStringUTF8", nullptr},
+    {"GameDataAddScore ... GameDataInsertRanking (game data)", nullptr},
+    {"GameInput ... CreateGameObjectType (enumerations)", &BindEnumerations},
+    {"Send, SendToChilds", nullptr},
+    {"Vector2, Vector3, Vector4", &BindVectorClasses},
+    {"String", &BindStringClass},
+    {"Quadrangle", nullptr},
+    {"PartTransformData", &BindPartTransformDataClass},
+    {"RankingData", nullptr},
+};
+
+}  // namespace
+
+const S_RegistrationGroup* GetRegistrationGroups(std::size_t& count) {
+    count = sizeof(kGroups) / sizeof(kGroups[0]);
+    return kGroups;
+}
+
+void RegisterLuaInterface(lua_State* state) {
+    luabind::scope block;
+    for (const S_RegistrationGroup& group : kGroups) {
+        if (group.m_bind != nullptr) block, group.m_bind();
+    }
+    luabind::module(state)[block];
+}
+
+}  // namespace Game::Script

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <luabind/scope.hpp>
+
+// The bind functions of the registration block's groups, each defined in its
+// area's own file of script/ and entered in its place in RegistrationBlock.cpp.
+
+namespace Game::Script {
+
+luabind::scope BindEnumerations();         // GameInput ... CreateGameObjectType
+luabind::scope BindVectorClasses();        // Vector2, Vector3, Vector4
+luabind::scope BindStringClass();          // String
+luabind::scope BindPartTransformDataClass();  // PartTransformData
+
+}  // namespace Game::Script

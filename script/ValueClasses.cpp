@@ -1,0 +1,71 @@
+#include <luabind/luabind.hpp>
+
+#include "engine/math/Vector.h"
+#include "engine/spritestudio/AnimationPlayer.h"
+#include "script/RegistrationGroups.h"
+#include "script/ScriptString.h"
+
+namespace Game::Script {
+
+namespace {
+
+using Orvin::Math::S_Vector2;
+using Orvin::Math::S_Vector3;
+using Orvin::Math::S_Vector4;
+
+const char* StringText(const S_ScriptString& text) { return text.c_str(); }
+int StringLength(const S_ScriptString& text) { return static_cast<int>(text.length()); }
+void StringClear(S_ScriptString& text) { text.clear(); }
+
+}  // namespace
+
+luabind::scope BindVectorClasses() {
+    using luabind::constructor;
+    // The shorter constructors repeat the first number over the leading members.
+    return luabind::class_<S_Vector2<float>>("Vector2")
+               .def(constructor<>())
+               .def(constructor<float>())
+               .def(constructor<float, float>())
+               .def_readwrite("m_x", &S_Vector2<float>::m_x)
+               .def_readwrite("m_y", &S_Vector2<float>::m_y),
+           luabind::class_<S_Vector3<float>>("Vector3")
+               .def(constructor<>())
+               .def(constructor<float>())
+               .def(constructor<float, float>())
+               .def(constructor<float, float, float>())
+               .def_readwrite("m_x", &S_Vector3<float>::m_x)
+               .def_readwrite("m_y", &S_Vector3<float>::m_y)
+               .def_readwrite("m_z", &S_Vector3<float>::m_z),
+           luabind::class_<S_Vector4<float>>("Vector4")
+               .def(constructor<>())
+               .def(constructor<float>())
+               .def(constructor<float, float>())
+               .def(constructor<float, float, float>())
+               .def(constructor<float, float, float, float>())
+               .def_readwrite("m_x", &S_Vector4<float>::m_x)
+               .def_readwrite("m_y", &S_Vector4<float>::m_y)
+               .def_readwrite("m_z", &S_Vector4<float>::m_z)
+               .def_readwrite("m_w", &S_Vector4<float>::m_w);
+}
+
+luabind::scope BindStringClass() {
+    using luabind::constructor;
+    return luabind::class_<S_ScriptString>("String")
+        .def(constructor<>())
+        .def(constructor<const char*>())
+        .def(constructor<const char*, int>())
+        .def("c_str", &StringText)
+        .def("length", &StringLength)
+        .def("clear", &StringClear);
+}
+
+luabind::scope BindPartTransformDataClass() {
+    using Data = Orvin::SpriteStudio::IC_AnimationPlayer::S_PartTransformData;
+    return luabind::class_<Data>("PartTransformData")
+        .def(luabind::constructor<>())
+        .def_readwrite("m_position", &Data::m_position)
+        .def_readwrite("m_rotation", &Data::m_rotation)
+        .def_readwrite("m_scale", &Data::m_scale);
+}
+
+}  // namespace Game::Script

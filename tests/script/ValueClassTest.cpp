@@ -1,0 +1,135 @@
+#include <lua.hpp>
+#include <luabind/luabind.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "script/RegistrationBlock.h"
+#include "support/LuaStateFixture.h"
+
+namespace {
+
+class ValueClassTest : public LuaStateFixture {
+protected:
+    void SetUp() override {
+        LuaStateFixture::SetUp();
+        Game::Script::RegisterLuaInterface(L);
+    }
+};
+
+TEST_F(ValueClassTest, ConstructorsFillTheMembersAsTheirFormsSay) {
+    const struct {
+        const char* expression;
+        const char* members;
+    } cases[] = {
+        {"Vector2()", "0 0"},
+        {"Vector2(3)", "3 3"},
+        {"Vector2(3, 4)", "3 4"},
+        {"Vector3()", "0 0 0"},
+        {"Vector3(7)", "7 7 7"},
+        {"Vector3(2, 5)", "2 2 5"},
+        {"Vector3(1, 2, 3)", "1 2 3"},
+        {"Vector4()", "0 0 0 0"},
+        {"Vector4(9)", "9 9 9 9"},
+        {"Vector4(1, 2)", "1 1 1 2"},
+        {"Vector4(1, 2, 3)", "1 1 2 3"},
+        {"Vector4(1, 2, 3, 4)", "1 2 3 4"},
+        {"Vector2(-1.5, 0.25)", "-1.5 0.25"},
+    };
+    ASSERT_EQ(Run("function Members(v)\n"
+                  "  local t = { v.m_x, v.m_y, v.m_z, v.m_w }\n"
+                  "  return table.concat(t, ' ')\n"
+                  "end"),
+              "");
+    for (const auto& c : cases) EXPECT_EQ(Text(std::string("Members(") + c.expression + ")"), c.members) << c.expression;
+}
+
+TEST_F(ValueClassTest, ArgumentListsNoConstructorTakesDoNotMatch) {
+    for (const char* chunk : {"Vector2('1', 2)", "Vector4(1, 2, 3, 4, 5)", "Vector3(true)", "Quadrangle(1)",
+                              "PartTransformData(0)", "String(1)", "String('abc', '2')", "Vector2(Vector2())"}) {
+        if (std::string(chunk).rfind("Quadrangle", 0) == 0 && Text("type(Quadrangle)") == "nil") continue;
+        EXPECT_EQ(Run(chunk).rfind("No matching overload found, candidates:\n", 0), 0u) << chunk;
+    }
+}
+
+TEST_F(ValueClassTest, MembersAreReadAndWrittenByName) {
+    ASSERT_EQ(Run("v = Vector3(1, 2, 3)\n"
+                  "v.m_y = 20\n"
+                  "p = PartTransformData()\n"
+                  "p.m_position.m_x = 4\n"
+                  "local s = p.m_scale\n"
+                  "s.m_y = 6\n"
+                  "p.m_rotation = Vector3(90)\n"),
+              "");
+    EXPECT_EQ(Number("v.m_y"), 20);
+    EXPECT_EQ(Number("p.m_position.m_x"), 4);
+    // A member of a class type is read as a reference into its holder.
+    EXPECT_EQ(Number("p.m_scale.m_y"), 6);
+    EXPECT_EQ(Number("p.m_scale.m_x"), 0);  // zero, not one
+    EXPECT_EQ(Number("p.m_rotation.m_z"), 90);
+    // No operators: a script cannot add two vectors.
+    EXPECT_NE(Run("local w = Vector3(1) + Vector3(2)"), "");
+}
+
+TEST_F(ValueClassTest, StringKeepsAtMostItsTextAndTakesNilAsEmpty) {
+    const struct {
+        const char* expression;
+        const char* text;
+        int length;
+    } cases[] = {
+        {"String()", "", 0},
+        {"String('abcdef')", "abcdef", 6},
+        {"String('abcdef', 3)", "abc", 3},
+        {"String('abc', 100)", "abc", 3},  // never past the end of the text
+        {"String('abc', 0)", "", 0},
+        {"String('abc', -2)", "", 0},
+        {"String('abc', 2.9)", "ab", 2},
+        {"String(nil)", "", 0},
+        {"String(nil, 5)", "", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Text(std::string(c.expression) + ":c_str()"), c.text) << c.expression;
+        EXPECT_EQ(Number(std::string(c.expression) + ":length()"), c.length) << c.expression;
+    }
+    ASSERT_EQ(Run("s = String('abcdef', 3)\ns:clear()"), "");
+    EXPECT_EQ(Number("s:length()"), 0);
+}
+
+TEST_F(ValueClassTest, EnumerationsHoldTheirValues) {
+    const struct {
+        const char* enumeration;
+        const char* names;  // "NAME" takes the next number after the one before, "NAME=v" sets it
+    } cases[] = {
+        {"GameInput",
+         "GAME_INPUT_UP=0 GAME_INPUT_DOWN GAME_INPUT_LEFT GAME_INPUT_RIGHT GAME_INPUT_ATTACK GAME_INPUT_EXTRA "
+         "GAME_INPUT_SPECIAL GAME_INPUT_JUMP GAME_INPUT_ASSULT GAME_INPUT_DECIDE GAME_INPUT_CANCEL GAME_INPUT_PAUSE "
+         "GAME_INPUT_KEY_MAX_SIZE"},
+        {"PlayerState",
+         "STATE_NEUTRAL=0 STATE_MOVE STATE_ATTACK_STAND_01 STATE_ATTACK_STAND_02 STATE_ATTACK_STAND_03 "
+         "STATE_ATTACK_AIR_01 STATE_ATTACK_AIR_02 STATE_ATTACK_AIR_03 STATE_EXTRA_STAND STATE_EXTRA_UPPER "
+         "STATE_EXTRA_AIR STATE_EXTRA_LOWER STATE_EXTRA_AIR_LOWER STATE_SPECIAL STATE_ATTACK_STAND_RETURN "
+         "STATE_ATTACK_AIR_RETURN STATE_ATTACK_LOWER_RETURN STATE_JUMP_UP STATE_JUMP_UP_LOOP STATE_JUMP_DOWN "
+         "STATE_JUMP_DOWN_LOOP STATE_ASSULT STATE_DAMAGE_STAND STATE_DAMAGE_AIR STATE_DAMAGE_AIR_LOOP "
+         "STATE_DAMAGE_AIR_BOUND STATE_DAMAGE_AIR_BOUND_LOOP STATE_DAMAGE_AIR_PASSIVE STATE_DAMAGE_AIR_RETURN"},
+        {"SpriteBlendMode", "BLEND_NORMAL=0 BLEND_ADD BLEND_SUBTRACT BLEND_MULTIPLE"},
+        {"ObjectType", "NONE=0 PLAYER=1 ENEMY=2 OBSTACLE=4 ENEMY_OBJECT=8"},
+        {"CreateGameObjectType",
+         "PLAYER=0 ENEMY SPRITE_3D_OBJ SPRITE_2D_OBJ PARTICLE_SPRITE_3D_OBJ SPRITE_STUDIO_OBJ SCRIPT_OBJ"},
+    };
+    int total = 0;
+    for (const auto& c : cases) {
+        std::istringstream in(c.names);
+        int value = -1;
+        for (std::string name; in >> name; ++total) {
+            const std::size_t equals = name.find('=');
+            value = equals == std::string::npos ? value + 1 : std::stoi(name.substr(equals + 1));
+            const std::string expression = std::string(c.enumeration) + "." + name.substr(0, equals);
+            EXPECT_EQ(Text("type(" + expression + ")"), "number") << expression;
+            EXPECT_EQ(Number(expression), value) << expression;
+        }
+    }
+    EXPECT_EQ(total, 58);
+}
+
+}  // namespace
