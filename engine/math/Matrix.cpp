@@ -149,7 +149,14 @@ S_Matrix4x4 MakeRotationMatrix(const S_Vector3<float>& angles) { return Quaterni
 
 S_Matrix4x4 MakeWorldMatrix(const S_Vector3<float>& translation, const S_Vector3<float>& rotation,
                             const S_Vector3<float>& scale) {
-    S_Matrix4x4 m = MakeRotationMatrix(rotation);
+    return MakeWorldMatrix(translation, ToMatrix3x3(MakeRotationMatrix(rotation)), scale);
+}
+
+// A rotation matrix differs from the identity only in its upper-left 3 x 3, so
+// widening the 3 x 3 again restores it exactly.
+S_Matrix4x4 MakeWorldMatrix(const S_Vector3<float>& translation, const S_Matrix3x3& rotation,
+                            const S_Vector3<float>& scale) {
+    S_Matrix4x4 m = ToMatrix4x4(rotation);
     auto& e = m.m_elements;
     for (int c = 0; c < 4; ++c) {
         e[0][c] *= scale.m_x;

@@ -57,6 +57,10 @@ S_Matrix4x4 MakeRotationMatrix(const S_Vector3<float>& angles);
 // Scale, then rotate, then translate.
 S_Matrix4x4 MakeWorldMatrix(const S_Vector3<float>& translation, const S_Vector3<float>& rotation,
                             const S_Vector3<float>& scale);
+// The same from a rotation made earlier by MakeRotationMatrix (its upper-left
+// 3 x 3): identical bits, without the sines.
+S_Matrix4x4 MakeWorldMatrix(const S_Vector3<float>& translation, const S_Matrix3x3& rotation,
+                            const S_Vector3<float>& scale);
 
 // Right-handed view with the up vector (0, 1, 0).
 S_Matrix4x4 MakeLookAtMatrix(const S_Vector3<float>& eye, const S_Vector3<float>& target);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/math/Matrix.h"
+#include "engine/spritestudio/AnimationDrawer.h"
 #include "engine/spritestudio/PartGeometry.h"
 
 namespace Orvin::SpriteStudio {
@@ -29,7 +30,7 @@ const S_PartState* CollisionStateOfFrame(const S_PartData& part, std::uint32_t f
 
 }  // namespace
 
-C_AnimationPlayer::C_AnimationPlayer(C_DrawRequestQueue* drawer) : m_drawer(drawer) {}
+C_AnimationPlayer::C_AnimationPlayer(C_AnimationDrawer* drawer) : m_drawer(drawer) {}
 
 C_AnimationPlayer::~C_AnimationPlayer() = default;
 
@@ -80,7 +81,7 @@ int C_AnimationPlayer::GetFrameCount() const {
     return animation != nullptr ? animation->m_frame_count : 0;
 }
 
-void C_AnimationPlayer::SetDrawer(C_DrawRequestQueue* drawer) { m_drawer = drawer; }
+void C_AnimationPlayer::SetDrawer(C_AnimationDrawer* drawer) { m_drawer = drawer; }
 
 void C_AnimationPlayer::SetCurrentFrame(std::uint32_t frame) {
     m_current_frame = frame;

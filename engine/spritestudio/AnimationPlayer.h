@@ -10,6 +10,8 @@
 
 namespace Orvin::SpriteStudio {
 
+class C_AnimationDrawer;
+
 // One part's four world corners.
 struct S_PartQuadrangle {
     Math::S_Vector3<float> m_upper_left;
@@ -52,7 +54,7 @@ public:
     virtual bool IsShowing() const = 0;
     virtual std::uint32_t GetCurrentFrame() const = 0;
     virtual int GetFrameCount() const = 0;
-    virtual void SetDrawer(C_DrawRequestQueue* drawer) = 0;
+    virtual void SetDrawer(C_AnimationDrawer* drawer) = 0;
     virtual void SetCurrentFrame(std::uint32_t frame) = 0;
     virtual void SetSSDataChunk(const Utility::C_SharedPtr<S_SSDataChunk>& data) = 0;
     virtual void SetAnimationFile(const char* name) = 0;
@@ -78,7 +80,7 @@ protected:
 // Plays one animation of loaded data for one object. Reads only baked states.
 class C_AnimationPlayer : public IC_AnimationPlayer {
 public:
-    explicit C_AnimationPlayer(C_DrawRequestQueue* drawer = nullptr);
+    explicit C_AnimationPlayer(C_AnimationDrawer* drawer = nullptr);
     ~C_AnimationPlayer();
     C_AnimationPlayer(const C_AnimationPlayer&) = default;
     C_AnimationPlayer& operator=(const C_AnimationPlayer&) = default;
@@ -95,7 +97,7 @@ public:
     bool IsShowing() const override;
     std::uint32_t GetCurrentFrame() const override;
     int GetFrameCount() const override;
-    void SetDrawer(C_DrawRequestQueue* drawer) override;
+    void SetDrawer(C_AnimationDrawer* drawer) override;
     void SetCurrentFrame(std::uint32_t frame) override;
     void SetSSDataChunk(const Utility::C_SharedPtr<S_SSDataChunk>& data) override;
     void SetAnimationFile(const char* name) override;
@@ -133,7 +135,7 @@ public:
     Math::S_Vector3<float> m_position;
     Math::S_Vector2<float> m_scale{1.0f, 1.0f};
     std::uint32_t m_loop_start_frame = 0;
-    C_DrawRequestQueue* m_drawer = nullptr;
+    C_AnimationDrawer* m_drawer = nullptr;
     std::uint32_t m_fps = 60;
     std::uint32_t m_speed_numerator = 1;
     std::uint32_t m_speed_denominator = 1;

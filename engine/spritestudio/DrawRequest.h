@@ -27,14 +27,4 @@ struct S_DrawRequest {
 // The requests of one frame in queue order; list nodes come from the general pool.
 using DrawRequestList = std::list<S_DrawRequest, Memory::C_Allocator<S_DrawRequest>>;
 
-// What players queue into (their drawer). The animation drawer is one, and
-// empties it at the start of every frame.
-class C_DrawRequestQueue {
-public:
-    void Push(const S_DrawRequest& request) { m_requests.push_back(request); }
-    void Clear() { m_requests.clear(); }
-
-    DrawRequestList m_requests;
-};
-
 }  // namespace Orvin::SpriteStudio

@@ -1,5 +1,6 @@
 #include "engine/spritestudio/PartGeometry.h"
 
+#include <cstring>
 #include <utility>
 
 namespace Orvin::SpriteStudio {
@@ -41,7 +42,18 @@ Math::S_Matrix4x4 MakePartWorldMatrix(const S_PartState& state, const Math::S_Ve
     const Math::S_Vector3<float> rotation = state.m_rotation * rx * ry * kDegreesToRadians;
     // The z scale is 0, as in baking.
     const Math::S_Vector3<float> part_scale(state.m_scale.m_x * scale.m_x, state.m_scale.m_y * scale.m_y, 0.0f);
-    return Math::MakeWorldMatrix(translation, rotation, part_scale);
+    return Math::MakeWorldMatrix(translation, PartRotation(state, rotation, rx * ry < 0.0f ? 1 : 0), part_scale);
+}
+
+const Math::S_Matrix3x3& PartRotation(const S_PartState& state, const Math::S_Vector3<float>& angles, int slot) {
+    S_PartRotationCache& cache = state.m_rotation_cache;
+    // Compared by bits: a NaN angle still finds its own entry.
+    if (!cache.m_is_valid[slot] || std::memcmp(&cache.m_angles[slot], &angles, sizeof(angles)) != 0) {
+        cache.m_matrices[slot] = Math::ToMatrix3x3(Math::MakeRotationMatrix(angles));
+        cache.m_angles[slot] = angles;
+        cache.m_is_valid[slot] = true;
+    }
+    return cache.m_matrices[slot];
 }
 
 }  // namespace Orvin::SpriteStudio

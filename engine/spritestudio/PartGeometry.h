@@ -13,8 +13,14 @@ namespace Orvin::SpriteStudio {
 // of a baked state's quad in the part's own space, y up.
 void CalculatePartQuad(const S_PartState& state, float rx, float ry, Math::S_Vector2<float> corners[4]);
 
-// The world matrix of a baked state for the player's position and scale.
+// The world matrix of a baked state for the player's position and scale. The
+// rotation, the costly part, is made once per state and mirror sign and kept
+// in the state (same bits as making it anew).
 Math::S_Matrix4x4 MakePartWorldMatrix(const S_PartState& state, const Math::S_Vector3<float>& position,
                                       const Math::S_Vector2<float>& scale, float rx, float ry);
+
+// MakeRotationMatrix(angles) as a 3 x 3, through the state's cache slot
+// (0 unmirrored, 1 mirrored on one axis).
+const Math::S_Matrix3x3& PartRotation(const S_PartState& state, const Math::S_Vector3<float>& angles, int slot);
 
 }  // namespace Orvin::SpriteStudio

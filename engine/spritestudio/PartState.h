@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 #include "engine/memory/Allocator.h"
 #include "engine/utility/AssociativeVector.h"
@@ -35,6 +36,16 @@ struct S_InstanceData {
 
 Utility::C_SharedPtr<S_InstanceData> MakeInstanceData();
 
+// The rotation matrices a baked state's world matrix needs, made on first use:
+// one for unmirrored and one for singly mirrored placements (the angles change
+// sign). Each slot remembers the angles it was made for, so a state whose
+// rotation is later changed is never served a stale matrix.
+struct S_PartRotationCache {
+    Math::S_Matrix3x3 m_matrices[2];
+    Math::S_Vector3<float> m_angles[2];
+    bool m_is_valid[2] = {false, false};
+};
+
 // One part in one frame. After baking, position, rotation, scale and opacity are
 // composed with the part's ancestors in the same frame.
 struct S_PartState {
@@ -60,6 +71,8 @@ struct S_PartState {
     std::int32_t m_user_point[2] = {0, 0};
     String m_user_string;
     Utility::C_SharedPtr<S_InstanceData> m_instance;
+    // Derived from the state alone; filled while drawing and testing.
+    mutable S_PartRotationCache m_rotation_cache;
 };
 
 struct S_PartData {

@@ -1,11 +1,12 @@
 #include <vector>
 
 #include "SpriteStudioFixture.h"
+#include "engine/spritestudio/AnimationDrawer.h"
 #include "engine/spritestudio/AnimationPlayer.h"
 
 using namespace SpriteStudioTest;
+using Orvin::SpriteStudio::C_AnimationDrawer;
 using Orvin::SpriteStudio::C_AnimationPlayer;
-using Orvin::SpriteStudio::C_DrawRequestQueue;
 using Orvin::SpriteStudio::S_CollisionData;
 using Orvin::SpriteStudio::S_PartQuadrangle;
 using PartTransform = Orvin::SpriteStudio::IC_AnimationPlayer::S_PartTransformData;
@@ -167,7 +168,7 @@ TEST_F(AnimationPlayerTest, SelectionByName) {
     EXPECT_EQ(player.m_animation_index, 1u);
     EXPECT_EQ(player.GetCurrentFrame(), 0u);
     EXPECT_EQ(player.GetFrameCount(), 0);
-    C_DrawRequestQueue queue;
+    C_AnimationDrawer queue;
     player.SetDrawer(&queue);
     player.Draw();
     EXPECT_TRUE(queue.m_requests.empty());
@@ -178,7 +179,7 @@ TEST_F(AnimationPlayerTest, SelectionByName) {
 }
 
 TEST_F(AnimationPlayerTest, WithoutDataNothingIsReadOrQueued) {
-    C_DrawRequestQueue queue;
+    C_AnimationDrawer queue;
     C_AnimationPlayer player(&queue);
     player.Draw();
     EXPECT_TRUE(queue.m_requests.empty());
@@ -211,7 +212,7 @@ TEST_F(AnimationPlayerTest, WithoutDataNothingIsReadOrQueued) {
 TEST_F(AnimationPlayerTest, DrawQueuesOneRequestWhileShowing) {
     ChunkHandle chunk = Read(SimpleDesc(1, 10));
     ASSERT_TRUE(chunk);
-    C_DrawRequestQueue queue;
+    C_AnimationDrawer queue;
     C_AnimationPlayer player(&queue);
     player.SetSSDataChunk(chunk);
     player.SetCurrentFrame(4);
