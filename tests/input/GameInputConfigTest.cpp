@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "game/input/GameInputConfig.h"
+#include "support/PoolTempFolderFixture.h"
+
+using namespace Game::Input;
+
+namespace {
+
+constexpr std::uint32_t kDefaultPad[] = {1, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048};
+constexpr std::int32_t kDefaultKeys[] = {38, 40, 37, 39, 90, 86, 65, 88, 67, 90, 88, 27};
+
+std::vector<std::uint32_t> PadTable(const C_GameInputConfig& config) {
+    std::vector<std::uint32_t> table;
+    for (int i = 0; i < C_GameInputConfig::kActionCount; ++i) table.push_back(config.GetPadConfig(i));
+    return table;
+}
+
+std::vector<std::int32_t> KeyTable(const C_GameInputConfig& config) {
+    std::vector<std::int32_t> table;
+    for (int i = 0; i < C_GameInputConfig::kActionCount; ++i) table.push_back(config.GetKeyConfig(i));
+    return table;
+}
+
+std::vector<std::uint8_t> ReadBytes(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const char* name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> LittleEndian(std::initializer_list<std::uint32_t> words) {
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t w : words) {
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(w >> (8 * k)));
+    }
+    return bytes;
+}
+
+TEST(GameInputConfig, StartsWithTheDefaultAssignment) {
+    const C_GameInputConfig config;
+    EXPECT_EQ(PadTable(config), std::vector<std::uint32_t>(std::begin(kDefaultPad), std::end(kDefaultPad)));
+    EXPECT_EQ(KeyTable(config), std::vector<std::int32_t>(std::begin(kDefaultKeys), std::end(kDefaultKeys)));
+    EXPECT_EQ(config.GetActivePad(), 0);
+    EXPECT_EQ(config.GetPadBits(), 0u);
+    for (int i = 0; i < C_GameInputConfig::kActionCount; ++i) EXPECT_EQ(config.GetHoldFrames(i), 0) << i;
+    EXPECT_EQ(&C_GameInputConfig::GetInstance(), &C_GameInputConfig::GetInstance());
+}
+
+// Each case starts from the defaults; entries not listed keep their default.
+TEST(GameInputConfig, AssignmentsFollowTheExchangeRules) {
+    struct Change {
+        int action;
+        std::int32_t value;
+        std::vector<std::pair<int, std::int32_t>> expected;
+    };
+    struct Case {
+        const char* what;
+        bool keyboard;
+        Change change;
+    } cases[] = {
+        {"a play action swaps within the play actions only", false,
+         {GAME_INPUT_JUMP, 128, {{GAME_INPUT_JUMP, 128}, {GAME_INPUT_ATTACK, 16}, {GAME_INPUT_CANCEL, 16}}}},
+        {"the menu pair swaps with itself only", false,
+         {GAME_INPUT_DECIDE, 16, {{GAME_INPUT_DECIDE, 16}, {GAME_INPUT_CANCEL, 32}, {GAME_INPUT_JUMP, 16}}}},
+        {"taking the pause value hands pause the old value", false,
+         {GAME_INPUT_ATTACK, 2048, {{GAME_INPUT_ATTACK, 2048}, {GAME_INPUT_PAUSE, 128}}}},
+        {"every action sharing the old value takes the pause value", true,
+         {GAME_INPUT_ATTACK, 27, {{GAME_INPUT_ATTACK, 27}, {GAME_INPUT_PAUSE, 90}, {GAME_INPUT_DECIDE, 27}}}},
+        {"a new pause value is taken from every action that had it", false,
+         {GAME_INPUT_PAUSE, 16, {{GAME_INPUT_PAUSE, 16}, {GAME_INPUT_JUMP, 2048}, {GAME_INPUT_CANCEL, 2048}}}},
+        {"cancel swaps with decide", true,
+         {GAME_INPUT_CANCEL, 90, {{GAME_INPUT_CANCEL, 90}, {GAME_INPUT_DECIDE, 88}, {GAME_INPUT_ATTACK, 90}}}},
+    };
+    for (const Case& c : cases) {
+        C_GameInputConfig config;
+        std::vector<std::int32_t> expected(std::begin(kDefaultKeys), std::end(kDefaultKeys));
+        if (c.keyboard) {
+            config.AssignKeyboardKey(c.change.action, c.change.value);
+        } else {
+            expected.assign(std::begin(kDefaultPad), std::end(kDefaultPad));
+            config.AssignPadKey(c.change.action, static_cast<std::uint32_t>(c.change.value));
+        }
+        for (const auto& [action, value] : c.change.expected) expected[action] = value;
+        if (c.keyboard) {
+            EXPECT_EQ(KeyTable(config), expected) << c.what;
+            EXPECT_EQ(PadTable(config)[GAME_INPUT_ATTACK], 128u) << c.what;
+        } else {
+            std::vector<std::uint32_t> pad(expected.begin(), expected.end());
+            EXPECT_EQ(PadTable(config), pad) << c.what;
+            EXPECT_EQ(KeyTable(config)[GAME_INPUT_ATTACK], 90) << c.what;
+        }
+    }
+}
+
+TEST(GameInputConfig, DefaultsComeBackFromAnyState) {
+    C_GameInputConfig config;
+    // Replaying the default assignments through the exchange rules would leave
+    // ATTACK on 32 after these two.
+    config.AssignPadKey(GAME_INPUT_DECIDE, 128);
+    config.AssignPadKey(GAME_INPUT_PAUSE, 32);
+    config.AssignKeyboardKey(GAME_INPUT_UP, 27);
+    config.SetDefaultConfig();
+    EXPECT_EQ(PadTable(config), std::vector<std::uint32_t>(std::begin(kDefaultPad), std::end(kDefaultPad)));
+    EXPECT_EQ(KeyTable(config), std::vector<std::int32_t>(std::begin(kDefaultKeys), std::end(kDefaultKeys)));
+}
+
+TEST(GameInputConfig, IndexesOutOfRangeHaveNoEffectAndReadZero) {
+    C_GameInputConfig config;
+    config.SetPadBits(0xFFFFFFFFu);
+    config.UpdateHoldFrames();
+    for (int action : {-1, int{GAME_INPUT_KEY_MAX_SIZE}, 1000, -2147483647 - 1, 2147483647}) {
+        config.AssignPadKey(action, 16);
+        config.AssignKeyboardKey(action, 88);
+        EXPECT_EQ(config.GetPadConfig(action), 0u) << action;
+        EXPECT_EQ(config.GetKeyConfig(action), 0) << action;
+        EXPECT_EQ(config.GetHoldFrames(action), 0) << action;
+        EXPECT_FALSE(config.IsInput(action)) << action;
+    }
+    EXPECT_EQ(PadTable(config), std::vector<std::uint32_t>(std::begin(kDefaultPad), std::end(kDefaultPad)));
+    EXPECT_EQ(KeyTable(config), std::vector<std::int32_t>(std::begin(kDefaultKeys), std::end(kDefaultKeys)));
+
+    config.SetActivePad(2);
+    for (int pad : {-1, 4, 100}) {
+        config.SetActivePad(pad);
+        EXPECT_EQ(config.GetActivePad(), 2) << pad;
+    }
+    config.SetActivePad(3);
+    EXPECT_EQ(config.GetActivePad(), 3);
+}
+
+TEST(GameInputConfig, HoldFramesCountWhileAnyBitOfTheMaskIsDown) {
+    C_GameInputConfig config;
+    config.AssignPadKey(GAME_INPUT_ATTACK, 128 | 256);  // shares 256 with SPECIAL
+    for (int frame = 1; frame <= 3; ++frame) {
+        config.SetPadBits(frame == 2 ? 128 : 256);
+        config.UpdateHoldFrames();
+        EXPECT_EQ(config.GetHoldFrames(GAME_INPUT_ATTACK), frame);
+        EXPECT_TRUE(config.IsInput(GAME_INPUT_ATTACK));
+    }
+    EXPECT_EQ(config.GetHoldFrames(GAME_INPUT_JUMP), 0);
+    EXPECT_EQ(config.GetHoldFrames(GAME_INPUT_SPECIAL), 1);  // down in frame 3 only
+    config.SetPadBits(0);
+    config.UpdateHoldFrames();
+    EXPECT_EQ(config.GetHoldFrames(GAME_INPUT_ATTACK), 0);
+    EXPECT_FALSE(config.IsInput(GAME_INPUT_ATTACK));
+}
+
+class GameInputConfigFile : public PoolTempFolderFixture {};
+
+TEST_F(GameInputConfigFile, SavesTheTwelvePadMasksLittleEndian) {
+    C_GameInputConfig config;
+    config.AssignPadKey(GAME_INPUT_UP, 0x12345678u);
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(ReadBytes("config"), LittleEndian({0x12345678u, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}));
+
+    C_GameInputConfig restarted;
+    restarted.AssignKeyboardKey(GAME_INPUT_UP, 65);
+    ASSERT_TRUE(restarted.LoadConfig());
+    EXPECT_EQ(PadTable(restarted), PadTable(config));
+    EXPECT_EQ(restarted.GetKeyConfig(GAME_INPUT_UP), 65);  // keys are never loaded
+    EXPECT_FALSE(std::filesystem::exists("config.tmp"));
+}
+
+TEST_F(GameInputConfigFile, LoadsTheWholeMasksTheFileHolds) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint32_t> expected;
+    } cases[] = {
+        {"12 bytes change UP, DOWN and LEFT", LittleEndian({7, 9, 11}),
+         {7, 9, 11, 8, 128, 64, 256, 16, 512, 32, 16, 2048}},
+        {"a trailing part of a mask is ignored", [] { auto b = LittleEndian({7}); b.push_back(0xFF); return b; }(),
+         {7, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}},
+        {"bytes beyond 48 are ignored", LittleEndian({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"an empty file changes nothing", {}, {1, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("config", c.bytes);
+        C_GameInputConfig config;
+        EXPECT_TRUE(config.LoadConfig()) << c.what;
+        EXPECT_EQ(PadTable(config), c.expected) << c.what;
+    }
+
+    std::filesystem::remove("config");
+    C_GameInputConfig config;
+    EXPECT_FALSE(config.LoadConfig());
+    EXPECT_EQ(PadTable(config), std::vector<std::uint32_t>(std::begin(kDefaultPad), std::end(kDefaultPad)));
+}
+
+TEST_F(GameInputConfigFile, ASaveCutShortLeavesTheOldFileWhole) {
+    const std::vector<std::uint8_t> old_bytes = LittleEndian({5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    WriteBytes("config", old_bytes);
+
+    // The child is killed by the file-size limit in the middle of writing.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        const rlimit twenty_bytes{20, 20};
+        setrlimit(RLIMIT_FSIZE, &twenty_bytes);
+        C_GameInputConfig config;
+        config.SaveConfig();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(ReadBytes("config"), old_bytes);
+
+    // The next run reads the old file and its save replaces the left-over.
+    C_GameInputConfig config;
+    ASSERT_TRUE(config.LoadConfig());
+    EXPECT_EQ(config.GetPadConfig(GAME_INPUT_UP), 5u);
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(ReadBytes("config"), old_bytes);
+    EXPECT_FALSE(std::filesystem::exists("config.tmp"));
+}
+
+TEST_F(GameInputConfigFile, AFailedSaveReportsItAndKeepsTheOldFile) {
+    const std::vector<std::uint8_t> old_bytes = LittleEndian({5, 6, 7});
+    WriteBytes("config", old_bytes);
+    std::filesystem::create_directory("config.tmp");  // the temporary file cannot be made
+    EXPECT_FALSE(C_GameInputConfig().SaveConfig());
+    EXPECT_EQ(ReadBytes("config"), old_bytes);
+}
+
+}  // namespace
