@@ -24,13 +24,17 @@ void C_SceneManager::QueueRequest(const SceneHandle& scene, eSceneRequest type, 
     m_requests.push_back(request);
 }
 
+// A push or change without a scene is refused here: applied, it would put an
+// empty handle on the stack.
 void C_SceneManager::PushScene(const SceneHandle& scene, bool update_below, bool draw_below) {
-    QueueRequest(scene, SCENE_REQUEST_PUSH, update_below, draw_below);
+    if (scene) QueueRequest(scene, SCENE_REQUEST_PUSH, update_below, draw_below);
 }
 
 void C_SceneManager::PopScene() { QueueRequest(SceneHandle(), SCENE_REQUEST_POP, false, false); }
 
-void C_SceneManager::ChangeScene(const SceneHandle& scene) { QueueRequest(scene, SCENE_REQUEST_CHANGE, false, false); }
+void C_SceneManager::ChangeScene(const SceneHandle& scene) {
+    if (scene) QueueRequest(scene, SCENE_REQUEST_CHANGE, false, false);
+}
 
 bool C_SceneManager::PushRootScene(C_BaseScene* scene) {
     if (m_stack.capacity() < kReservedScenes) m_stack.reserve(kReservedScenes);

@@ -36,6 +36,7 @@ public:
     C_SceneManager& operator=(const C_SceneManager&) = delete;
 
     // The flags become the update and draw flags of the scene below the new one.
+    // An empty scene handle queues nothing.
     void PushScene(const Orvin::Utility::C_SharedPtr<C_BaseScene>& scene, bool update_below, bool draw_below);
     void PopScene();
     void ChangeScene(const Orvin::Utility::C_SharedPtr<C_BaseScene>& scene);

@@ -82,11 +82,14 @@ protected:
 
     C_SharedPtr<C_TestScene> Make(const char* name) { return Orvin::Utility::MakeShared<C_TestScene>(name, &m_log); }
 
+    // No name stands for an empty scene handle.
+    C_SharedPtr<C_TestScene> MakeOrNone(const char* name) { return name ? Make(name) : C_SharedPtr<C_TestScene>(); }
+
     void Queue(const S_Op& op) {
         switch (op.m_type) {
-            case SCENE_REQUEST_PUSH: m_manager->PushScene(Make(op.m_name), op.m_update_below, op.m_draw_below); break;
+            case SCENE_REQUEST_PUSH: m_manager->PushScene(MakeOrNone(op.m_name), op.m_update_below, op.m_draw_below); break;
             case SCENE_REQUEST_POP: m_manager->PopScene(); break;
-            case SCENE_REQUEST_CHANGE: m_manager->ChangeScene(Make(op.m_name)); break;
+            case SCENE_REQUEST_CHANGE: m_manager->ChangeScene(MakeOrNone(op.m_name)); break;
         }
     }
 
@@ -145,6 +148,13 @@ TEST_F(SceneManagerTest, RequestsApplyInOrderAtTheNextUpdate) {
         {"pop turns both flags of the new top on", {Push("A", false, false), Push("B", true, false)}, {Pop()},
          {"B.final", "B.destroy", "A.update"},
          {{"root", false, false}, {"A", true, true}}},
+        {"a push without a scene is refused and leaves the flags below", {Push("A", true, true)},
+         {Push(nullptr, false, false)},
+         {"A.update", "root.update"},
+         {{"root", true, true}, {"A", true, true}}},
+        {"a change without a scene is refused and keeps the top", {Push("A", true, false)}, {Change(nullptr)},
+         {"A.update", "root.update"},
+         {{"root", true, false}, {"A", true, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_what);
