@@ -246,9 +246,8 @@ void C_GpuContext::UpdateSubresource(C_GpuResource* resource, std::uint32_t subr
 void C_GpuContext::ApplyViewport() {
     S_GpuDeviceState& state = m_device->State();
     if (!m_has_viewport || state.m_present_window == nullptr) return;
-    int width = 0;
     int height = 0;
-    SDL_GL_GetDrawableSize(state.m_present_window, &width, &height);
+    SDL_GL_GetDrawableSize(state.m_present_window, nullptr, &height);
     // The viewport's top edge is measured from the top of the window, GL's
     // from the bottom.
     const int x = static_cast<int>(m_viewport.m_top_left_x);
@@ -257,7 +256,6 @@ void C_GpuContext::ApplyViewport() {
     const int y = height - static_cast<int>(m_viewport.m_top_left_y) - h;
     glViewport(x, y, w, h);
     glDepthRange(m_viewport.m_min_depth, m_viewport.m_max_depth);
-    (void)width;
 }
 
 bool C_GpuContext::BindVertexInputs(const S_GpuProgram& program) {

@@ -5,6 +5,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/gpu/GpuCallLog.h"
+#include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuInternal.h"
 
@@ -234,8 +235,9 @@ void LinkProgram(S_GpuProgram& program) {
         GLenum type = 0;
         glGetActiveUniform(program.m_program, static_cast<GLuint>(i), sizeof(name), nullptr, &array_size, &type, name);
         if (type != GL_SAMPLER_2D) continue;
-        const GLint unit = static_cast<GLint>(TrailingNumber(name));
-        if (unit >= 16) continue;
+        const std::uint32_t slot = TrailingNumber(name);
+        if (slot >= kTextureSlots) continue;
+        const GLint unit = static_cast<GLint>(slot);
         glUniform1i(glGetUniformLocation(program.m_program, name), unit);
         program.m_texture_units.push_back(unit);
     }
@@ -322,11 +324,11 @@ GpuResult C_GpuDevice::CheckInputLayout(const S_InputElementDesc* elements, std:
     std::vector<S_GpuLayoutElement>& copied = *copied_elements;
     if ((elements == nullptr && element_count != 0) || element_count > 16) return GPU_E_INVALIDARG;
 
-    std::uint32_t next_offset[16] = {};
+    std::uint32_t next_offset[kVertexBufferSlots] = {};
     for (std::uint32_t i = 0; i < element_count; ++i) {
         const S_InputElementDesc& element = elements[i];
         S_GpuVertexFormat format;
-        if (element.m_semantic_name == nullptr || element.m_input_slot >= 16 ||
+        if (element.m_semantic_name == nullptr || element.m_input_slot >= kVertexBufferSlots ||
             element.m_input_slot_class != INPUT_PER_VERTEX_DATA || !FindVertexFormat(element.m_format, &format)) {
             return GPU_E_INVALIDARG;
         }
