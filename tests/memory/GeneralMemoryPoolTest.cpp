@@ -70,13 +70,51 @@ TEST_F(PoolFixture, FreedBlockIsReusedFirst) {
 }
 
 TEST_F(PoolFixture, ReleaseWithBlocksOutThenContainersFreeNothing) {
+    constexpr int kClasses = C_GeneralMemoryPool::kClassCount;
+    auto class_index = [](std::size_t size) {
+        int i = 0;
+        while (i < kClasses && size > C_GeneralMemoryPool::kClassSizes[i]) ++i;
+        return i;  // kClasses: a large block
+    };
+    std::size_t expected_used[kClasses + 1] = {};
+
     auto* survivor = new std::vector<int, C_Allocator<int>>();
     survivor->assign(100, 7);
-    for (int i = 0; i < 50; ++i) m_pool->Allocate(static_cast<std::size_t>(i * 40));
+    ++expected_used[class_index(100 * sizeof(int))];
+    ASSERT_EQ(reinterpret_cast<const C_MemoryPool*>(HeaderOf(survivor->data())->m_word2),
+              m_pool->GetClass(class_index(100 * sizeof(int))));
+
+    // Blocks of every class and large ones; every other one goes back, so that
+    // both lists of a class hold blocks when the pool is released.
+    for (int i = 0; i < 60; ++i) {
+        const std::size_t size = static_cast<std::size_t>(i) * 40;
+        void* p = m_pool->Allocate(size);
+        if (i % 2 == 0) m_pool->Free(p);
+        else ++expected_used[class_index(size)];
+    }
+
+    // Each block is on exactly one list of its class: the lists add up to the
+    // 1001 blocks of the initial chain, so a release that walks both frees each once.
+    for (int c = 0; c < kClasses; ++c) {
+        const C_MemoryPool* pool = m_pool->GetClass(c);
+        EXPECT_EQ(pool->CountUsedBlocks(), expected_used[c]) << pool->GetBlockSize();
+        EXPECT_EQ(pool->CountUsedBlocks() + pool->CountFreeBlocks(), 1001u) << pool->GetBlockSize();
+    }
+    std::size_t large = 0;
+    const S_BlockHeader* newer = nullptr;
+    for (const S_BlockHeader* h = m_pool->GetLargeHead(); h != nullptr;
+         newer = h, h = reinterpret_cast<const S_BlockHeader*>(h->m_word2)) {
+        EXPECT_EQ(reinterpret_cast<const S_BlockHeader*>(h->m_word1), newer);
+        ++large;
+    }
+    EXPECT_EQ(large, expected_used[kClasses]);
+
+    // The release gives back every block, the survivor's buffer too; destroyed
+    // afterwards, the vector must not free that buffer a second time (a heap or
+    // sanitizer run stops on a double free).
     g_general_memory_pool->Release();
     g_general_memory_pool = nullptr;
-    delete survivor;  // must not touch the released pool
-    SUCCEED();
+    delete survivor;
 }
 
 TEST_F(PoolFixture, OverflowingSizeIsRefused) {
