@@ -33,7 +33,7 @@ const S_RegistrationGroup kGroups[] = {
     {"Send, SendToChilds", nullptr},
     {"Vector2, Vector3, Vector4", &BindVectorClasses},
     {"String", &BindStringClass},
-    {"Quadrangle", nullptr},
+    {"Quadrangle", &BindQuadrangleClass},
     {"PartTransformData", &BindPartTransformDataClass},
     {"RankingData", nullptr},
 };

@@ -10,6 +10,7 @@ namespace Game::Script {
 luabind::scope BindEnumerations();         // GameInput ... CreateGameObjectType
 luabind::scope BindVectorClasses();        // Vector2, Vector3, Vector4
 luabind::scope BindStringClass();          // String
+luabind::scope BindQuadrangleClass();         // Quadrangle
 luabind::scope BindPartTransformDataClass();  // PartTransformData
 
 }  // namespace Game::Script

@@ -2,6 +2,7 @@
 
 #include "engine/math/Vector.h"
 #include "engine/spritestudio/AnimationPlayer.h"
+#include "game/collision/Quadrangle.h"
 #include "script/RegistrationGroups.h"
 #include "script/ScriptString.h"
 
@@ -57,6 +58,16 @@ luabind::scope BindStringClass() {
         .def("c_str", &StringText)
         .def("length", &StringLength)
         .def("clear", &StringClear);
+}
+
+luabind::scope BindQuadrangleClass() {
+    using Game::Collision::S_Quadrangle;
+    return luabind::class_<S_Quadrangle>("Quadrangle")
+        .def(luabind::constructor<>())
+        .def_readwrite("m_upper_left", &S_Quadrangle::m_upper_left)
+        .def_readwrite("m_upper_right", &S_Quadrangle::m_upper_right)
+        .def_readwrite("m_lower_left", &S_Quadrangle::m_lower_left)
+        .def_readwrite("m_lower_right", &S_Quadrangle::m_lower_right);
 }
 
 luabind::scope BindPartTransformDataClass() {

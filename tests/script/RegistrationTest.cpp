@@ -86,7 +86,7 @@ const S_ExpectedGroup kExpected[] = {
     {false, false, "Send SendToChilds"},
     {true, true, "Vector2 Vector3 Vector4"},
     {true, true, "String"},
-    {false, true, "Quadrangle"},
+    {true, true, "Quadrangle"},
     {true, true, "PartTransformData"},
     {false, true, "RankingData"},
 };

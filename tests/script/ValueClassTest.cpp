@@ -48,7 +48,6 @@ TEST_F(ValueClassTest, ConstructorsFillTheMembersAsTheirFormsSay) {
 TEST_F(ValueClassTest, ArgumentListsNoConstructorTakesDoNotMatch) {
     for (const char* chunk : {"Vector2('1', 2)", "Vector4(1, 2, 3, 4, 5)", "Vector3(true)", "Quadrangle(1)",
                               "PartTransformData(0)", "String(1)", "String('abc', '2')", "Vector2(Vector2())"}) {
-        if (std::string(chunk).rfind("Quadrangle", 0) == 0 && Text("type(Quadrangle)") == "nil") continue;
         EXPECT_EQ(Run(chunk).rfind("No matching overload found, candidates:\n", 0), 0u) << chunk;
     }
 }
@@ -60,7 +59,11 @@ TEST_F(ValueClassTest, MembersAreReadAndWrittenByName) {
                   "p.m_position.m_x = 4\n"
                   "local s = p.m_scale\n"
                   "s.m_y = 6\n"
-                  "p.m_rotation = Vector3(90)\n"),
+                  "p.m_rotation = Vector3(90)\n"
+                  "q = Quadrangle()\n"
+                  "local corner = q.m_lower_right\n"
+                  "corner.m_y = 7\n"
+                  "q.m_upper_left = Vector2(1, 2)\n"),
               "");
     EXPECT_EQ(Number("v.m_y"), 20);
     EXPECT_EQ(Number("p.m_position.m_x"), 4);
@@ -68,6 +71,12 @@ TEST_F(ValueClassTest, MembersAreReadAndWrittenByName) {
     EXPECT_EQ(Number("p.m_scale.m_y"), 6);
     EXPECT_EQ(Number("p.m_scale.m_x"), 0);  // zero, not one
     EXPECT_EQ(Number("p.m_rotation.m_z"), 90);
+    EXPECT_EQ(Number("q.m_lower_right.m_y"), 7);
+    EXPECT_EQ(Number("q.m_lower_right.m_x + q.m_lower_left.m_y + q.m_upper_right.m_x"), 0);
+    EXPECT_EQ(Number("q.m_upper_left.m_y"), 2);
+    // The holder outlives the last reference into it.
+    ASSERT_EQ(Run("local corner = Quadrangle().m_upper_right\ncollectgarbage()\ncorner.m_x = 3\nkept = corner.m_x"), "");
+    EXPECT_EQ(Number("kept"), 3);
     // No operators: a script cannot add two vectors.
     EXPECT_NE(Run("local w = Vector3(1) + Vector3(2)"), "");
 }
