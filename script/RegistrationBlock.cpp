@@ -35,7 +35,7 @@ const S_RegistrationGroup kGroups[] = {
     {"String", &BindStringClass},
     {"Quadrangle", &BindQuadrangleClass},
     {"PartTransformData", &BindPartTransformDataClass},
-    {"RankingData", nullptr},
+    {"RankingData", &BindRankingDataClass},
 };
 
 }  // namespace

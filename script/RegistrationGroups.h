@@ -12,5 +12,6 @@ luabind::scope BindVectorClasses();        // Vector2, Vector3, Vector4
 luabind::scope BindStringClass();          // String
 luabind::scope BindQuadrangleClass();         // Quadrangle
 luabind::scope BindPartTransformDataClass();  // PartTransformData
+luabind::scope BindRankingDataClass();     // RankingData
 
 }  // namespace Game::Script

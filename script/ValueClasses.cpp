@@ -3,6 +3,7 @@
 #include "engine/math/Vector.h"
 #include "engine/spritestudio/AnimationPlayer.h"
 #include "game/collision/Quadrangle.h"
+#include "game/data/GameData.h"
 #include "script/RegistrationGroups.h"
 #include "script/ScriptString.h"
 
@@ -77,6 +78,18 @@ luabind::scope BindPartTransformDataClass() {
         .def_readwrite("m_position", &Data::m_position)
         .def_readwrite("m_rotation", &Data::m_rotation)
         .def_readwrite("m_scale", &Data::m_scale);
+}
+
+luabind::scope BindRankingDataClass() {
+    using Data = Game::Data::C_GameData::S_RankingData;
+    // Every member starts at zero, like the other value classes.
+    return luabind::class_<Data>("RankingData")
+        .def(luabind::constructor<>())
+        .def_readwrite("m_score", &Data::m_score)
+        .def_readwrite("m_max_combo", &Data::m_max_combo)
+        .def_readwrite("m_max_combo_damge", &Data::m_max_combo_damge)
+        .def_readwrite("m_remaing_time", &Data::m_remaing_time)
+        .def_readwrite("m_player_life", &Data::m_player_life);
 }
 
 }  // namespace Game::Script

@@ -88,7 +88,7 @@ const S_ExpectedGroup kExpected[] = {
     {true, true, "String"},
     {true, true, "Quadrangle"},
     {true, true, "PartTransformData"},
-    {false, true, "RankingData"},
+    {true, true, "RankingData"},
 };
 
 // Names with more than one definition; every other function has one.

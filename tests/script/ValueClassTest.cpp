@@ -47,7 +47,7 @@ TEST_F(ValueClassTest, ConstructorsFillTheMembersAsTheirFormsSay) {
 
 TEST_F(ValueClassTest, ArgumentListsNoConstructorTakesDoNotMatch) {
     for (const char* chunk : {"Vector2('1', 2)", "Vector4(1, 2, 3, 4, 5)", "Vector3(true)", "Quadrangle(1)",
-                              "PartTransformData(0)", "String(1)", "String('abc', '2')", "Vector2(Vector2())"}) {
+                              "PartTransformData(0)", "RankingData(1, 2, 3, 4, 5)", "String(1)", "String('abc', '2')", "Vector2(Vector2())"}) {
         EXPECT_EQ(Run(chunk).rfind("No matching overload found, candidates:\n", 0), 0u) << chunk;
     }
 }
@@ -63,7 +63,9 @@ TEST_F(ValueClassTest, MembersAreReadAndWrittenByName) {
                   "q = Quadrangle()\n"
                   "local corner = q.m_lower_right\n"
                   "corner.m_y = 7\n"
-                  "q.m_upper_left = Vector2(1, 2)\n"),
+                  "q.m_upper_left = Vector2(1, 2)\n"
+                  "r = RankingData()\n"
+                  "r.m_remaing_time = -12\n"),
               "");
     EXPECT_EQ(Number("v.m_y"), 20);
     EXPECT_EQ(Number("p.m_position.m_x"), 4);
@@ -74,6 +76,8 @@ TEST_F(ValueClassTest, MembersAreReadAndWrittenByName) {
     EXPECT_EQ(Number("q.m_lower_right.m_y"), 7);
     EXPECT_EQ(Number("q.m_lower_right.m_x + q.m_lower_left.m_y + q.m_upper_right.m_x"), 0);
     EXPECT_EQ(Number("q.m_upper_left.m_y"), 2);
+    EXPECT_EQ(Number("r.m_remaing_time"), -12);
+    EXPECT_EQ(Number("r.m_score + r.m_max_combo + r.m_max_combo_damge + r.m_player_life"), 0);
     // The holder outlives the last reference into it.
     ASSERT_EQ(Run("local corner = Quadrangle().m_upper_right\ncollectgarbage()\ncorner.m_x = 3\nkept = corner.m_x"), "");
     EXPECT_EQ(Number("kept"), 3);
