@@ -1,0 +1,150 @@
+#include "game/object/Object.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace Game::Object {
+
+namespace {
+
+// The table of live objects. It uses the ordinary heap rather than the general
+// pool and is never destroyed: it must outlive every pool made and released and
+// every object still held by a process-wide owner at exit.
+class C_ObjectTable {
+public:
+    static C_ObjectTable& GetInstance() {
+        static C_ObjectTable* const table = new C_ObjectTable();
+        return *table;
+    }
+
+    // A handle never given out before; 0 is skipped. Should the counter ever
+    // run round, handles still in use are skipped as well.
+    ObjectHandle Enter(C_Object* object) {
+        ObjectHandle handle = m_next;
+        while (handle == 0 || m_objects.count(handle) != 0) ++handle;
+        m_next = handle + 1;
+        m_objects.emplace(handle, object);
+        return handle;
+    }
+
+    void Remove(ObjectHandle handle) { m_objects.erase(handle); }
+
+    C_Object* Find(ObjectHandle handle) const {
+        if (handle == 0) return nullptr;
+        const auto found = m_objects.find(handle);
+        return found != m_objects.end() ? found->second : nullptr;
+    }
+
+    std::size_t Count() const { return m_objects.size(); }
+    void SetNext(ObjectHandle next) { m_next = next; }
+
+private:
+    std::unordered_map<ObjectHandle, C_Object*> m_objects;
+    ObjectHandle m_next = 1;
+};
+
+bool IsValidGeneralVariableIndex(int index) {
+    return index >= 0 && index < C_Object::kGeneralVariableCount;
+}
+
+}  // namespace
+
+C_Object::C_Object() : m_state_machine(this) {
+    m_handle = C_ObjectTable::GetInstance().Enter(this);
+}
+
+C_Object::~C_Object() { C_ObjectTable::GetInstance().Remove(m_handle); }
+
+C_Object::Vector3 C_Object::GetGlobalPosition() const {
+    Vector3 position = m_local_position;
+    if (!m_is_parent_transform) return position;
+    for (const C_Object* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent()) {
+        position = position + ancestor->m_local_position;
+    }
+    return position;
+}
+
+C_Object::Vector3 C_Object::GetGlobalRotation() const {
+    Vector3 rotation = m_local_rotation;
+    for (const C_Object* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent()) {
+        rotation = rotation + ancestor->m_local_rotation;
+    }
+    return rotation;
+}
+
+C_Object::Vector3 C_Object::GetGlobalScale() const {
+    Vector3 scale = m_local_scale;
+    for (const C_Object* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent()) {
+        scale = Vector3(scale.m_x * ancestor->m_local_scale.m_x, scale.m_y * ancestor->m_local_scale.m_y,
+                        scale.m_z * ancestor->m_local_scale.m_z);
+    }
+    return scale;
+}
+
+bool C_Object::IsSelfOrAncestor(const C_Object* object) const {
+    for (const C_Object* at = this; at != nullptr; at = at->GetParent()) {
+        if (at == object) return true;
+    }
+    return false;
+}
+
+bool C_Object::IsSelfOrDescendant(const C_Object* object) const {
+    if (this == object) return true;
+    for (const ObjectHandle handle : m_childs) {
+        const C_Object* child = FindObject(handle);
+        if (child != nullptr && child->IsSelfOrDescendant(object)) return true;
+    }
+    return false;
+}
+
+bool C_Object::AddChild(C_Object* child) {
+    if (child == nullptr) return false;
+    // The child's parent chain would run through this object and its
+    // ancestors; the child lists would run from this object into the child's.
+    if (IsSelfOrAncestor(child) || child->IsSelfOrDescendant(this)) return false;
+    child->m_parent = m_handle;
+    m_childs.push_back(child->m_handle);
+    return true;
+}
+
+bool C_Object::RemoveChild(const C_Object* child) {
+    if (child == nullptr) return false;
+    const auto found = std::find(m_childs.begin(), m_childs.end(), child->m_handle);
+    if (found == m_childs.end()) return false;
+    m_childs.erase(found);
+    return true;
+}
+
+void C_Object::RemoveAllChilds() { m_childs.clear(); }
+
+bool C_Object::SetParent(C_Object* parent) {
+    if (parent != nullptr && parent->IsSelfOrAncestor(this)) return false;
+    m_parent = parent != nullptr ? parent->m_handle : 0;
+    return true;
+}
+
+C_Object* C_Object::GetParent() const { return FindObject(m_parent); }
+
+C_Object* C_Object::FindChild(const Orvin::String& id) const {
+    for (const ObjectHandle handle : m_childs) {
+        C_Object* child = FindObject(handle);
+        if (child != nullptr && child->m_id == id) return child;
+    }
+    return nullptr;
+}
+
+void C_Object::SetGeneralVariable(int index, std::int32_t value) {
+    if (IsValidGeneralVariableIndex(index)) m_general_variables[index] = value;
+}
+
+std::int32_t C_Object::GetGeneralVariable(int index) const {
+    return IsValidGeneralVariableIndex(index) ? m_general_variables[index] : 0;
+}
+
+C_Object* FindObject(ObjectHandle handle) { return C_ObjectTable::GetInstance().Find(handle); }
+
+std::size_t GetLiveObjectCount() { return C_ObjectTable::GetInstance().Count(); }
+
+void SetNextObjectHandleForTest(ObjectHandle next) { C_ObjectTable::GetInstance().SetNext(next); }
+
+}  // namespace Game::Object
