@@ -1,7 +1,6 @@
 #include "engine/file/FileReader.h"
 
 #include <cstdlib>
-#include <limits>
 
 #include "engine/file/FileSize.h"
 #include "engine/file/ResourcePack.h"
@@ -40,7 +39,9 @@ bool C_FileReader::PrepareRead(std::uint32_t& size) {
 
 bool C_FileReader::ReadInto(std::uint8_t* buffer, std::uint32_t size) {
     // A short read (a pack changed since it was indexed, a file cut meanwhile)
-    // gives no data rather than a buffer with unread bytes.
+    // gives no data rather than a buffer with unread bytes or a part of the file:
+    // every caller parses a whole file, and a script or image cut at the wrong
+    // place can still parse. Saved files that can use a part go through C_PlainFile.
     if (size > 0 && std::fread(buffer, 1, size, m_file) != size) return false;
     if (m_in_pack) UnscramblePackData(buffer, size);
     return true;

@@ -1,7 +1,6 @@
 #include "engine/file/PlainFile.h"
 
 #include <cstring>
-#include <limits>
 
 #include "engine/file/FileSize.h"
 #include "engine/memory/GeneralMemoryPool.h"
@@ -42,9 +41,8 @@ S_PlainFileData C_PlainFile::ReadAll() {
     std::uint32_t size = 0;
     if (!QueryFileSize32(m_file, size)) return {};
     m_data = static_cast<std::uint8_t*>(Memory::g_general_memory_pool->Allocate(size > 0 ? size : 1));
-    // A file cut meanwhile gives the bytes actually read.
     m_size = size > 0 ? static_cast<std::uint32_t>(std::fread(m_data, 1, size, m_file)) : 0;
-    return S_PlainFileData{m_data, m_size};
+    return S_PlainFileData{m_data, m_size, m_size < size};
 }
 
 void C_PlainFile::Close() {

@@ -7,9 +7,13 @@
 namespace Orvin::File {
 
 // What C_PlainFile::ReadAll gives; the buffer stays owned by the C_PlainFile.
+// m_size counts the bytes actually read. When the file gave fewer than it held
+// at the open (cut meanwhile), those bytes still come back with m_cut_short set:
+// the callers know their format and decide what a short file is worth.
 struct S_PlainFileData {
     std::uint8_t* m_data = nullptr;
     std::uint32_t m_size = 0;
+    bool m_cut_short = false;
 };
 
 // One named file of the working folder, read whole or written by the caller
@@ -35,7 +39,7 @@ public:
 
     // Reopens the file for binary reading and reads it whole into a general-pool
     // buffer, byte for byte. No data when the file cannot be opened; an empty file
-    // gives an empty buffer.
+    // gives an empty buffer; a read cut short gives what it read (see above).
     S_PlainFileData ReadAll();
 
     // Gives back the buffer and closes the file if open.
