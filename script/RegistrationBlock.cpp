@@ -13,7 +13,7 @@ namespace {
 // slot with a null bind function until they exist; fill the slot in place.
 const S_RegistrationGroup kGroups[] = {
     {"BitOr", nullptr},
-    {"LoadGraph ... GetTextureSize (resources, sound, texture size)", nullptr},
+    {"LoadGraph ... GetTextureSize (resources, sound, texture size)", &BindResourceFunctions},
     {"InputStateGetKeyFrame ... SetActiveGamepad (input)", nullptr},
     {"GetRand", nullptr},
     {"GetId ... EnableParentTransform (objects)", nullptr},

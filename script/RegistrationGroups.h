@@ -7,6 +7,7 @@
 
 namespace Game::Script {
 
+luabind::scope BindResourceFunctions();     // LoadGraph ... GetTextureSize
 luabind::scope BindEnumerations();         // GameInput ... CreateGameObjectType
 luabind::scope BindVectorClasses();        // Vector2, Vector3, Vector4
 luabind::scope BindStringClass();          // String

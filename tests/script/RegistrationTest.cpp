@@ -26,7 +26,7 @@ struct S_ExpectedGroup {
 
 const S_ExpectedGroup kExpected[] = {
     {false, false, "BitOr"},
-    {false, false,
+    {true, false,
      "LoadGraph LoadSound LoadSoundStream LoadSSData DerivationGraph LoadDivGraph PlaySound StopSound SetVolume "
      "SetVolumeFade GetTextureSize"},
     {false, false,
