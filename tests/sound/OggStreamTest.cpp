@@ -13,6 +13,7 @@
 #include "engine/resource/sound/SoundHandleOggStream.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "platform/DebugOutput.h"
+#include "support/RegressionInputs.h"
 #include "tools/ogg/OggWriter.h"
 #include "tools/wav/WavWriter.h"
 
@@ -193,6 +194,52 @@ TEST_F(OggStreamTest, FilesThatAreNotOggVorbisGiveEmptyHandles) {
     EXPECT_FALSE(LoadOggSoundStream("surround", 0, 0));  // three channels: no voice plays it
     EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{"FAILED CreateSourceVoice\n"});
     EXPECT_FALSE(LoadOggSoundStream(std::string(252, 'a').c_str(), 0, 0));
+}
+
+// Streams whose headers open but whose audio makes the decoder library divide by
+// zero. As first found their setup pages carry bad checksums, which this library
+// refuses at open; the "-checksummed" copies carry good ones and reach the fault.
+TEST_F(OggStreamTest, StreamsThatMakeTheDecoderFaultStopSilentlyAndTheGameGoesOn) {
+    const std::vector<S_RegressionInput> inputs = RegressionInputs("ogg");
+    ASSERT_GE(inputs.size(), 6u);
+    Write("good.ogg", DataKit::MakeOggVorbis(Tone(6000, 2), 2, kRate));
+    for (const S_RegressionInput& input : inputs) {
+        const bool reaches_the_decoder = input.m_name.find("-checksummed") != std::string::npos;
+        for (const std::int32_t loop_start : {0, 300}) {  // the loop start takes the seek through the decoder
+            SCOPED_TRACE(input.m_name + " from " + std::to_string(loop_start));
+            Write("music.ogg", input.m_bytes);
+            C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", loop_start, 0);
+            C_SharedPtr<IC_SoundHandle> good = LoadOggSoundStream("good", 0, 0);
+            ASSERT_TRUE(good);
+            EXPECT_EQ(static_cast<bool>(music), reaches_the_decoder);
+            if (!music) continue;
+
+            Platform::StartDebugCapture();
+            PlaySoundHandle(music);
+            PlaySoundHandle(good);
+            for (int frame = 0; frame < 8; ++frame) {
+                Render(800);
+                UpdateSounds();
+            }
+            const std::vector<std::string> lines = Platform::StopDebugCapture();
+            auto* stream = static_cast<C_SoundHandleOggStream*>(music.Get());
+            EXPECT_TRUE(stream->HasDecoderFailed());
+            EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_STOPPED);
+            EXPECT_EQ(lines, std::vector<std::string>{"FAILED decoding music.ogg: the stream stops\n"});
+            EXPECT_EQ(Base(good)->GetPlayState(), PLAY_STATE_PLAYING);  // the other music plays on
+            EXPECT_EQ(ActiveCount(), 1u);
+
+            // Played again it stays silent and stops again.
+            Base(good)->RequestStop();
+            PlaySoundHandle(music);
+            for (int frame = 0; frame < 4; ++frame) {
+                UpdateSounds();
+                EXPECT_EQ(Render(800), std::vector<float>(1600, 0.0f));
+            }
+            EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_STOPPED);
+            EXPECT_EQ(ActiveCount(), 0u);
+        }
+    }
 }
 
 TEST(OggMemoryFile, SeekStaysInsideTheDataAndReadsStopAtItsEnd) {

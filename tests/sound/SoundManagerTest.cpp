@@ -4,7 +4,9 @@
 
 #include "SoundFixture.h"
 #include "engine/resource/sound/SoundHandle.h"
+#include "engine/resource/sound/SoundHandleOggStream.h"
 #include "engine/resource/sound/SoundManager.h"
+#include "engine/resource/sound/WavStreamSoundHandle.h"
 #include "tools/ogg/OggWriter.h"
 #include "tools/wav/WavWriter.h"
 
@@ -149,6 +151,12 @@ TEST_F(NoDeviceTest, EveryLoadIsEmptyAndUpdatesDoNothing) {
     C_SharedPtr<IC_SoundHandle> ogg = LoadOggSoundStream("music", 0, 0);
     EXPECT_FALSE(wav);
     EXPECT_FALSE(ogg);
+
+    // Without even an audio engine the makers behind the loads refuse as the loads do.
+    ShutdownSound();
+    ASSERT_EQ(g_xaudio2, nullptr);
+    EXPECT_FALSE(CreateWaveSoundHandle("beep.wav"));
+    EXPECT_FALSE(CreateOggSoundHandle("music.ogg", 0, 0));
     PlaySoundHandle(wav);
     UpdateSounds();
 }

@@ -29,6 +29,32 @@ void C_SoundHandleBase::SetVolumeFade(float target, std::int32_t frames) {
 
 void C_SoundHandleBase::RequestStop() { m_play_state = PLAY_STATE_STOP_REQUESTED; }
 
+void C_SoundHandleBase::Update() {
+    switch (m_play_state) {
+        case PLAY_STATE_STARTED:
+            m_play_state = PLAY_STATE_PLAYING;
+            break;
+        case PLAY_STATE_START_REQUESTED:
+            StartVoice();
+            m_play_state = PLAY_STATE_STARTED;
+            break;
+        case PLAY_STATE_PLAYING:
+            UpdateFade();
+            if (HasFinished()) m_play_state = PLAY_STATE_STOP_REQUESTED;
+            break;
+        case PLAY_STATE_STOPPED:
+            break;
+        case PLAY_STATE_STOP_REQUESTED:
+            m_source_voice->Stop(0, 0);
+            m_play_state = PLAY_STATE_STOPPED;
+            break;
+        case PLAY_STATE_RESTART_REQUESTED:
+            // One update later than a start from stopped, as scripts have always seen it.
+            m_play_state = PLAY_STATE_START_REQUESTED;
+            break;
+    }
+}
+
 void C_SoundHandleBase::UpdateFade() {
     if (!m_is_fading) return;
     const std::int32_t length = m_fade_length;

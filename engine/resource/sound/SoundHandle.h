@@ -39,8 +39,9 @@ public:
 
     // Back to the beginning, ready to start.
     virtual void Rewind() = 0;
-    // One frame's step of the play state.
-    virtual void Update() = 0;
+    // One frame's step of the play state, the same table for every kind of
+    // sound; the kinds differ only in how they start and when they finish.
+    virtual void Update();
 
     // Sets the voice's volume at once; also the start of a later fade.
     void SetVolume(float volume);
@@ -55,6 +56,11 @@ public:
 
 protected:
     C_SoundHandleBase() = default;
+
+    // Starts the voice from the beginning of the sound.
+    virtual void StartVoice() = 0;
+    // Whether a playing sound has come to its end by itself.
+    virtual bool HasFinished() = 0;
 
     // One fade step, while a fade runs.
     void UpdateFade();

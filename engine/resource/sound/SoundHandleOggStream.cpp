@@ -1,6 +1,7 @@
 #include "engine/resource/sound/SoundHandleOggStream.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/memory/Allocator.h"
 #include "engine/resource/sound/SoundManager.h"
@@ -57,6 +58,9 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
         m_is_open = false;
     }
     DestroyOggMemoryFile(m_memory_file);
+    m_decoder_failed.store(false, std::memory_order_relaxed);
+    m_failure_reported = false;
+    std::strncpy(m_file_name, file_name, sizeof(m_file_name) - 1);
     m_memory_file = MakeOggMemoryFile(file_name);
     if (m_memory_file->IsEmpty()) return false;
     if (ov_open_callbacks(m_memory_file, &m_vorbis_file, nullptr, 0, kOggMemoryCallbacks) != 0) return false;
@@ -84,9 +88,7 @@ bool C_SoundHandleOggStream::ReadBlock(std::uint32_t i) {
         std::int64_t want = kBlockBytes - m_buffer_bytes[i];
         if (m_loop_end > 0 && m_sample_position < m_loop_end)
             want = std::min<std::int64_t>(want, (static_cast<std::int64_t>(m_loop_end) - m_sample_position) * block_align);
-        int section = 0;
-        const long n = ov_read(&m_vorbis_file, reinterpret_cast<char*>(m_buffers[i] + m_buffer_bytes[i]),
-                               static_cast<int>(want), 0, 2, 1, &section);
+        const long n = GuardedRead(reinterpret_cast<char*>(m_buffers[i] + m_buffer_bytes[i]), static_cast<int>(want));
         if (n == OV_HOLE) {
             // A gap in the data: skip it and go on, unless the data is nothing but gaps.
             if (++holes > kMaximumHolesInRow) return true;
@@ -102,23 +104,45 @@ bool C_SoundHandleOggStream::ReadBlock(std::uint32_t i) {
 }
 
 void C_SoundHandleOggStream::SeekToLoopStart() {
-    if (ov_pcm_seek(&m_vorbis_file, m_loop_start) == 0) {
+    if (!CanDecode()) return;
+    if (GuardedPcmSeek(m_loop_start)) {
         m_sample_position = m_loop_start;
         return;
     }
     // The loop start cannot be reached: loop the whole stream instead of
     // decoding nothing for ever.
-    ov_raw_seek(&m_vorbis_file, 0);
+    GuardedRawSeek(0);
     m_sample_position = 0;
+}
+
+long C_SoundHandleOggStream::GuardedRead(char* destination, int bytes) {
+    long n = OV_EFAULT;
+    auto read = [&] {
+        int section = 0;
+        n = ov_read(&m_vorbis_file, destination, bytes, 0, 2, 1, &section);
+    };
+    return Guarded(read) ? n : OV_EFAULT;
+}
+
+bool C_SoundHandleOggStream::GuardedPcmSeek(std::int64_t sample) {
+    int result = -1;
+    auto seek = [&] { result = ov_pcm_seek(&m_vorbis_file, sample); };
+    return Guarded(seek) && result == 0;
+}
+
+bool C_SoundHandleOggStream::GuardedRawSeek(std::int64_t offset) {
+    int result = -1;
+    auto seek = [&] { result = ov_raw_seek(&m_vorbis_file, offset); };
+    return Guarded(seek) && result == 0;
 }
 
 void C_SoundHandleOggStream::FillBuffer() {
     const std::uint32_t i = m_fill_index;
     m_buffer_bytes[i] = 0;
-    if (m_is_open) {
+    if (CanDecode()) {
         // When the data ends right at the start of a block, the block is read
         // again from the loop start rather than left empty.
-        for (int pass = 0; pass < 2 && m_buffer_bytes[i] == 0; ++pass) {
+        for (int pass = 0; pass < 2 && m_buffer_bytes[i] == 0 && CanDecode(); ++pass) {
             if (ReadBlock(i)) SeekToLoopStart();
         }
     }
@@ -141,38 +165,26 @@ void C_SoundHandleOggStream::Rewind() {
     m_submit_index = 0;
     m_sample_position = 0;
     m_buffer_bytes[0] = m_buffer_bytes[1] = 0;
-    if (m_is_open) ov_raw_seek(&m_vorbis_file, 0);
+    if (CanDecode()) GuardedRawSeek(0);
     FillBuffer();
 }
 
-void C_SoundHandleOggStream::Update() {
-    switch (m_play_state) {
-        case PLAY_STATE_STARTED:
-            m_play_state = PLAY_STATE_PLAYING;
-            break;
-        case PLAY_STATE_START_REQUESTED: {
-            std::lock_guard<std::mutex> lock(m_stream_lock);
-            m_source_voice->Stop(0, 0);
-            m_source_voice->FlushSourceBuffers();
-            Rewind();
-            SubmitBuffer();
-            m_source_voice->Start(0, 0);
-            m_play_state = PLAY_STATE_STARTED;
-            break;
-        }
-        case PLAY_STATE_PLAYING:
-            UpdateFade();
-            break;
-        case PLAY_STATE_STOPPED:
-            break;
-        case PLAY_STATE_STOP_REQUESTED:
-            m_source_voice->Stop(0, 0);
-            m_play_state = PLAY_STATE_STOPPED;
-            break;
-        case PLAY_STATE_RESTART_REQUESTED:
-            m_play_state = PLAY_STATE_START_REQUESTED;
-            break;
+void C_SoundHandleOggStream::StartVoice() {
+    std::lock_guard<std::mutex> lock(m_stream_lock);
+    m_source_voice->Stop(0, 0);
+    m_source_voice->FlushSourceBuffers();
+    Rewind();
+    SubmitBuffer();
+    m_source_voice->Start(0, 0);
+}
+
+bool C_SoundHandleOggStream::HasFinished() {
+    if (!HasDecoderFailed()) return false;
+    if (!m_failure_reported) {
+        m_failure_reported = true;
+        DebugPrint("FAILED decoding %s: the stream stops\n", m_file_name);
     }
+    return true;
 }
 
 Utility::C_SharedPtr<C_SoundHandleOggStream> MakeSoundHandleOggStream() {
@@ -181,6 +193,8 @@ Utility::C_SharedPtr<C_SoundHandleOggStream> MakeSoundHandleOggStream() {
 
 Utility::C_SharedPtr<IC_SoundHandle> CreateOggSoundHandle(const char* file_name, std::int32_t loop_start,
                                                           std::int32_t loop_end) {
+    // Without an audio engine the run is silent, as for LoadOggSoundStream.
+    if (g_xaudio2 == nullptr || g_mastering_voice == nullptr) return {};
     Utility::C_SharedPtr<C_SoundHandleOggStream> stream = MakeSoundHandleOggStream();
     if (!stream->Open(file_name, loop_start, loop_end)) return {};
     if (!g_xaudio2->CreateSourceVoice(&stream->m_source_voice, &stream->m_format, 0, 2.0f,

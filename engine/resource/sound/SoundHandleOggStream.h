@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
 #include <vorbis/vorbisfile.h>
 
+#include "engine/resource/sound/DecoderFaultGuard.h"
 #include "engine/resource/sound/OggMemoryFile.h"
 #include "engine/resource/sound/SoundHandle.h"
 #include "engine/utility/SharedPtr.h"
@@ -40,7 +42,6 @@ public:
     C_SoundHandleOggStream& operator=(const C_SoundHandleOggStream&) = delete;
 
     void Rewind() override;
-    void Update() override;
 
     // Opens the decoder over the file; false when it is missing or not Ogg Vorbis.
     bool Open(const char* file_name, std::int32_t loop_start, std::int32_t loop_end);
@@ -50,10 +51,31 @@ public:
     void SubmitBuffer();
 
     const Platform::Audio::S_WaveFormat& GetFormat() const { return m_format; }
+    // The decoder faulted on the stream's data; the stream stays silent.
+    bool HasDecoderFailed() const { return m_decoder_failed.load(std::memory_order_acquire); }
 
 private:
     friend class C_XAudio2VoiceCallback;
     friend Utility::C_SharedPtr<IC_SoundHandle> CreateOggSoundHandle(const char*, std::int32_t, std::int32_t);
+
+    // Under the lock: stop, drop what is queued, rewind, queue buffer 0, start.
+    void StartVoice() override;
+    // A stream loops until it is stopped, unless its decoder failed: then it
+    // stops by itself, with a line naming the file.
+    bool HasFinished() override;
+    // The decoder is open and has not faulted.
+    bool CanDecode() const { return m_is_open && !m_decoder_failed.load(std::memory_order_relaxed); }
+    // Decoder calls that turn an arithmetic fault of the library into the end of
+    // the decoder: it is marked failed and never called again.
+    template <typename F>
+    bool Guarded(F& call) {
+        if (RunGuarded(call)) return true;
+        m_decoder_failed.store(true, std::memory_order_release);
+        return false;
+    }
+    long GuardedRead(char* destination, int bytes);
+    bool GuardedPcmSeek(std::int64_t sample);
+    bool GuardedRawSeek(std::int64_t offset);
 
     // Reads into buffer i until it is full or the data or the loop ends; true
     // when it ended.
@@ -72,6 +94,10 @@ private:
     std::uint32_t m_buffer_bytes[2] = {};
     OggVorbis_File m_vorbis_file{};
     bool m_is_open = false;
+    // Set by whichever thread decoded when the fault came; read by the main thread.
+    std::atomic<bool> m_decoder_failed{false};
+    bool m_failure_reported = false;
+    char m_file_name[256] = {};
     std::mutex m_stream_lock;
 };
 

@@ -41,33 +41,15 @@ void C_WavStreamSoundHandle::Rewind() {
     m_source_voice->SubmitSourceBuffer(&buffer);
 }
 
-void C_WavStreamSoundHandle::Update() {
-    switch (m_play_state) {
-        case PLAY_STATE_STARTED:
-            m_play_state = PLAY_STATE_PLAYING;
-            break;
-        case PLAY_STATE_START_REQUESTED:
-            Rewind();
-            m_source_voice->Start(0, 0);
-            m_play_state = PLAY_STATE_STARTED;
-            break;
-        case PLAY_STATE_PLAYING: {
-            UpdateFade();
-            Platform::Audio::S_VoiceState state;
-            m_source_voice->GetState(&state);
-            if (state.m_buffers_queued == 0) m_play_state = PLAY_STATE_STOP_REQUESTED;
-            break;
-        }
-        case PLAY_STATE_STOPPED:
-            break;
-        case PLAY_STATE_STOP_REQUESTED:
-            m_source_voice->Stop(0, 0);
-            m_play_state = PLAY_STATE_STOPPED;
-            break;
-        case PLAY_STATE_RESTART_REQUESTED:
-            m_play_state = PLAY_STATE_START_REQUESTED;
-            break;
-    }
+void C_WavStreamSoundHandle::StartVoice() {
+    Rewind();
+    m_source_voice->Start(0, 0);
+}
+
+bool C_WavStreamSoundHandle::HasFinished() {
+    Platform::Audio::S_VoiceState state;
+    m_source_voice->GetState(&state);
+    return state.m_buffers_queued == 0;
 }
 
 Utility::C_SharedPtr<C_WavStreamSoundHandle> MakeWavStreamSoundHandle() {
@@ -76,6 +58,8 @@ Utility::C_SharedPtr<C_WavStreamSoundHandle> MakeWavStreamSoundHandle() {
 
 Utility::C_SharedPtr<IC_SoundHandle> CreateWaveSoundHandle(const char* file_name) {
     using Platform::Riff::MakeFourCC;
+    // Without an audio engine the run is silent, as for LoadWaveSound.
+    if (g_xaudio2 == nullptr || g_mastering_voice == nullptr) return {};
     File::C_FileReader reader;
     reader.Open(file_name);
     const File::S_FileData file = reader.ReadAll();

@@ -16,12 +16,16 @@ public:
     C_WavStreamSoundHandle& operator=(const C_WavStreamSoundHandle&) = delete;
 
     void Rewind() override;
-    void Update() override;
 
     std::uint32_t GetPcmSize() const { return m_pcm_size; }
     const Platform::Audio::S_WaveFormat& GetFormat() const { return m_format; }
 
 private:
+    // Resubmits the whole sample block and starts.
+    void StartVoice() override;
+    // The block has played out.
+    bool HasFinished() override;
+
     friend Utility::C_SharedPtr<IC_SoundHandle> CreateWaveSoundHandle(const char* file_name);
 
     std::uint8_t* m_pcm_data = nullptr;
