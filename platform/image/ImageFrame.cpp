@@ -53,6 +53,7 @@ ImageResult C_ImageFrame::Initialize(const void* bytes, std::size_t count) {
     if (!Succeeded(result)) return result;
     const ePixelFormat format = NativePngFormat(header.m_colour_type, header.m_bit_depth, header.m_has_transparency);
     if (format == ePixelFormat::Undefined || header.m_width == 0 || header.m_height == 0) return kImageBadImage;
+    if (!Png::RowsFitImageData(header)) return kImageBadImage;
     m_bytes = data;
     m_count = count;
     m_header = header;

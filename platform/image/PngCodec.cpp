@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -130,14 +131,67 @@ ImageResult ReadPng(const std::uint8_t* data, std::size_t size, F body) {
     return kImageOk;
 }
 
+std::uint32_t LoadBigEndian32(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+}
+
+// The bytes of every IDAT chunk, as far as they are present in the file.
+std::uint64_t CountImageDataBytes(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t total = 0;
+    std::size_t offset = 8;  // past the signature
+    while (size - offset >= 8) {
+        const std::uint32_t length = LoadBigEndian32(data + offset);
+        const bool is_data = std::memcmp(data + offset + 4, "IDAT", 4) == 0;
+        const bool is_end = std::memcmp(data + offset + 4, "IEND", 4) == 0;
+        offset += 8;
+        const std::size_t present = std::min<std::size_t>(length, size - offset);
+        if (is_data) total += present;
+        if (is_end || present < length || size - offset - present < 4) break;
+        offset += present + 4;  // the data and its checksum
+    }
+    return total;
+}
+
+// Samples a pixel of the colour type stores.
+std::uint32_t ChannelsOf(int colour_type) {
+    switch (colour_type) {
+        case kColourRgb: return 3;
+        case kColourGrayAlpha: return 2;
+        case kColourRgba: return 4;
+        default: return 1;  // grey, palette
+    }
+}
+
 }  // namespace
+
+bool RowsFitImageData(const S_Header& header) {
+    // A deflate stream expands at most 1032 : 1 (a 258-byte match coded in two
+    // bits), however it is split into chunks.
+    constexpr unsigned __int128 kMaximumExpansion = 1032;
+    const unsigned __int128 bits_per_row =
+        static_cast<unsigned __int128>(header.m_width) * ChannelsOf(header.m_colour_type) *
+        static_cast<std::uint32_t>(header.m_bit_depth);
+    const unsigned __int128 limit = static_cast<unsigned __int128>(header.m_image_data_bytes) * kMaximumExpansion;
+    unsigned __int128 raw;
+    if (header.m_interlaced) {
+        // The passes hold every pixel once (their filter bytes only add).
+        raw = (bits_per_row * header.m_height + 7) / 8;
+    } else {
+        raw = static_cast<unsigned __int128>(header.m_height) * (1 + (bits_per_row + 7) / 8);  // a filter byte a row
+    }
+    return raw <= limit;
+}
 
 bool HasSignature(const std::uint8_t* data, std::size_t size) {
     return data != nullptr && size >= 8 && png_sig_cmp(data, 0, 8) == 0;
 }
 
 ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* header) {
-    return ReadPng(data, size, [header](png_structp png, png_infop info) { FillHeader(png, info, header); });
+    const ImageResult result =
+        ReadPng(data, size, [header](png_structp png, png_infop info) { FillHeader(png, info, header); });
+    if (Succeeded(result)) header->m_image_data_bytes = CountImageDataBytes(data, size);
+    return result;
 }
 
 ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t** rows,

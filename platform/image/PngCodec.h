@@ -29,12 +29,18 @@ struct S_Header {
     S_Palette m_palette;              // palette images only, tRNS alpha applied
     bool m_has_srgb = false;
     std::uint8_t m_srgb_intent = 0;
+    std::uint64_t m_image_data_bytes = 0;  // bytes of the IDAT chunks present in the file
 };
 
 bool HasSignature(const std::uint8_t* data, std::size_t size);
 
 // Reads everything up to the image data.
 ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* header);
+
+// Whether the image's rows, as the file stores them before compression, could
+// come out of its image data at all. A header claiming a size its data cannot
+// hold marks a damaged file, refused before any buffer of that size is made.
+bool RowsFitImageData(const S_Header& header);
 
 // Decodes the image into the given rows in the layer's layout of format, which
 // must be the native format of the header (see C_ImageFrame).

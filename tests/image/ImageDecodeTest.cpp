@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ImageTestSupport.h"
+#include "support/RegressionInputs.h"
 
 using namespace Platform::Image;
 using DataKit::ePngColour;
@@ -153,4 +154,43 @@ TEST(ImageFrame, BadBytesFailWithoutCrashing) {
     Bytes small(16 * 16 * 4 - 1);
     EXPECT_EQ(frame.CopyPixels(64, small.size(), small.data()), kImageInvalidArgument);
     EXPECT_EQ(frame.CopyPixels(63, 4096, small.data()), kImageInvalidArgument);
+}
+
+TEST(ImageFrame, PaletteEntriesPastTheTransparencyValuesAreOpaque) {
+    // Six entries, three of them with alpha in the tRNS chunk.
+    DataKit::S_PngImage image = ImageTest::MakePng(ePngColour::Palette, 8, 6, 1, {0, 1, 2, 3, 4, 5});
+    image.m_palette = {{10, 11, 12, 0}, {20, 21, 22, 77}, {30, 31, 32, 254},
+                       {40, 41, 42, 255}, {50, 51, 52, 255}, {60, 61, 62, 255}};
+    const Bytes file = ImageTest::Encode(image);
+    C_ImageFrame frame;
+    ASSERT_EQ(frame.Initialize(file.data(), file.size()), kImageOk);
+    const S_Palette* palette = frame.GetPalette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->m_count, 6u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(palette->m_entries[i], image.m_palette[i]) << "entry " << i;
+}
+
+// Headers that claim far more pixels than their compressed data could ever
+// hold are damaged files: refused when the header is read, before anything of
+// the claimed size exists.
+TEST(ImageFrame, HeaderClaimingMoreThanItsDataCanHoldIsRefused) {
+    const std::vector<S_RegressionInput> inputs = RegressionInputs("png");
+    ASSERT_GE(inputs.size(), 3u);
+    for (const S_RegressionInput& input : inputs) {
+        C_ImageFrame frame;
+        EXPECT_EQ(frame.Initialize(input.m_bytes.data(), input.m_bytes.size()), kImageBadImage) << input.m_name;
+        EXPECT_EQ(frame.GetMetadataQueryReader(), nullptr) << input.m_name;
+    }
+
+    // A valid image that compresses about as well as deflate allows still reads,
+    // plain and interlaced.
+    for (const bool interlaced : {false, true}) {
+        DataKit::S_PngImage image = ImageTest::MakePng(ePngColour::Rgba, 8, 2048, 1024, Bytes(2048u * 1024 * 4, 0));
+        image.m_interlaced = interlaced;
+        const Bytes file = ImageTest::Encode(image);
+        ASSERT_LT(file.size(), 2048u * 1024 * 4 / 500) << "the fixture should compress near deflate's limit";
+        C_ImageFrame frame;
+        ASSERT_EQ(frame.Initialize(file.data(), file.size()), kImageOk) << interlaced;
+        EXPECT_EQ(ImageTest::CopyAll(frame), Bytes(2048u * 1024 * 4, 0)) << interlaced;
+    }
 }

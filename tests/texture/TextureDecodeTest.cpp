@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "TextureTestSupport.h"
+#include "support/RegressionInputs.h"
 #include "engine/resource/texture/TextureHandle.h"
+#include "platform/image/ImageResult.h"
 
 // A pixel buffer too large for the machine must come back as a failure, also
 // under the address sanitizer.
@@ -154,10 +156,18 @@ TEST_F(TextureDecodeTest, FailuresLeaveNoView) {
     }
 }
 
-TEST_F(TextureDecodeTest, PixelBufferThatCannotBeAllocatedIsOutOfMemory) {
-    // 1,000,000 × 1,000,000 RGBA with no limit needs 4 TB.
-    const Bytes file = HugeHeader(1000000, 1000000);
-    C_GpuShaderResourceView* view = nullptr;
-    EXPECT_EQ(Decode(file, &view, 0xFFFFFFFFu), TEXTURE_E_OUTOFMEMORY);
-    EXPECT_EQ(view, nullptr);
+// A header claiming more pixels than its data could hold (here 1,000,000 ×
+// 1,000,000 RGBA, 4 TB, with no data at all) is a damaged file: refused before a
+// pixel buffer of that size is asked for, as the files once found that did so.
+TEST_F(TextureDecodeTest, HeaderClaimingMoreThanItsDataCanHoldIsRefusedBeforeAnyBuffer) {
+    std::vector<Bytes> files = {HugeHeader(1000000, 1000000)};
+    for (S_RegressionInput& input : RegressionInputs("png")) files.push_back(std::move(input.m_bytes));
+    ASSERT_GE(files.size(), 4u);
+    for (const Bytes& file : files) {
+        for (const std::uint32_t limit : {0xFFFFFFFFu, 16384u}) {
+            C_GpuShaderResourceView* view = nullptr;
+            EXPECT_EQ(Decode(file, &view, limit), Platform::Image::kImageBadImage) << file.size();
+            EXPECT_EQ(view, nullptr);
+        }
+    }
 }

@@ -88,6 +88,8 @@ TEST(TextureSize, LongerSideBecomesTheLimit) {
         {20000, 10000, 16384, 16384, 8192}, {10000, 20000, 16384, 8192, 16384}, {16384, 16384, 16384, 16384, 16384},
         {8, 4, 4, 4, 2},                    {3, 6, 4, 2, 4},                    {5, 5, 4, 4, 4},
         {100000, 1, 16384, 16384, 1},       {4, 4, 8, 4, 4},
+        // The computed side is truncated, not rounded.
+        {7, 5, 4, 4, 2},                    {5, 7, 4, 2, 4},                    {3, 7, 4, 1, 4},
     };
     for (const S_Case& c : cases) {
         std::uint32_t width = 0, height = 0;
