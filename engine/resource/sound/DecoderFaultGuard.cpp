@@ -28,21 +28,20 @@ void OnArithmeticFault(int signal, siginfo_t* info, void* context) {
         g_previous_action.sa_handler(signal);
         return;
     }
-    // Returning re-runs the faulting instruction, which now ends the process
-    // as an unhandled fault does.
+    // Otherwise the fault ends the process as an unhandled one does: raised
+    // again, it arrives once the handler returns.
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(SIGFPE, &fallback, nullptr);
+    raise(SIGFPE);
 }
 
 void InstallHandler() {
     struct sigaction action = {};
     action.sa_sigaction = &OnArithmeticFault;
     sigemptyset(&action.sa_mask);
-    // The handler leaves by siglongjmp without restoring a signal mask, so the
-    // fault signal must not be blocked while it runs.
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO;
     sigaction(SIGFPE, &action, &g_previous_action);
 }
 
@@ -52,9 +51,10 @@ bool RunGuarded(void (*call)(void* context), void* context) {
     std::call_once(g_installed, InstallHandler);
     sigjmp_buf guard;
     sigjmp_buf* const outer = t_guard;
-    // No signal mask is saved: saving it costs a system call per call, and the
-    // handler never changes it.
-    if (sigsetjmp(guard, 0) != 0) {
+    // The signal mask is saved and restored: whatever runs the handler (the
+    // system, or a sanitizer's wrapper around it) may block signals while it
+    // runs, and the handler is left by the jump.
+    if (sigsetjmp(guard, 1) != 0) {
         t_guard = outer;
         return false;
     }
