@@ -1,11 +1,15 @@
 #pragma once
 
+#include "game/task/TaskManager.h"
+
 namespace Game::Scene {
 
 class C_SceneManager;
 
 // A top-level state of the game held on the scene manager's stack. The manager
-// sets the manager pointer and the two flags; a scene only reads them.
+// sets the manager pointer and the two flags; a scene only reads them. Each
+// scene holds its objects in its own task manager; every scene but the root
+// draws by drawing its task manager.
 class C_BaseScene {
 public:
     C_BaseScene() = default;
@@ -25,6 +29,7 @@ public:
     C_SceneManager* GetSceneManager() const { return m_scene_manager; }
     bool IsUpdateEnabled() const { return m_update_enabled; }
     bool IsDrawEnabled() const { return m_draw_enabled; }
+    Task::C_TaskManager& GetTaskManager() { return m_task_manager; }
 
 private:
     friend class C_SceneManager;
@@ -32,6 +37,9 @@ private:
     C_SceneManager* m_scene_manager = nullptr;
     bool m_update_enabled = true;
     bool m_draw_enabled = true;
+
+protected:
+    Task::C_TaskManager m_task_manager;
 };
 
 }  // namespace Game::Scene

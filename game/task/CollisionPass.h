@@ -1,0 +1,22 @@
+#pragma once
+
+#include "game/task/Task.h"
+
+namespace Game::Task {
+
+// What a task manager asks of its scene's collision world. The task list is in
+// the order of the last update; the objects' updates have all run.
+class IC_CollisionPass {
+public:
+    // At the end of the task manager's update: the scene's collision pass
+    // (hit lists emptied, colliders placed, pairs tested, contacts resolved,
+    // callbacks called).
+    virtual void RunCollisionPass(const TaskList& tasks) = 0;
+    // At the start of the task manager's draw, before the objects queue theirs.
+    virtual void DebugDraw(const TaskList& tasks) = 0;
+
+protected:
+    ~IC_CollisionPass() = default;
+};
+
+}  // namespace Game::Task

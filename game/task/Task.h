@@ -1,0 +1,30 @@
+#pragma once
+
+#include <list>
+
+#include "engine/memory/Allocator.h"
+#include "engine/utility/SharedPtr.h"
+#include "game/object/Object.h"
+
+namespace Game::Task {
+
+// One object of a scene with its priorities; larger values update and draw
+// earlier. The task's reference keeps the object alive.
+class C_Task {
+public:
+    using ObjectPtr = Orvin::Utility::C_SharedPtr<Object::C_Object>;
+
+    C_Task(const ObjectPtr& object, float update_priority, float draw_priority)
+        : m_object(object), m_update_priority(update_priority), m_draw_priority(draw_priority) {}
+
+    ObjectPtr GetObject() const { return m_object; }
+
+    ObjectPtr m_object;
+    float m_update_priority;
+    float m_draw_priority;
+};
+
+using TaskPtr = Orvin::Utility::C_SharedPtr<C_Task>;
+using TaskList = std::list<TaskPtr, Orvin::Memory::C_Allocator<TaskPtr>>;
+
+}  // namespace Game::Task

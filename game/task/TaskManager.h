@@ -1,0 +1,50 @@
+#pragma once
+
+#include "game/task/CollisionPass.h"
+#include "game/task/Task.h"
+
+namespace Game::Task {
+
+// A scene's objects as tasks. Tasks added during a frame join at the next
+// Update; each Update and each Draw reorders the one task list by its priority,
+// larger first, keeping the order of equal ones (so ties update in the order
+// the last draw left). Objects whose existence flag is off after their update
+// are dropped, and unregistered from the message manager when they have an id.
+class C_TaskManager {
+public:
+    using ObjectPtr = C_Task::ObjectPtr;
+
+    C_TaskManager() = default;
+    // Lets go of the tasks without unregistering anything.
+    virtual ~C_TaskManager();
+    C_TaskManager(const C_TaskManager&) = delete;
+    C_TaskManager& operator=(const C_TaskManager&) = delete;
+
+    void AddTask(const ObjectPtr& object, float update_priority, float draw_priority);
+
+    // Takes in the added tasks, sorts, updates every object, drops the dead
+    // ones, then runs the collision pass when the scene has a collision world.
+    virtual void Update();
+    // The collision world's debug drawing, then every object's Draw in draw order.
+    virtual void Draw();
+
+    // Unregisters the named objects of both lists from the message manager and
+    // lets go of every task.
+    void RemoveAllTasks();
+
+    // Not owned; null (the default) means no collision pass.
+    void SetCollisionWorld(IC_CollisionPass* world) { m_collision_world = world; }
+    IC_CollisionPass* GetCollisionWorld() const { return m_collision_world; }
+
+    const TaskList& GetTasks() const { return m_tasks; }
+    std::size_t GetPendingTaskCount() const { return m_pending_tasks.size(); }
+
+private:
+    TaskList m_tasks;
+    TaskList m_pending_tasks;
+    bool m_sort_update = true;
+    bool m_sort_draw = true;
+    IC_CollisionPass* m_collision_world = nullptr;
+};
+
+}  // namespace Game::Task
