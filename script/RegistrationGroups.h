@@ -8,7 +8,9 @@
 namespace Game::Script {
 
 luabind::scope BindResourceFunctions();     // LoadGraph ... GetTextureSize
+luabind::scope BindObjectFunctions();      // GetId ... EnableParentTransform
 luabind::scope BindEnumerations();         // GameInput ... CreateGameObjectType
+luabind::scope BindMessageFunctions();     // Send, SendToChilds
 luabind::scope BindVectorClasses();        // Vector2, Vector3, Vector4
 luabind::scope BindStringClass();          // String
 luabind::scope BindQuadrangleClass();         // Quadrangle

@@ -33,7 +33,7 @@ const S_ExpectedGroup kExpected[] = {
      "InputStateGetKeyFrame InputStateGetKeyInput GetKeyConfig GetKeyboardConfig SetKeyConfig SetKeyboardKeyConfig "
      "GetPadInputStatus GetKeyboardInput SetDefaultConfig GetFirstInputPadNum SetActiveGamepad"},
     {false, false, "GetRand"},
-    {false, false,
+    {true, false,
      "GetId GetType SetId SetType GetLocalPosition GetGlobalPosition SetLocalPosition AddLocalPosition "
      "GetLocalRotationByRadian GetGlobalRotationByRadian SetLocalRotationByRadian AddLocalRotationByRadian "
      "GetLocalScale GetGlobalScale SetLocalScale AddLocalScale GetInputForce SetInputForce AddInputForce "
@@ -83,7 +83,7 @@ const S_ExpectedGroup kExpected[] = {
      "GameDataAddComboDamage GameDataResetComboDamage GameDataGetComboDamage GameDataGetMaxComboDamage "
      "GameDataGetRankingData GameDataInsertRanking"},
     {true, true, "GameInput PlayerState SpriteBlendMode ObjectType CreateGameObjectType"},
-    {false, false, "Send SendToChilds"},
+    {true, false, "Send SendToChilds"},
     {true, true, "Vector2 Vector3 Vector4"},
     {true, true, "String"},
     {true, true, "Quadrangle"},
