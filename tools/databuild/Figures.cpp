@@ -438,6 +438,7 @@ S_AnimDef Down() {
     falling.m_arm_front = -60;
     falling.m_arm_back = -90;
     falling.m_leg_front = 40;
+    falling.m_weapon = -110;
     falling.m_defense = Box(-10, 50, 70, 90);
     S_Pose lying = falling;
     lying.m_hip_rot = 86;
@@ -448,6 +449,7 @@ S_AnimDef Down() {
     lying.m_leg_front = 10;
     lying.m_leg_back = 4;
     lying.m_head = 6;
+    lying.m_weapon = -150;  // the blade on the ground, not standing up
     lying.m_defense = kLyingDefense;
     return {"down", 24, false, {{0, Stand()}, {6, falling}, {12, lying}, {23, lying}}};
 }
