@@ -102,6 +102,10 @@ GpuResult C_GpuSwapChain::Present(std::uint32_t sync_interval, std::uint32_t fla
         m_swap_interval = wanted;
     }
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+    // Without a window system the swap submits nothing: the frame's work must
+    // still go to the driver, or every buffer discarded by a map keeps its
+    // storage until the end of the run.
+    if (m_headless) glFlush();
     if (sync_interval > 0 && !m_headless && !m_waits_for_vblank) Pace();
     return GPU_OK;
 }

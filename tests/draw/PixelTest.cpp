@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 #include "engine/d3d11/SafeRelease.h"
 #include "engine/draw/PrimitiveDrawer.h"
@@ -262,4 +263,47 @@ TEST_F(PixelTest, ALaterDeviceDrawsAsTheFirst) {
         DrawQuad(Scale(100, 100, 1), 0.5f, m_white, kWhite);
         ExpectPixel(ReadFrame(), 640, 360, {255, 255, 255}, device == 0 ? "first device" : "later device");
     }
+}
+
+namespace {
+
+// The resident size of this process in bytes.
+std::int64_t ResidentBytes() {
+    long pages_total = 0, pages_resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<std::int64_t>(pages_resident) * sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace
+
+// Without a window system the present swaps nothing, yet each frame's work must
+// still reach the driver: otherwise every ring buffer discarded by a map keeps
+// its storage and a headless run grows without bound.
+TEST_F(PixelTest, HeadlessFramesRunInFlatMemory) {
+    constexpr int kQuadsPerFrame = 1500;
+    // A ring of 2048 quads as the sprite drawers have: a discard of 288 KB most frames.
+    GeneralBuffer* ring = m_drawer->m_vertex_buffer.Get();
+    SafeRelease(ring->m_buffer);
+    ring->m_capacity = 144 * 2048;
+    ring->m_write_offset = 0;
+    ASSERT_TRUE(CreateBuffer(&ring->m_buffer, ring->m_capacity, USAGE_DYNAMIC, BIND_VERTEX_BUFFER, CPU_ACCESS_WRITE,
+                             nullptr));
+    auto frame = [&] {
+        Clear(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < kQuadsPerFrame; ++i)
+            DrawQuad(Translate(static_cast<float>(i % 600 - 300), static_cast<float>(i / 600 * 4), 0), 0.5f, m_white,
+                     kWhite);
+        g_device->m_swap_chain->Present(1, 0);
+    };
+    for (int i = 0; i < 100; ++i) frame();
+    const std::int64_t after_first = ResidentBytes();
+    for (int i = 0; i < 200; ++i) frame();
+    const std::int64_t after_last = ResidentBytes();
+    ASSERT_GT(after_first, 0);
+    EXPECT_LT(after_last - after_first, 8 << 20) << "grew from " << after_first / 1024 << " KB to " << after_last / 1024
+                                                  << " KB";
+    EXPECT_EQ(TakeGlError(g_device->m_device), 0u);
 }

@@ -416,6 +416,22 @@ DataKit::Bytes SharedPartListFile(int parts, int frames) {
     return bytes;
 }
 
+// A frame naming the part index equal to the part count. The file holds a
+// valid record just past its part table (written for three parts, the count
+// then cut to two), so only the index check can refuse it.
+TEST_F(SSDataLoaderTest, PartIndexEqualToThePartCountIsRefused) {
+    SS::S_SSDataDesc desc = SimpleDesc(3, 2);
+    for (int frame = 0; frame < 2; ++frame) {
+        auto& entries = Anim(desc).m_frames[static_cast<std::size_t>(frame)].m_entries;
+        entries = {entries[0], entries[2]};  // parts 0 and 2
+    }
+    DataKit::Bytes bytes = SS::BuildSSData(desc);
+    const std::size_t pack = static_cast<std::size_t>(GetS32(bytes, 20));
+    ASSERT_EQ(bytes[pack + 12], 3);
+    PutS16(bytes, pack + 12, 2);
+    EXPECT_FALSE(Read(bytes));
+}
+
 // Shared part lists, tables and strings let a small file ask for far more than
 // it holds; such a file is refused before the records are made.
 TEST_F(SSDataLoaderTest, SmallFilesAskingForHugeTablesAreRefused) {
