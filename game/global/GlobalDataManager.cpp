@@ -1,6 +1,7 @@
 #include "game/global/GlobalDataManager.h"
 
 #include "engine/utility/DebugPrint.h"
+#include "game/global/ResourceManager.h"
 
 namespace Game::Global {
 
@@ -14,9 +15,16 @@ LuaSetUp g_lua_set_up = nullptr;
 
 void SetLuaSetUp(LuaSetUp set_up) { g_lua_set_up = set_up; }
 
-C_GlobalDataManager::C_GlobalDataManager() : m_projection(Orvin::Math::MakeIdentityMatrix()) {}
+C_GlobalDataManager::C_GlobalDataManager() : m_projection(Orvin::Math::MakeIdentityMatrix()) {
+    // An existing resource manager is kept.
+    if (g_resource_manager == nullptr) g_resource_manager = Orvin::Memory::NewInPool<C_ResourceManager>();
+}
 
 C_GlobalDataManager::~C_GlobalDataManager() {
+    if (g_resource_manager != nullptr) {
+        Orvin::Utility::S_DefaultDeleter<C_ResourceManager>()(g_resource_manager);
+        g_resource_manager = nullptr;
+    }
     DestroyDrawers();
     m_lua_state.Reset();
 }

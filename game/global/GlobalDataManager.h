@@ -43,6 +43,9 @@ public:
     // One step of the generator; the new w.
     std::uint32_t NextRandom();
 
+    // The projection and every drawer; once, after the scripts loaded their resources.
+    void CreateDrawers() { C_GlobalDrawers::CreateDrawers(m_projection); }
+
     Orvin::Lua::LuaStatePtr m_lua_state;
     S_RandomState m_random_state = kRandomSeed;
     // Stored transposed, ready for a constant buffer.

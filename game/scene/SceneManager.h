@@ -56,6 +56,10 @@ public:
 
     // Not owned; null leaves the drawer passes empty.
     void SetDrawerSet(IC_DrawerSet* drawer_set) { m_drawer_set = drawer_set; }
+    // Takes the passes off when they are these (an owner going away).
+    void ClearDrawerSet(const IC_DrawerSet* drawer_set) {
+        if (m_drawer_set == drawer_set) m_drawer_set = nullptr;
+    }
 
     std::size_t GetSceneCount() const { return m_stack.size(); }
     C_BaseScene* GetScene(std::size_t index) const { return m_stack[index].Get(); }
