@@ -1,5 +1,6 @@
 #include "tools/databuild/Background.h"
 
+#include <algorithm>
 #include <map>
 
 #include "tools/smdl/SmdlWriter.h"
@@ -67,14 +68,14 @@ private:
 
 constexpr float kHalfWidth = 1024;
 constexpr float kBackZ = -700;
-constexpr float kFrontZ = 400;
+constexpr float kFrontZ = 1100;  // under the camera, so the floor fills the bottom of the view
 constexpr float kTile = 128;
 
 }  // namespace
 
 // Local space: the floor's top at y 0 (the stage puts the model at y -200, the
 // floor of its walls), x from -1024 to 1024, the back wall at z -700 and the
-// floor reaching z 400 towards the camera.
+// floor reaching z 1100 towards the camera.
 bool MakeBackground(const std::string& root, C_Manifest& manifest) {
     C_ModelBuilder b;
     b.Material("floor_light", {0.42f, 0.36f, 0.30f}, {0.16f, 0.13f, 0.12f}, {0.05f, 0.05f, 0.05f});
@@ -102,11 +103,13 @@ bool MakeBackground(const std::string& root, C_Manifest& manifest) {
     for (float x = -768; x < kHalfWidth; x += 512) {
         b.Box("pillar", {x - 50, 0, kBackZ}, {x + 50, 1400, kBackZ + 90});
         b.Box("pillar", {x - 70, 0, kBackZ}, {x + 70, 60, kBackZ + 110});
-        const float w = x + 256;
-        if (w < kHalfWidth) {
-            b.Quad("window", {w - 70, 300, kBackZ + 1}, {w + 70, 300, kBackZ + 1}, {w + 70, 760, kBackZ + 1},
-                   {w - 70, 760, kBackZ + 1}, {0, 0, 1});
-        }
+    }
+    // The windows at the section's edges are halves that meet the next section's.
+    for (float w = -kHalfWidth; w <= kHalfWidth; w += 512) {
+        const float left = std::max(w - 70, -kHalfWidth);
+        const float right = std::min(w + 70, kHalfWidth);
+        b.Quad("window", {left, 300, kBackZ + 1}, {right, 300, kBackZ + 1}, {right, 760, kBackZ + 1},
+               {left, 760, kBackZ + 1}, {0, 0, 1});
     }
     const S_SmdlModel model = b.Take();
     std::size_t triangles = 0;
@@ -115,7 +118,7 @@ bool MakeBackground(const std::string& root, C_Manifest& manifest) {
     manifest.Line(Format("- `data/model/background.smdl`: the stage background, %zu meshes (one per material: %zu "
                          "materials), %zu triangles; local x from -1024 to 1024 (2048 wide, so three copies at "
                          "x -2048, 0, 2048 join), floor top at y 0 (the stage sets it at y -200), floor from "
-                         "z -700 to z 400, back wall at z -700 up to y 1400",
+                         "z -700 to z 1100, back wall at z -700 up to y 1400",
                          model.m_meshes.size(), model.m_materials.size(), triangles));
     return DataKit::WriteSmdlFile(root + "/data/model/background.smdl", model);
 }
