@@ -1,0 +1,261 @@
+// CPU milliseconds a frame of the drawers under load, headless: 6000 textured
+// quads through the sprite drawers, 5000 particles through the instancing
+// drawer and 1000 playing eight-part animations. Run from the game's working
+// folder (build/game) so the shaders load.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "engine/d3d11/Device.h"
+#include "engine/d3d11/RenderStates.h"
+#include "engine/d3d11/SafeRelease.h"
+#include "engine/memory/GeneralMemoryPool.h"
+#include "engine/spritestudio/AnimationPlayer.h"
+#include "engine/spritestudio/PartGeometry.h"
+#include "game/global/GlobalDataManager.h"
+#include "game/global/ResourceManager.h"
+#include "platform/gpu/GpuSwapChain.h"
+#include "platform/gpu/GpuTestWindow.h"
+#include "tools/ssdata/SSDataWriter.h"
+
+using namespace Orvin;
+namespace GameDraw = Game::Draw;
+namespace Global = Game::Global;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kQuads = 6000;
+constexpr int kParticles = 5000;
+constexpr int kFigures = 1000;
+constexpr int kPartsPerFigure = 8;
+constexpr int kWarmUpFrames = 10;
+constexpr int kMeasuredFrames = 60;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Adds the time one call takes to a running total.
+struct S_Timer {
+    Clock::duration m_total{};
+    void Time(const std::function<void()>& work) {
+        const auto start = Clock::now();
+        work();
+        m_total += Clock::now() - start;
+    }
+    double PerFrame() const { return Milliseconds(m_total) / kMeasuredFrames; }
+};
+
+Resource::TextureManager::TextureHandlePtr MakeWhiteTexture() {
+    using namespace Platform::Gpu;
+    const std::uint8_t texel[4] = {255, 255, 255, 255};
+    S_Texture2DDesc desc;
+    desc.m_width = desc.m_height = 1;
+    desc.m_format = FORMAT_R8G8B8A8_UNORM;
+    desc.m_bind_flags = BIND_SHADER_RESOURCE;
+    S_SubresourceData data{texel, 4, 0};
+    C_GpuTexture2D* texture = nullptr;
+    D3D11::g_device->m_device->CreateTexture2D(&desc, &data, &texture);
+    auto handle = Utility::MakeShared<Resource::TextureManager::C_TextureHandle>();
+    D3D11::g_device->m_device->CreateShaderResourceView(texture, nullptr, &handle->m_view);
+    D3D11::SafeRelease(texture);
+    handle->m_width = handle->m_height = 1;
+    handle->m_uv[1] = Math::S_Vector2<float>(1.0f, 0.0f);
+    handle->m_uv[2] = Math::S_Vector2<float>(0.0f, 1.0f);
+    handle->m_uv[3] = Math::S_Vector2<float>(1.0f, 1.0f);
+    return handle;
+}
+
+// A figure of eight chained parts that turn and move over 60 frames.
+Utility::C_SharedPtr<SpriteStudio::S_SSDataChunk> MakeFigure(const Resource::TextureManager::TextureHandlePtr& texture) {
+    namespace SS = DataKit::SSData;
+    SS::S_SSDataDesc desc;
+    desc.m_cell_maps.push_back({"map", "map.png", {}});
+    desc.m_cells.push_back({"cell", 0, 0, 0, 16, 16});
+    SS::S_AnimePackDesc pack;
+    pack.m_name = "pack";
+    for (int i = 0; i < kPartsPerFigure; ++i) {
+        SS::S_PartDesc part;
+        part.m_name = "part" + std::to_string(i);
+        part.m_parent = static_cast<std::int16_t>(i - 1);
+        pack.m_parts.push_back(part);
+    }
+    SS::S_AnimationDesc animation;
+    animation.m_name = "anim";
+    animation.m_fps = 60;
+    for (int frame = 0; frame < 60; ++frame) {
+        SS::S_FrameDesc frame_desc;
+        for (int i = 0; i < kPartsPerFigure; ++i) {
+            SS::S_EntryDesc entry;
+            entry.m_part = static_cast<std::int16_t>(i);
+            entry.m_position_x = static_cast<std::int16_t>(100 + 10 * i);
+            entry.m_rotation_z = static_cast<float>(frame * 6 + i * 10);
+            entry.m_rotation_x = static_cast<float>(frame % 7);
+            frame_desc.m_entries.push_back(entry);
+        }
+        animation.m_frames.push_back(frame_desc);
+    }
+    pack.m_animations.push_back(animation);
+    desc.m_packs.push_back(pack);
+    const DataKit::Bytes bytes = SS::BuildSSData(desc);
+    auto chunk = SpriteStudio::ReadSSData(bytes.data(), bytes.size());
+    if (chunk) {
+        for (auto& cell : chunk->m_cells) cell.m_texture = texture;
+    }
+    return chunk;
+}
+
+GameDraw::S_SpriteRecord Quad(float x, float y, float angle, const Resource::TextureManager::TextureHandlePtr& texture) {
+    GameDraw::S_SpriteRecord record;
+    record.m_position = Math::S_Vector3<float>(x, y, 0.0f);
+    record.m_rotation = Math::S_Vector3<float>(0.0f, 0.0f, angle);
+    record.m_scale = Math::S_Vector3<float>(1.0f, 1.0f, 1.0f);
+    const float corners[4][2] = {{0, 0}, {8, 0}, {0, 8}, {8, 8}};
+    for (int i = 0; i < 4; ++i) {
+        record.m_vertices[i].m_position = Math::S_Vector3<float>(corners[i][0], corners[i][1], 0.0f);
+        record.m_vertices[i].m_color = Math::S_Vector4<float>(1.0f, 1.0f, 1.0f, 0.5f);
+    }
+    record.m_texture = texture;
+    return record;
+}
+
+// The part matrices of every figure for one frame, made anew or through the
+// states' kept rotations: the cost the kept rotations remove.
+void ReportPartMatrices(const SpriteStudio::S_SSDataChunk& chunk) {
+    const SpriteStudio::PartMap& parts = chunk.m_anime_packs[0].m_animations[0].m_parts;
+    const Math::S_Vector3<float> position(1.0f, 2.0f, 0.0f);
+    const Math::S_Vector2<float> scale(1.0f, 1.0f);
+    float sink = 0.0f;
+    S_Timer fresh;
+    S_Timer kept;
+    for (int frame = 0; frame < kMeasuredFrames; ++frame) {
+        const auto state_index = static_cast<std::size_t>(frame % 60);
+        fresh.Time([&] {
+            for (int figure = 0; figure < kFigures; ++figure) {
+                for (const auto& part : parts) {
+                    const SpriteStudio::S_PartState& s = part.second.m_states[state_index];
+                    const Math::S_Matrix4x4 m = Math::MakeWorldMatrix(
+                        s.m_position + position, s.m_rotation * 0.017453292f,
+                        Math::S_Vector3<float>(s.m_scale.m_x * scale.m_x, s.m_scale.m_y * scale.m_y, 0.0f));
+                    sink += m.m_elements[0][0];
+                }
+            }
+        });
+        kept.Time([&] {
+            for (int figure = 0; figure < kFigures; ++figure) {
+                for (const auto& part : parts) {
+                    const Math::S_Matrix4x4 m =
+                        SpriteStudio::MakePartWorldMatrix(part.second.m_states[state_index], position, scale, 1, 1);
+                    sink += m.m_elements[0][0];
+                }
+            }
+        });
+    }
+    std::printf("part matrices, %d figures x %d parts: made anew %.3f ms, kept rotations %.3f ms  (%g)\n", kFigures,
+                kPartsPerFigure, fresh.PerFrame(), kept.PerFrame(), sink > 0 ? 0.0 : 1.0);
+}
+
+}  // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Memory::g_general_memory_pool = new Memory::C_GeneralMemoryPool();
+    Platform::WindowHandle window = Platform::Gpu::CreateGpuTestWindow(kWidth, kHeight);
+    if (window == nullptr || !D3D11::InitializeDevice(window, kWidth, kHeight)) {
+        std::fprintf(stderr, "no GPU device\n");
+        return 1;
+    }
+    D3D11::CreateRenderStates();
+    Global::C_GlobalDataManager::Create(Global::g_global_data_manager);
+    Global::g_resource_manager->Start();
+    Global::g_global_data_manager->CreateDrawers();
+    Global::C_GlobalDrawers& drawers = *Global::g_global_data_manager;
+    {
+        const auto texture = MakeWhiteTexture();
+        const auto chunk = MakeFigure(texture);
+        if (!chunk) {
+            std::fprintf(stderr, "figure data did not load\n");
+            return 1;
+        }
+        std::vector<SpriteStudio::C_AnimationPlayer> players(kFigures);
+        for (int i = 0; i < kFigures; ++i) {
+            players[static_cast<std::size_t>(i)].SetDrawer(drawers.m_animation_drawer.Get());
+            players[static_cast<std::size_t>(i)].SetSSDataChunk(chunk);
+            players[static_cast<std::size_t>(i)].SetLoop(true);
+            players[static_cast<std::size_t>(i)].SetCurrentFrame(static_cast<std::uint32_t>(i % 60));
+            players[static_cast<std::size_t>(i)].m_position =
+                Math::S_Vector3<float>(static_cast<float>(i % 40) * 20.0f - 400.0f, static_cast<float>(i / 40) * 20.0f - 250.0f, 0.0f);
+        }
+
+        S_Timer queue_quads, queue_particles, queue_figures;
+        S_Timer flush_3d, flush_2d, flush_particles, flush_figures;
+        for (int frame = 0; frame < kWarmUpFrames + kMeasuredFrames; ++frame) {
+            if (frame == kWarmUpFrames) {
+                queue_quads = queue_particles = queue_figures = S_Timer();
+                flush_3d = flush_2d = flush_particles = flush_figures = S_Timer();
+            }
+            drawers.BeginFrame();
+            const float angle = static_cast<float>(frame) * 0.05f;
+            queue_quads.Time([&] {
+                for (int i = 0; i < kQuads / 2; ++i) {
+                    drawers.m_sprite_drawer_3d->Add(Quad(static_cast<float>(i % 80) * 10.0f - 400.0f,
+                                                         static_cast<float>(i / 80) * 10.0f - 200.0f, angle, texture));
+                    drawers.m_sprite_drawer_2d->Add(Quad(static_cast<float>(i % 80) * 16.0f,
+                                                         static_cast<float>(i / 80) * 16.0f, angle, texture));
+                }
+            });
+            queue_particles.Time([&] {
+                for (int i = 0; i < kParticles; ++i) {
+                    drawers.m_particle_drawer->Add(Quad(static_cast<float>(i % 100) * 8.0f - 400.0f,
+                                                        static_cast<float>(i / 100) * 8.0f - 200.0f,
+                                                        angle + static_cast<float>(i) * 0.01f, texture));
+                }
+            });
+            queue_figures.Time([&] {
+                for (auto& player : players) {
+                    player.Update(player.GetFrameCount(), 60);
+                    player.Draw();
+                }
+            });
+            flush_figures.Time([&] {
+                drawers.m_animation_drawer->SetRenderState();
+                drawers.m_animation_drawer->Draw();
+            });
+            flush_3d.Time([&] {
+                drawers.m_sprite_drawer_3d->BindRenderState();
+                drawers.m_sprite_drawer_3d->Draw();
+            });
+            flush_particles.Time([&] {
+                drawers.m_particle_drawer->BindRenderState();
+                drawers.m_particle_drawer->Draw();
+            });
+            flush_2d.Time([&] {
+                drawers.m_sprite_drawer_2d->BindRenderState();
+                drawers.m_sprite_drawer_2d->Draw();
+            });
+            D3D11::g_device->m_swap_chain->Present(0, 0);
+        }
+        std::printf("CPU ms a frame, mean of %d frames (after %d to warm up):\n", kMeasuredFrames, kWarmUpFrames);
+        std::printf("  %d quads (3D and 2D sprite drawers): queue %.3f, flush 3D %.3f + 2D %.3f\n", kQuads,
+                    queue_quads.PerFrame(), flush_3d.PerFrame(), flush_2d.PerFrame());
+        std::printf("  %d particles (instancing drawer):     queue %.3f, flush %.3f\n", kParticles,
+                    queue_particles.PerFrame(), flush_particles.PerFrame());
+        std::printf("  %d figures x %d parts (animation):  update and queue %.3f, flush %.3f\n", kFigures,
+                    kPartsPerFigure, queue_figures.PerFrame(), flush_figures.PerFrame());
+        ReportPartMatrices(*chunk);
+        drawers.BeginFrame();
+    }
+    Global::g_resource_manager->Clear();
+    Global::C_GlobalDataManager::Destroy(Global::g_global_data_manager);
+    D3D11::ReleaseRenderStates();
+    D3D11::FinalizeDevice();
+    Platform::Gpu::DestroyGpuTestWindow(window);
+    Memory::g_general_memory_pool->Release();
+    Memory::g_general_memory_pool = nullptr;
+    return 0;
+}
