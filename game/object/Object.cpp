@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace Game::Object {
 
@@ -88,11 +90,21 @@ bool C_Object::IsSelfOrAncestor(const C_Object* object) const {
     return false;
 }
 
+// Walks the child lists with a record of what was seen: a child listed several
+// times is searched once.
 bool C_Object::IsSelfOrDescendant(const C_Object* object) const {
     if (this == object) return true;
-    for (const ObjectHandle handle : m_childs) {
-        const C_Object* child = FindObject(handle);
-        if (child != nullptr && child->IsSelfOrDescendant(object)) return true;
+    std::vector<const C_Object*> pending{this};
+    std::unordered_set<const C_Object*> seen{this};
+    while (!pending.empty()) {
+        const C_Object* at = pending.back();
+        pending.pop_back();
+        for (const ObjectHandle handle : at->m_childs) {
+            const C_Object* child = FindObject(handle);
+            if (child == nullptr || !seen.insert(child).second) continue;
+            if (child == object) return true;
+            pending.push_back(child);
+        }
     }
     return false;
 }

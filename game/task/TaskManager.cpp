@@ -1,5 +1,7 @@
 #include "game/task/TaskManager.h"
 
+#include <algorithm>
+
 #include "game/message/MessageManager.h"
 
 namespace Game::Task {
@@ -12,6 +14,13 @@ void UnregisterIfNamed(const C_Task::ObjectPtr& object) {
 
 void UnregisterNamed(const TaskList& tasks) {
     for (const TaskPtr& task : tasks) UnregisterIfNamed(task->m_object);
+}
+
+// Stable, larger first; a list already in order costs one pass.
+template <class Key>
+void SortByPriority(TaskList& tasks, Key key) {
+    const auto larger_first = [key](const TaskPtr& a, const TaskPtr& b) { return key(*a) > key(*b); };
+    if (!std::is_sorted(tasks.begin(), tasks.end(), larger_first)) tasks.sort(larger_first);
 }
 
 }  // namespace
@@ -27,10 +36,7 @@ void C_TaskManager::AddTask(const ObjectPtr& object, float update_priority, floa
 
 void C_TaskManager::Update() {
     m_tasks.splice(m_tasks.end(), m_pending_tasks);
-    if (m_sort_update) {
-        // std::list::sort is a stable merge sort.
-        m_tasks.sort([](const TaskPtr& a, const TaskPtr& b) { return a->m_update_priority > b->m_update_priority; });
-    }
+    if (m_sort_update) SortByPriority(m_tasks, [](const C_Task& task) { return task.m_update_priority; });
     for (auto at = m_tasks.begin(); at != m_tasks.end();) {
         // Held through the update: the object may be let go of elsewhere meanwhile.
         const ObjectPtr object = (*at)->m_object;
@@ -48,9 +54,7 @@ void C_TaskManager::Update() {
 
 void C_TaskManager::Draw() {
     if (m_collision_world != nullptr) m_collision_world->DebugDraw(m_tasks);
-    if (m_sort_draw) {
-        m_tasks.sort([](const TaskPtr& a, const TaskPtr& b) { return a->m_draw_priority > b->m_draw_priority; });
-    }
+    if (m_sort_draw) SortByPriority(m_tasks, [](const C_Task& task) { return task.m_draw_priority; });
     for (const TaskPtr& task : m_tasks) task->m_object->Draw();
 }
 

@@ -232,6 +232,20 @@ TEST_F(ObjectTest, LinksThatWouldCloseACycleAreRefused) {
     EXPECT_EQ(a->GetParent(), nullptr);
 }
 
+// Each level lists its child four times: a search that followed every entry
+// would never end.
+TEST_F(ObjectTest, TheCycleCheckSearchesAChildListedManyTimesOnce) {
+    std::vector<TestObjectPtr> chain;
+    chain.push_back(MakeTestObject());
+    for (int level = 1; level < 24; ++level) {
+        chain.push_back(MakeTestObject());
+        for (int copy = 0; copy < 4; ++copy) ASSERT_TRUE(chain[level - 1]->AddChild(chain[level].Get()));
+    }
+    const TestObjectPtr outsider = MakeTestObject();
+    EXPECT_TRUE(outsider->AddChild(chain.front().Get()));
+    EXPECT_FALSE(chain.back()->AddChild(chain.front().Get()));
+}
+
 TEST_F(ObjectTest, GeneralVariablesOutsideTheSixteenAreNeitherWrittenNorRead) {
     const TestObjectPtr object = MakeTestObject();
     for (int i = 0; i < C_Object::kGeneralVariableCount; ++i) object->SetGeneralVariable(i, 100 + i);
