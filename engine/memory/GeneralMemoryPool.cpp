@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+#include "engine/memory/PoolPoisoning.h"
+
 namespace Orvin::Memory {
 
 IC_GeneralMemoryPool* g_general_memory_pool = nullptr;
@@ -34,7 +36,12 @@ void C_GeneralMemoryPool::DestroyAll() {
 
 void* C_GeneralMemoryPool::Allocate(std::size_t size) {
     for (int i = 0; i < kClassCount; ++i) {
-        if (size <= kClassSizes[i]) return m_pools[i]->Allocate();
+        if (size <= kClassSizes[i]) {
+            void* block = m_pools[i]->Allocate();
+            // What the request did not ask for stays out of bounds.
+            PoisonPoolBytes(static_cast<unsigned char*>(block) + size, kClassSizes[i] - size);
+            return block;
+        }
     }
     return AllocateLarge(size);
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/memory/PoolPoisoning.h"
+
 namespace Orvin::Memory {
 
 namespace {
@@ -45,6 +47,7 @@ S_BlockHeader* C_MemoryPool::CreateBlocks(std::int32_t count) {
         SetPrev(block, last);
         block->m_word2 = reinterpret_cast<std::uintptr_t>(this);
         block->m_kind = kPoolBlockKind;
+        PoisonPoolBytes(UserDataOf(block), m_block_size);
         if (last != nullptr) SetNext(last, block);
         if (first == nullptr) first = block;
         last = block;
@@ -55,6 +58,8 @@ S_BlockHeader* C_MemoryPool::CreateBlocks(std::int32_t count) {
 void C_MemoryPool::FreeChain(S_BlockHeader* head) {
     while (head != nullptr) {
         S_BlockHeader* next = NextOf(head);
+        const auto* pool = reinterpret_cast<const C_MemoryPool*>(head->m_word2);
+        UnpoisonPoolBytes(UserDataOf(head), pool->m_block_size);
         std::free(head);
         head = next;
     }
@@ -70,6 +75,7 @@ void* C_MemoryPool::Allocate() {
     SetNext(block, m_used_head);
     if (m_used_head != nullptr) SetPrev(m_used_head, block);
     m_used_head = block;
+    UnpoisonPoolBytes(UserDataOf(block), m_block_size);
     return UserDataOf(block);
 }
 
@@ -77,6 +83,7 @@ void* C_MemoryPool::Allocate(int, int) { return Allocate(); }
 
 void C_MemoryPool::Free(void* pointer) {
     S_BlockHeader* block = HeaderOf(pointer);
+    PoisonPoolBytes(pointer, m_block_size);
     S_BlockHeader* next = NextOf(block);
     S_BlockHeader* prev = PrevOf(block);
     if (m_used_head == block) m_used_head = next;

@@ -69,7 +69,8 @@ TEST_F(PartStateTest, RotationsAddAndOpacitiesMultiplyWithClamp) {
     for (const Case& c : cases) {
         const PartMap decoded = MakeParts({-1, 0}, {MakeState(0, 0, 0, c.parent_rotation, 1, 1, c.parent_opacity),
                                                     MakeState(0, 0, 0, c.child_rotation, 1, 1, c.child_opacity)});
-        const S_PartState& child = Orvin::SpriteStudio::BakeWorldStates(decoded, 1).FindValue(1)->m_states[0];
+        const PartMap baked = Orvin::SpriteStudio::BakeWorldStates(decoded, 1);
+        const S_PartState& child = baked.FindValue(1)->m_states[0];
         EXPECT_FLOAT_EQ(child.m_rotation.m_z, c.expected_rotation);
         EXPECT_EQ(child.m_opacity, c.expected_opacity) << c.parent_opacity << " x " << c.child_opacity;
     }
