@@ -31,8 +31,8 @@ namespace Detail {
 
 template <class A>
 decltype(auto) PassArgument(A&& argument) {
-    if constexpr (std::is_same_v<std::decay_t<A>, const char*> || std::is_same_v<std::decay_t<A>, char*>) {
-        return static_cast<const char*>(argument != nullptr ? argument : "");
+    if constexpr (std::is_same_v<std::decay_t<A>, const char*>) {
+        return argument != nullptr ? argument : "";
     } else {
         return std::forward<A>(argument);
     }
@@ -47,9 +47,6 @@ struct S_NilSafe<F> {
 };
 
 }  // namespace Detail
-
-// The text, or the empty string for none.
-inline const char* TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 // One definition of a global Lua function; definitions of the same name made one
 // after the other become the overloads of that name.
