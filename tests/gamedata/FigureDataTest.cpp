@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "PackedData.h"
-#include "engine/spritestudio/AnimationPlayer.h"
 #include "engine/resource/texture/TextureHandle.h"
+#include "engine/spritestudio/AnimationPlayer.h"
 #include "engine/spritestudio/SSData.h"
 
 using namespace Orvin::SpriteStudio;
@@ -31,19 +31,33 @@ struct S_Figure {
 const std::vector<S_Figure> kFigures = {
     {"data/ss/player.bin",
      {"player"},
-     {{"neutral", 32, -1, -1}, {"walk", 24, -1, -1}, {"jump_up", 8, -1, -1}, {"jump_down", 8, -1, -1},
-      {"attack1", 12, 3, 6}, {"attack2", 12, 4, 7}, {"attack3", 18, 8, 12}, {"damage", 12, -1, -1},
+     {{"neutral", 32, -1, -1},
+      {"walk", 24, -1, -1},
+      {"jump_up", 8, -1, -1},
+      {"jump_down", 8, -1, -1},
+      {"attack1", 12, 3, 6},
+      {"attack2", 12, 4, 7},
+      {"attack3", 18, 8, 12},
+      {"damage", 12, -1, -1},
       {"down", 24, -1, -1}},
      "weapon",
      144},
     {"data/ss/enemy.bin",
      {"enemy_red", "enemy_green", "enemy_yellow"},
-     {{"neutral", 24, -1, -1}, {"walk", 24, -1, -1}, {"attack", 18, 8, 11}, {"damage", 12, -1, -1}, {"down", 24, -1, -1}},
+     {{"neutral", 24, -1, -1},
+      {"walk", 24, -1, -1},
+      {"attack", 18, 8, 11},
+      {"damage", 12, -1, -1},
+      {"down", 24, -1, -1}},
      "weapon",
      144},
     {"data/ss/golem.bin",
      {"golem"},
-     {{"neutral", 40, -1, -1}, {"walk", 36, -1, -1}, {"attack", 30, 16, 19}, {"damage", 12, -1, -1}, {"down", 24, -1, -1}},
+     {{"neutral", 40, -1, -1},
+      {"walk", 36, -1, -1},
+      {"attack", 30, 16, 19},
+      {"damage", 12, -1, -1},
+      {"down", 24, -1, -1}},
      "arm_front",
      269},
 };

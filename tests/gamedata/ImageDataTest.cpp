@@ -51,7 +51,7 @@ TEST_F(ImageDataTest, ImagesLoadFromThePackAtTheirSizes) {
         const char* m_path;
         int m_width, m_height;
     } cases[] = {
-        {"data/graph/font", 256, 256},      {"data/graph/white", 1, 1},     {"data/graph/logo", 512, 256},
+        {"data/graph/font", 256, 256},       {"data/graph/white", 1, 1},      {"data/graph/logo", 512, 256},
         {"data/graph/menu_back", 1280, 720}, {"data/graph/effect", 512, 128}, {"data/graph/cutin", 1280, 192},
     };
     for (const auto& c : cases) {
@@ -72,9 +72,7 @@ TEST_F(ImageDataTest, ImagesLoadFromThePackAtTheirSizes) {
 TEST_F(ImageDataTest, FontHoldsFourGlyphSetsInTheirCells) {
     const S_Texture font = Load("data/graph/font");
     ASSERT_EQ(font.m_handle->GetWidth(), 256);
-    const struct {
-        int m_top, m_cell;
-    } sets[] = {{0, 16}, {64, 16}, {128, 8}, {168, 8}};
+    const struct { int m_top, m_cell; } sets[] = {{0, 16}, {64, 16}, {128, 8}, {168, 8}};
     for (const auto& set : sets) {
         SCOPED_TRACE(set.m_top);
         for (int j = 0; j < 64; ++j) {

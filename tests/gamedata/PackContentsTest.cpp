@@ -11,14 +11,12 @@ namespace {
 
 // Every file the scripts and the game load by name.
 const char* const kDataFiles[] = {
-    "data/graph/font.png",       "data/graph/white.png",      "data/graph/logo.png",
-    "data/graph/menu_back.png",  "data/graph/effect.png",     "data/graph/cutin.png",
-    "data/ss/player.bin",        "data/ss/player.png",        "data/ss/enemy.bin",
-    "data/ss/enemy_red.png",     "data/ss/enemy_green.png",   "data/ss/enemy_yellow.png",
-    "data/ss/golem.bin",         "data/ss/golem.png",         "data/model/background.smdl",
-    "data/sound/cursor.wav",     "data/sound/decide.wav",     "data/sound/swing.wav",
-    "data/sound/hit.wav",        "data/sound/jump.wav",       "data/sound/damage.wav",
-    "data/sound/menu.ogg",       "data/sound/stage.ogg",
+    "data/graph/font.png",   "data/graph/white.png",  "data/graph/logo.png",        "data/graph/menu_back.png",
+    "data/graph/effect.png", "data/graph/cutin.png",  "data/ss/player.bin",         "data/ss/player.png",
+    "data/ss/enemy.bin",     "data/ss/enemy_red.png", "data/ss/enemy_green.png",    "data/ss/enemy_yellow.png",
+    "data/ss/golem.bin",     "data/ss/golem.png",     "data/model/background.smdl", "data/sound/cursor.wav",
+    "data/sound/decide.wav", "data/sound/swing.wav",  "data/sound/hit.wav",         "data/sound/jump.wav",
+    "data/sound/damage.wav", "data/sound/menu.ogg",   "data/sound/stage.ogg",
 };
 
 const char* const kShaders[] = {"VertexShader", "PixelShader", "PrimitiveVS", "PrimitivePS", "ModelVS", "ModelPS"};
@@ -41,8 +39,8 @@ TEST_F(PackContentsTest, HoldsEveryDataFileAndNothingStray) {
     std::set<std::string> known(std::begin(kDataFiles), std::end(kDataFiles));
     for (const char* name : kShaders) known.insert(std::string("shader/") + name + ".cso");
     for (const auto& [name, entry] : Orvin::File::g_pack_index) {
-        const bool script = name.rfind("data/script/", 0) == 0 && name.size() > 16 &&
-                            name.compare(name.size() - 4, 4, ".lua") == 0;
+        const bool script =
+            name.rfind("data/script/", 0) == 0 && name.size() > 16 && name.compare(name.size() - 4, 4, ".lua") == 0;
         EXPECT_TRUE(script || known.count(name) == 1) << name;
         EXPECT_STREQ(entry.m_pack_file_name, "talvira.ovpak") << name;
     }

@@ -42,8 +42,10 @@ TEST_F(ResourceLoadTest, EveryResourceRegistersUnderItsName) {
         const char* m_path;
         const char* m_name;
         int m_width, m_height;
-    } images[] = {{"data/graph/white", "white", 1, 1},     {"data/graph/logo", "logo", 512, 256},
-                  {"data/graph/menu_back", "menu_back", 1280, 720}, {"data/graph/effect", "effect", 512, 128},
+    } images[] = {{"data/graph/white", "white", 1, 1},
+                  {"data/graph/logo", "logo", 512, 256},
+                  {"data/graph/menu_back", "menu_back", 1280, 720},
+                  {"data/graph/effect", "effect", 512, 128},
                   {"data/graph/cutin", "cutin", 1280, 192}};
     for (const auto& image : images) {
         m_manager->LoadGraph(image.m_path, image.m_name);

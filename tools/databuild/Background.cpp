@@ -115,11 +115,12 @@ bool MakeBackground(const std::string& root, C_Manifest& manifest) {
     std::size_t triangles = 0;
     for (const S_SmdlMesh& mesh : model.m_meshes) triangles += mesh.m_indices.size() / 3;
     manifest.Section("Model");
-    manifest.Line(Format("- `data/model/background.smdl`: the stage background, %zu meshes (one per material: %zu "
-                         "materials), %zu triangles; local x from -1024 to 1024 (2048 wide, so three copies at "
-                         "x -2048, 0, 2048 join), floor top at y 0 (the stage sets it at y -200), floor from "
-                         "z -700 to z 1100, back wall at z -700 up to y 1400",
-                         model.m_meshes.size(), model.m_materials.size(), triangles));
+    manifest.Line(
+        Format("- `data/model/background.smdl`: the stage background, %zu meshes (one per material: %zu "
+               "materials), %zu triangles; local x from -1024 to 1024 (2048 wide, so three copies at "
+               "x -2048, 0, 2048 join), floor top at y 0 (the stage sets it at y -200), floor from "
+               "z -700 to z 1100, back wall at z -700 up to y 1400",
+               model.m_meshes.size(), model.m_materials.size(), triangles));
     return DataKit::WriteSmdlFile(root + "/data/model/background.smdl", model);
 }
 

@@ -101,7 +101,8 @@ void C_Canvas::Outline(S_Rgba c, int x, int y, int w, int h) {
     for (int j = y; j < y + h; ++j) {
         for (int i = x; i < x + w; ++i) {
             if (Get(i, j).a != 0) continue;
-            const bool next_to_opaque = (i > x && Get(i - 1, j).a == 255) || (i + 1 < x + w && Get(i + 1, j).a == 255) ||
+            const bool next_to_opaque = (i > x && Get(i - 1, j).a == 255) ||
+                                        (i + 1 < x + w && Get(i + 1, j).a == 255) ||
                                         (j > y && Get(i, j - 1).a == 255) || (j + 1 < y + h && Get(i, j + 1).a == 255);
             if (next_to_opaque) rim.emplace_back(i, j);
         }

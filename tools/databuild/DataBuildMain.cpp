@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     DataBuild::C_Manifest manifest;
+    // The names are the ones the scripts are meant to register the files under.
     manifest.Section("Images");
     manifest.Line("Load with LoadGraph(path, name), the path without its \".png\". The game loads the font itself.");
     manifest.Line("");

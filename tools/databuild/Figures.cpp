@@ -1,7 +1,7 @@
 #include "tools/databuild/Figures.h"
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "tools/databuild/Canvas.h"
@@ -31,13 +31,13 @@ enum ePart : int {
     PART_DEFENSE,
     PART_COUNT
 };
-const char* const kPartNames[PART_COUNT] = {"root",      "hip",      "body",      "head",   "arm_back", "arm_front",
-                                            "leg_back",  "leg_front", "weapon",   "attack", "defense"};
-const int kParents[PART_COUNT] = {-1, PART_ROOT, PART_HIP, PART_BODY, PART_BODY, PART_BODY,
-                                  PART_HIP, PART_HIP, PART_ARM_FRONT, PART_ROOT, PART_ROOT};
+const char* const kPartNames[PART_COUNT] = {"root",     "hip",       "body",   "head",   "arm_back", "arm_front",
+                                            "leg_back", "leg_front", "weapon", "attack", "defense"};
+const int kParents[PART_COUNT] = {-1,       PART_ROOT, PART_HIP,       PART_BODY, PART_BODY, PART_BODY,
+                                  PART_HIP, PART_HIP,  PART_ARM_FRONT, PART_ROOT, PART_ROOT};
 // Back limbs first, the front arm over the weapon it holds.
-const int kDrawOrder[PART_COUNT] = {PART_ROOT,   PART_HIP,   PART_ARM_BACK, PART_LEG_BACK, PART_BODY,   PART_LEG_FRONT,
-                                    PART_HEAD,   PART_WEAPON, PART_ARM_FRONT, PART_ATTACK,  PART_DEFENSE};
+const int kDrawOrder[PART_COUNT] = {PART_ROOT, PART_HIP,    PART_ARM_BACK,  PART_LEG_BACK, PART_BODY,   PART_LEG_FRONT,
+                                    PART_HEAD, PART_WEAPON, PART_ARM_FRONT, PART_ATTACK,   PART_DEFENSE};
 
 // The collision kinds the user integer names.
 constexpr std::int32_t kAttackKind = 1;
@@ -46,6 +46,9 @@ constexpr std::int32_t kDefenseKind = 2;
 // Cells of one colour, in this order in the cell list.
 enum eCell : int { CELL_HEAD, CELL_BODY, CELL_ARM, CELL_ARM_BACK, CELL_LEG, CELL_LEG_BACK, CELL_WEAPON, CELL_COUNT };
 const char* const kCellNames[CELL_COUNT] = {"head", "body", "arm", "arm_back", "leg", "leg_back", "weapon"};
+// The cell each part shows; -1: none.
+const int kPartCells[PART_COUNT] = {-1,       -1,          CELL_BODY, CELL_HEAD, CELL_ARM_BACK, CELL_ARM, CELL_LEG_BACK,
+                                    CELL_LEG, CELL_WEAPON, -1,        -1};
 
 struct S_Box {
     bool m_on = false;
@@ -237,13 +240,27 @@ C_Canvas PaintSheet(const S_FigureArt& art, const S_Palette& p) {
         if (r.m_w <= 0) continue;
         C_Canvas cell(r.m_w, r.m_h);
         switch (k) {
-            case CELL_HEAD: PaintHead(cell, p, art.m_build); break;
-            case CELL_BODY: PaintBody(cell, p, art.m_build); break;
-            case CELL_ARM: PaintArm(cell, p, art.m_build, 1.0f); break;
-            case CELL_ARM_BACK: PaintArm(cell, p, art.m_build, 0.7f); break;
-            case CELL_LEG: PaintLeg(cell, p, art.m_build, 1.0f); break;
-            case CELL_LEG_BACK: PaintLeg(cell, p, art.m_build, 0.7f); break;
-            case CELL_WEAPON: PaintWeapon(cell, p, art.m_build); break;
+            case CELL_HEAD:
+                PaintHead(cell, p, art.m_build);
+                break;
+            case CELL_BODY:
+                PaintBody(cell, p, art.m_build);
+                break;
+            case CELL_ARM:
+                PaintArm(cell, p, art.m_build, 1.0f);
+                break;
+            case CELL_ARM_BACK:
+                PaintArm(cell, p, art.m_build, 0.7f);
+                break;
+            case CELL_LEG:
+                PaintLeg(cell, p, art.m_build, 1.0f);
+                break;
+            case CELL_LEG_BACK:
+                PaintLeg(cell, p, art.m_build, 0.7f);
+                break;
+            case CELL_WEAPON:
+                PaintWeapon(cell, p, art.m_build);
+                break;
         }
         for (int y = 0; y < r.m_h; ++y)
             for (int x = 0; x < r.m_w; ++x) sheet.Set(r.m_x + x, r.m_y + y, cell.Get(x, y));
@@ -274,11 +291,11 @@ S_Rig MakeRig(const S_FigureArt& art) {
     rig.m_hip_height = (art.m_cells[CELL_LEG].m_h - 0.5f) * u;
     rig.m_body_height = (art.m_cells[CELL_BODY].m_h - 1) * u;
     rig.m_arm_length = (art.m_cells[CELL_ARM].m_h - 3) * u;
-    const int cells[PART_COUNT] = {-1, -1, CELL_BODY, CELL_HEAD, CELL_ARM_BACK, CELL_ARM, CELL_LEG_BACK, CELL_LEG, CELL_WEAPON, -1, -1};
     for (int i = 0; i < PART_COUNT; ++i) {
-        if (cells[i] >= 0 && art.m_cells[cells[i]].m_w > 0) {
-            rig.m_size[i][0] = size(cells[i])[0];
-            rig.m_size[i][1] = size(cells[i])[1];
+        const int cell = kPartCells[i];
+        if (cell >= 0 && art.m_cells[cell].m_w > 0) {
+            rig.m_size[i][0] = size(cell)[0];
+            rig.m_size[i][1] = size(cell)[1];
         }
         rig.m_pivot[i][0] = 0.5f;
         rig.m_pivot[i][1] = 0.5f;
@@ -320,11 +337,10 @@ SS::S_AnimationDesc BuildAnimation(const S_AnimDef& def, const S_Rig& rig, int f
     SS::S_AnimationDesc anim;
     anim.m_name = def.m_name;
     anim.m_fps = 30;
-    const int cells[PART_COUNT] = {-1, -1, CELL_BODY, CELL_HEAD, CELL_ARM_BACK, CELL_ARM, CELL_LEG_BACK, CELL_LEG,
-                                   has_weapon ? CELL_WEAPON : -1, -1, -1};
     for (int i = 0; i < PART_COUNT; ++i) {
         SS::S_InitialDesc init;
-        init.m_cell_index = static_cast<std::int16_t>(cells[i] >= 0 ? first_cell + cells[i] : -1);
+        const int cell = kPartCells[i] == CELL_WEAPON && !has_weapon ? -1 : kPartCells[i];
+        init.m_cell_index = static_cast<std::int16_t>(cell >= 0 ? first_cell + cell : -1);
         init.m_position[0] = Tenths(rig.m_rest[i][0]);
         init.m_position[1] = Tenths(rig.m_rest[i][1]);
         init.m_pivot[0] = rig.m_pivot[i][0];
@@ -335,8 +351,17 @@ SS::S_AnimationDesc BuildAnimation(const S_AnimDef& def, const S_Rig& rig, int f
     }
     for (int f = 0; f < def.m_frames; ++f) {
         const S_Pose pose = PoseAt(def, f);
-        const float angles[PART_COUNT] = {0, pose.m_hip_rot, pose.m_body, pose.m_head, pose.m_arm_back, pose.m_arm_front,
-                                          pose.m_leg_back, pose.m_leg_front, pose.m_weapon, 0, 0};
+        const float angles[PART_COUNT] = {0,
+                                          pose.m_hip_rot,
+                                          pose.m_body,
+                                          pose.m_head,
+                                          pose.m_arm_back,
+                                          pose.m_arm_front,
+                                          pose.m_leg_back,
+                                          pose.m_leg_front,
+                                          pose.m_weapon,
+                                          0,
+                                          0};
         SS::S_FrameDesc frame;
         for (int part : kDrawOrder) {
             SS::S_EntryDesc e;
@@ -414,7 +439,9 @@ S_AnimDef Walk(int frames) {
         return p;
     };
     const int q = frames / 4;
-    return {"walk", frames, true,
+    return {"walk",
+            frames,
+            true,
             {{0, step(30, 0)}, {q, step(0, 2)}, {2 * q, step(-30, 0)}, {3 * q, step(0, 2)}, {frames, step(30, 0)}}};
 }
 
@@ -500,7 +527,8 @@ std::vector<S_AnimDef> PlayerMoves() {
         through.m_attack = Box(76, 78, 96, 56);
         S_Pose held = through;
         held.m_attack.m_on = false;
-        anims.push_back({"attack1", 12, false, {{0, Stand()}, {2, raise}, {3, cut}, {5, through}, {7, held}, {11, Stand()}}});
+        anims.push_back(
+            {"attack1", 12, false, {{0, Stand()}, {2, raise}, {3, cut}, {5, through}, {7, held}, {11, Stand()}}});
     }
     // Strike 2: a rising cut from below.
     {
@@ -521,7 +549,8 @@ std::vector<S_AnimDef> PlayerMoves() {
         high.m_attack = Box(50, 132, 80, 90);
         S_Pose held = high;
         held.m_attack.m_on = false;
-        anims.push_back({"attack2", 12, false, {{0, Stand()}, {3, low}, {4, rising}, {6, high}, {8, held}, {11, Stand()}}});
+        anims.push_back(
+            {"attack2", 12, false, {{0, Stand()}, {3, low}, {4, rising}, {6, high}, {8, held}, {11, Stand()}}});
     }
     // Strike 3: a heavy blow down and forward, with a step.
     {
@@ -548,8 +577,8 @@ std::vector<S_AnimDef> PlayerMoves() {
         landed.m_attack = Box(90, 56, 120, 100);
         S_Pose held = landed;
         held.m_attack.m_on = false;
-        anims.push_back({"attack3", 18, false,
-                         {{0, Stand()}, {5, charge}, {8, blow}, {10, landed}, {13, held}, {17, Stand()}}});
+        anims.push_back(
+            {"attack3", 18, false, {{0, Stand()}, {5, charge}, {8, blow}, {10, landed}, {13, held}, {17, Stand()}}});
     }
     anims.push_back(Damage());
     anims.push_back(Down());
@@ -576,13 +605,18 @@ S_AnimDef Swing(int frames, int strike, float reach) {
     down.m_attack = Box(reach, 60, reach * 1.1f, 80);
     S_Pose held = down;
     held.m_attack.m_on = false;
-    return {"attack", frames, false,
-            {{0, Stand()}, {strike - 4, raise}, {strike, blow}, {strike + 2, down}, {strike + 4, held}, {frames - 1, Stand()}}};
+    return {"attack",
+            frames,
+            false,
+            {{0, Stand()},
+             {strike - 4, raise},
+             {strike, blow},
+             {strike + 2, down},
+             {strike + 4, held},
+             {frames - 1, Stand()}}};
 }
 
-std::vector<S_AnimDef> EnemyMoves() {
-    return {Neutral(24), Walk(24), Swing(18, 8, 70), Damage(), Down()};
-}
+std::vector<S_AnimDef> EnemyMoves() { return {Neutral(24), Walk(24), Swing(18, 8, 70), Damage(), Down()}; }
 
 std::vector<S_AnimDef> GolemMoves(float scale) {
     std::vector<S_AnimDef> anims = {Neutral(40), Walk(36), Swing(30, 16, 60), Damage(), Down()};
@@ -594,7 +628,7 @@ std::vector<S_AnimDef> GolemMoves(float scale) {
 // ---------------------------------------------------------------------------
 
 struct S_Variant {
-    std::string m_pack;  // anime pack name
+    std::string m_pack;   // anime pack name
     std::string m_image;  // cell-map image stem
     S_Palette m_palette;
 };
@@ -614,8 +648,8 @@ void DescribeAnims(C_Manifest& manifest, const std::vector<S_AnimDef>& anims) {
             last = f;
         }
         if (first >= 0)
-            strike = Format("; attack box (kind 1) in frames %d-%d, first at centre (%.0f, %.0f), %.0f x %.0f", first, last,
-                            box.m_cx, box.m_cy, box.m_w, box.m_h);
+            strike = Format("; attack box (kind 1) in frames %d-%d, first at centre (%.0f, %.0f), %.0f x %.0f", first,
+                            last, box.m_cx, box.m_cy, box.m_w, box.m_h);
         manifest.Line(Format("  - `%s`: %d frames at 30 fps, %s%s", anim.m_name.c_str(), anim.m_frames,
                              anim.m_loop ? "loops" : "plays once", strike.c_str()));
     }
@@ -648,7 +682,8 @@ bool WriteFigure(const std::string& root, const std::string& file, const S_Figur
             pack.m_parts.push_back(part);
         }
         for (const S_AnimDef& def : anims)
-            pack.m_animations.push_back(BuildAnimation(def, rig, static_cast<int>(v) * (has_weapon ? CELL_COUNT : CELL_COUNT - 1), has_weapon));
+            pack.m_animations.push_back(
+                BuildAnimation(def, rig, static_cast<int>(v) * (has_weapon ? CELL_COUNT : CELL_COUNT - 1), has_weapon));
         desc.m_packs.push_back(pack);
         ok = PaintSheet(art, variant.m_palette).WritePng(root + "/data/ss/" + variant.m_image + ".png") && ok;
     }
@@ -659,15 +694,17 @@ bool WriteFigure(const std::string& root, const std::string& file, const S_Figur
         packs += (packs.empty() ? "`" : ", `") + variant.m_pack + "`";
         images += (images.empty() ? "`" : ", `") + variant.m_image + ".png`";
     }
-    manifest.Line(Format("- `data/ss/%s` (load it with its extension), cell maps %s (%d x %d each); figure %.0f units "
-                         "tall, feet at the origin, facing +x; packs %s, each with the animations:",
-                         file.c_str(), images.c_str(), art.m_sheet_size, art.m_sheet_size, Height(rig, art),
-                         packs.c_str()));
+    manifest.Line(
+        Format("- `data/ss/%s`, name \"%s\" (load it with its extension), cell maps %s (%d x %d each); "
+               "figure %.0f units tall, feet at the origin, facing +x; packs %s, each with the animations:",
+               file.c_str(), file.substr(0, file.find('.')).c_str(), images.c_str(), art.m_sheet_size, art.m_sheet_size,
+               Height(rig, art), packs.c_str()));
     DescribeAnims(manifest, anims);
     const S_Pose first = PoseAt(anims.front(), 0);
-    manifest.Line(Format("  - defense box (kind 2) in every frame, standing at centre (%.0f, %.0f), %.0f x %.0f; it "
-                         "follows the damage and down poses",
-                         first.m_defense.m_cx, first.m_defense.m_cy, first.m_defense.m_w, first.m_defense.m_h));
+    manifest.Line(
+        Format("  - defense box (kind 2) in every frame, standing at centre (%.0f, %.0f), %.0f x %.0f; it "
+               "follows the damage and down poses",
+               first.m_defense.m_cx, first.m_defense.m_cy, first.m_defense.m_w, first.m_defense.m_h));
     return ok;
 }
 
@@ -675,37 +712,61 @@ bool WriteFigure(const std::string& root, const std::string& file, const S_Figur
 
 bool MakeFigures(const std::string& root, C_Manifest& manifest) {
     // Cells with a pixel of room around each, drawn at two units a pixel.
-    const S_FigureArt human{eBuild::HUMAN, 64, 2.0f,
-                            {{1, 1, 16, 18}, {19, 1, 14, 27}, {35, 1, 7, 25}, {44, 1, 7, 25}, {1, 30, 8, 29},
-                             {11, 30, 8, 29}, {53, 1, 8, 44}}};
-    const S_FigureArt thug{eBuild::THUG, 64, 2.0f,
-                           {{1, 1, 17, 18}, {20, 1, 16, 27}, {38, 1, 8, 25}, {48, 1, 8, 25}, {1, 30, 9, 29},
-                            {12, 30, 9, 29}, {54, 1, 9, 34}}};
-    const S_FigureArt golem{eBuild::GOLEM, 128, 3.2f,
-                            {{1, 1, 22, 20}, {25, 1, 32, 36}, {59, 1, 14, 36}, {75, 1, 14, 36}, {1, 40, 14, 30},
-                             {17, 40, 14, 30}, {0, 0, 0, 0}}};
+    const S_FigureArt human{eBuild::HUMAN,
+                            64,
+                            2.0f,
+                            {{1, 1, 16, 18},
+                             {19, 1, 14, 27},
+                             {35, 1, 7, 25},
+                             {44, 1, 7, 25},
+                             {1, 30, 8, 29},
+                             {11, 30, 8, 29},
+                             {53, 1, 8, 44}}};
+    const S_FigureArt thug{eBuild::THUG,
+                           64,
+                           2.0f,
+                           {{1, 1, 17, 18},
+                            {20, 1, 16, 27},
+                            {38, 1, 8, 25},
+                            {48, 1, 8, 25},
+                            {1, 30, 9, 29},
+                            {12, 30, 9, 29},
+                            {54, 1, 9, 34}}};
+    const S_FigureArt golem{eBuild::GOLEM,
+                            128,
+                            3.2f,
+                            {{1, 1, 22, 20},
+                             {25, 1, 32, 36},
+                             {59, 1, 14, 36},
+                             {75, 1, 14, 36},
+                             {1, 40, 14, 30},
+                             {17, 40, 14, 30},
+                             {0, 0, 0, 0}}};
 
-    const S_Palette hero{Rgb(238, 198, 160), Rgb(58, 36, 96),  Rgb(44, 112, 204), Rgb(26, 56, 116), Rgb(236, 184, 64),
-                         Rgb(84, 56, 40),   Rgb(214, 226, 240), Rgb(140, 156, 180), Rgb(30, 20, 40)};
+    const S_Palette hero{Rgb(238, 198, 160), Rgb(58, 36, 96),    Rgb(44, 112, 204),
+                         Rgb(26, 56, 116),   Rgb(236, 184, 64),  Rgb(84, 56, 40),
+                         Rgb(214, 226, 240), Rgb(140, 156, 180), Rgb(30, 20, 40)};
     auto thug_palette = [](S_Rgba main, S_Rgba dark) {
-        return S_Palette{Rgb(214, 160, 120), Rgb(70, 50, 40), main, dark, Rgb(60, 50, 40),
-                         Rgb(50, 40, 36),    Rgb(150, 100, 60), Rgb(100, 64, 36), Rgb(20, 14, 20)};
+        return S_Palette{Rgb(214, 160, 120), Rgb(70, 50, 40),  main,           dark, Rgb(60, 50, 40), Rgb(50, 40, 36),
+                         Rgb(150, 100, 60),  Rgb(100, 64, 36), Rgb(20, 14, 20)};
     };
-    const S_Palette stone{Rgb(0, 0, 0),      Rgb(0, 0, 0),      Rgb(138, 128, 118), Rgb(86, 80, 76), Rgb(0, 0, 0),
-                          Rgb(0, 0, 0),      Rgb(0, 0, 0),      Rgb(0, 0, 0),       Rgb(110, 255, 210)};
+    const S_Palette stone{Rgb(0, 0, 0), Rgb(0, 0, 0), Rgb(138, 128, 118), Rgb(86, 80, 76),   Rgb(0, 0, 0),
+                          Rgb(0, 0, 0), Rgb(0, 0, 0), Rgb(0, 0, 0),       Rgb(110, 255, 210)};
 
     manifest.Section("Animation data");
-    manifest.Line("Every figure has the parts `root`, `hip`, `body`, `head`, `arm_back`, `arm_front`, `leg_back`, "
-                  "`leg_front`, `weapon`, and the two collision parts `attack` (user integer 1 in the frames that "
-                  "strike) and `defense` (user integer 2 in every frame). Boxes are given in figure units, the "
-                  "figure's feet at the origin, facing +x; mirror with SpriteStudioPlayerSetReverseDrawingX.");
+    manifest.Line(
+        "Every figure has the parts `root`, `hip`, `body`, `head`, `arm_back`, `arm_front`, `leg_back`, "
+        "`leg_front`, `weapon`, and the two collision parts `attack` (user integer 1 in the frames that "
+        "strike) and `defense` (user integer 2 in every frame). Boxes are given in figure units, the "
+        "figure's feet at the origin, facing +x; mirror with SpriteStudioPlayerSetReverseDrawingX.");
     manifest.Line("");
     bool ok = WriteFigure(root, "player.bin", human, {{"player", "player", hero}}, PlayerMoves(), manifest);
     ok = WriteFigure(root, "enemy.bin", thug,
                      {{"enemy_red", "enemy_red", thug_palette(Rgb(196, 52, 48), Rgb(110, 30, 34))},
                       {"enemy_green", "enemy_green", thug_palette(Rgb(64, 150, 72), Rgb(34, 84, 44))},
                       {"enemy_yellow", "enemy_yellow", thug_palette(Rgb(214, 170, 40), Rgb(120, 90, 30))}},
-                     EnemyMoves(), manifest) && ok;
+                     EnemyMoves(), manifest) &&
+         ok;
     ok = WriteFigure(root, "golem.bin", golem, {{"golem", "golem", stone}}, GolemMoves(1.9f), manifest) && ok;
     return ok;
 }

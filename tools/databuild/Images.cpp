@@ -15,10 +15,14 @@ constexpr float kPi = 3.14159265f;
 const S_Rgba kWhite = Rgb(255, 255, 255);
 const S_Rgba kInk = Rgb(16, 12, 24);
 
-bool Save(const C_Canvas& canvas, const std::string& root, const std::string& name, C_Manifest& manifest,
-          const std::string& what) {
-    manifest.Line(Format("- `%s.png` (%d x %d): %s", name.c_str(), canvas.Width(), canvas.Height(), what.c_str()));
-    return canvas.WritePng(root + "/" + name + ".png");
+// The image at path (without ".png"); resource is the name the scripts register
+// it under, empty for what the game loads itself.
+bool Save(const C_Canvas& canvas, const std::string& root, const std::string& path, const std::string& resource,
+          C_Manifest& manifest, const std::string& what) {
+    const std::string named = resource.empty() ? "" : ", name \"" + resource + "\"";
+    manifest.Line(Format("- `%s.png`%s (%d x %d): %s", path.c_str(), named.c_str(), canvas.Width(), canvas.Height(),
+                         what.c_str()));
+    return canvas.WritePng(root + "/" + path + ".png");
 }
 
 // Character c at (x, y), each glyph dot a scale_x x scale_y block; the colour of
@@ -69,7 +73,7 @@ bool MakeFontImage(const std::string& root, C_Manifest& manifest) {
         DrawGlyph(font, c, column * 8 + 2, 168 + row * 8 + 1, 1, 1, [](int) { return kInk; });
         DrawGlyph(font, c, column * 8 + 1, 168 + row * 8, 1, 1, [](int) { return kWhite; });
     }
-    return Save(font, root, "data/graph/font", manifest,
+    return Save(font, root, "data/graph/font", "", manifest,
                 "the text font; sets 0 and 1 are 16 x 16 cells at y 0 and 64, sets 2 and 3 are 8 x 8 cells at "
                 "y 128 and 168; codes 32 to 95, 16 to a row, white (tint with the text colour)");
 }
@@ -103,8 +107,7 @@ C_Canvas Logo() {
 C_Canvas MenuBackground() {
     C_Canvas back(1280, 720);
     C_Random random(0x4D454E55u);
-    for (int y = 0; y < 720; ++y)
-        back.FillRect(0, y, 1280, 1, Mix(Rgb(10, 12, 40), Rgb(70, 36, 90), y / 719.0f));
+    for (int y = 0; y < 720; ++y) back.FillRect(0, y, 1280, 1, Mix(Rgb(10, 12, 40), Rgb(70, 36, 90), y / 719.0f));
     for (int i = 0; i < 400; ++i) {
         const int x = static_cast<int>(random.Range(0, 1280));
         const int y = static_cast<int>(random.Range(0, 460));
@@ -157,7 +160,8 @@ C_Canvas Effects() {
             effects.Line(cx + radius * std::cos(a), 96 + radius * std::sin(a), cx + radius * std::cos(b),
                          96 + radius * std::sin(b), 5 * (1 - t) + 1.5f, Rgb(255, 255, 255, fade));
         }
-        effects.FillEllipse(cx, 96, radius * 0.5f, radius * 0.5f, Rgb(255, 250, 220, static_cast<std::uint8_t>(fade / 3)));
+        effects.FillEllipse(cx, 96, radius * 0.5f, radius * 0.5f,
+                            Rgb(255, 250, 220, static_cast<std::uint8_t>(fade / 3)));
     }
     return effects;
 }
@@ -185,16 +189,20 @@ C_Canvas CutinBand() {
 }  // namespace
 
 bool MakeScreenImages(const std::string& root, C_Manifest& manifest) {
-    bool ok = Save(WhiteTexel(), root, "data/graph/white", manifest,
+    bool ok = Save(WhiteTexel(), root, "data/graph/white", "white", manifest,
                    "one white texel for panels, fades and bars (scale and tint it)");
-    ok = Save(Logo(), root, "data/graph/logo", manifest, "the title logo on a transparent ground") && ok;
-    ok = Save(MenuBackground(), root, "data/graph/menu_back", manifest, "the menu's full-screen night landscape") && ok;
-    ok = Save(Effects(), root, "data/graph/effect", manifest,
+    ok = Save(Logo(), root, "data/graph/logo", "logo", manifest, "the title logo on a transparent ground") && ok;
+    ok = Save(MenuBackground(), root, "data/graph/menu_back", "menu_back", manifest,
+              "the menu's full-screen night landscape") &&
+         ok;
+    ok = Save(Effects(), root, "data/graph/effect", "effect", manifest,
               "effect frames, 64 x 64 each: row 0 (y 0) an eight-frame spark burst, row 1 (y 64) an eight-frame hit "
               "flash ring; cut with LoadDivGraph(prefix, 0, 0, 64, 64, 8, 2, 16, source): frames 00-07 spark, "
-              "08-15 flash; drawn best with additive blending") && ok;
-    ok = Save(CutinBand(), root, "data/graph/cutin", manifest,
-              "the stage-end cut-in band, white with grey speed lines and soft edges (tint it)") && ok;
+              "08-15 flash; drawn best with additive blending") &&
+         ok;
+    ok = Save(CutinBand(), root, "data/graph/cutin", "cutin", manifest,
+              "the stage-end cut-in band, white with grey speed lines and soft edges (tint it)") &&
+         ok;
     return ok;
 }
 

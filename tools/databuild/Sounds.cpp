@@ -75,8 +75,9 @@ bool MakeEffects(const std::string& root, C_Manifest& manifest) {
         const auto samples = mix.Mono16(0.7f);
         const std::string path = std::string("data/sound/") + effect.m_name;
         ok = DataKit::WriteWholeFile(root + "/" + path + ".wav", DataKit::MakeWav16(samples, 1, kSampleRate)) && ok;
-        manifest.Line(Format("- `%s.wav`: %s; mono 16-bit %d Hz, %zu samples (%.2f s)", path.c_str(), effect.m_what,
-                             kSampleRate, samples.size(), samples.size() / static_cast<double>(kSampleRate)));
+        manifest.Line(Format("- `%s.wav`, name \"%s\": %s; mono 16-bit %d Hz, %zu samples (%.2f s)", path.c_str(),
+                             effect.m_name, effect.m_what, kSampleRate, samples.size(),
+                             samples.size() / static_cast<double>(kSampleRate)));
     }
     return ok;
 }
@@ -215,10 +216,11 @@ bool WritePiece(const std::string& root, const char* name, const S_Piece& piece,
                 const char* what, C_Manifest& manifest) {
     const std::string path = std::string("data/sound/") + name;
     const DataKit::Bytes ogg = DataKit::MakeOggVorbis(mix.Stereo16(0.8f), 2, kSampleRate, 0.3f);
-    manifest.Line(Format("- `%s.ogg`: %s; stereo %d Hz, %zu samples (%.2f s); loop start %zu, loop end %zu "
-                         "(LoadSoundStream(\"%s\", name, volume, %zu, %zu))",
-                         path.c_str(), what, kSampleRate, piece.Frames(), piece.Frames() / static_cast<double>(kSampleRate),
-                         piece.LoopStart(), piece.Frames(), path.c_str(), piece.LoopStart(), piece.Frames()));
+    manifest.Line(
+        Format("- `%s.ogg`, name \"%s\": %s; stereo %d Hz, %zu samples (%.2f s); loop start %zu, loop "
+               "end %zu (LoadSoundStream(\"%s\", \"%s\", volume, %zu, %zu))",
+               path.c_str(), name, what, kSampleRate, piece.Frames(), piece.Frames() / static_cast<double>(kSampleRate),
+               piece.LoopStart(), piece.Frames(), path.c_str(), name, piece.LoopStart(), piece.Frames()));
     return !ogg.empty() && DataKit::WriteWholeFile(root + "/" + path + ".ogg", ogg);
 }
 
@@ -226,15 +228,17 @@ bool WritePiece(const std::string& root, const char* name, const S_Piece& piece,
 
 bool MakeSounds(const std::string& root, C_Manifest& manifest) {
     manifest.Section("Sounds");
-    manifest.Line("Load the effects with LoadSound(path, name, volume) and the music with LoadSoundStream, the "
-                  "path without its extension. Loop points are in samples.");
+    manifest.Line(
+        "Load the effects with LoadSound(path, name, volume) and the music with LoadSoundStream, the "
+        "path without its extension. Loop points are in samples.");
     manifest.Line("");
     bool ok = MakeEffects(root, manifest);
     const S_Piece menu{26460, 0, 32};   // 100 beats a minute
     const S_Piece stage{18900, 8, 32};  // 140 beats a minute
     ok = WritePiece(root, "menu", menu, MenuPiece(menu), "the menu music, looping whole", manifest) && ok;
     ok = WritePiece(root, "stage", stage, StagePiece(stage),
-                    "the stage music, a two-bar intro played once, then an eight-bar loop", manifest) && ok;
+                    "the stage music, a two-bar intro played once, then an eight-bar loop", manifest) &&
+         ok;
     return ok;
 }
 

@@ -29,11 +29,16 @@ float Peak(const std::vector<float>& samples) {
 float Oscillator(eWave wave, double phase, C_Random& random) {
     const double f = phase - std::floor(phase);
     switch (wave) {
-        case eWave::SINE: return static_cast<float>(std::sin(kTau * f));
-        case eWave::SQUARE: return f < 0.5 ? 1.0f : -1.0f;
-        case eWave::TRIANGLE: return static_cast<float>(f < 0.5 ? 4 * f - 1 : 3 - 4 * f);
-        case eWave::SAW: return static_cast<float>(2 * f - 1);
-        case eWave::NOISE: return random.Range(-1.0f, 1.0f);
+        case eWave::SINE:
+            return static_cast<float>(std::sin(kTau * f));
+        case eWave::SQUARE:
+            return f < 0.5 ? 1.0f : -1.0f;
+        case eWave::TRIANGLE:
+            return static_cast<float>(f < 0.5 ? 4 * f - 1 : 3 - 4 * f);
+        case eWave::SAW:
+            return static_cast<float>(2 * f - 1);
+        case eWave::NOISE:
+            return random.Range(-1.0f, 1.0f);
     }
     return 0;
 }
