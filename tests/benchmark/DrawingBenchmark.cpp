@@ -12,7 +12,6 @@
 
 #include "engine/d3d11/Device.h"
 #include "engine/d3d11/RenderStates.h"
-#include "engine/d3d11/SafeRelease.h"
 #include "engine/memory/GeneralMemoryPool.h"
 #include "engine/spritestudio/AnimationPlayer.h"
 #include "engine/spritestudio/PartGeometry.h"
@@ -20,6 +19,7 @@
 #include "game/global/ResourceManager.h"
 #include "platform/gpu/GpuSwapChain.h"
 #include "platform/gpu/GpuTestWindow.h"
+#include "support/TextureHandleSupport.h"
 #include "tools/ssdata/SSDataWriter.h"
 
 using namespace Orvin;
@@ -50,26 +50,6 @@ struct S_Timer {
     }
     double PerFrame() const { return Milliseconds(m_total) / kMeasuredFrames; }
 };
-
-Resource::TextureManager::TextureHandlePtr MakeWhiteTexture() {
-    using namespace Platform::Gpu;
-    const std::uint8_t texel[4] = {255, 255, 255, 255};
-    S_Texture2DDesc desc;
-    desc.m_width = desc.m_height = 1;
-    desc.m_format = FORMAT_R8G8B8A8_UNORM;
-    desc.m_bind_flags = BIND_SHADER_RESOURCE;
-    S_SubresourceData data{texel, 4, 0};
-    C_GpuTexture2D* texture = nullptr;
-    D3D11::g_device->m_device->CreateTexture2D(&desc, &data, &texture);
-    auto handle = Utility::MakeShared<Resource::TextureManager::C_TextureHandle>();
-    D3D11::g_device->m_device->CreateShaderResourceView(texture, nullptr, &handle->m_view);
-    D3D11::SafeRelease(texture);
-    handle->m_width = handle->m_height = 1;
-    handle->m_uv[1] = Math::S_Vector2<float>(1.0f, 0.0f);
-    handle->m_uv[2] = Math::S_Vector2<float>(0.0f, 1.0f);
-    handle->m_uv[3] = Math::S_Vector2<float>(1.0f, 1.0f);
-    return handle;
-}
 
 // A figure of eight chained parts that turn and move over 60 frames.
 Utility::C_SharedPtr<SpriteStudio::S_SSDataChunk> MakeFigure(const Resource::TextureManager::TextureHandlePtr& texture) {
@@ -176,7 +156,7 @@ int main() {
     Global::g_global_data_manager->CreateDrawers();
     Global::C_GlobalDrawers& drawers = *Global::g_global_data_manager;
     {
-        const auto texture = MakeWhiteTexture();
+        const auto texture = MakeWhiteTextureHandle(1);
         const auto chunk = MakeFigure(texture);
         if (!chunk) {
             std::fprintf(stderr, "figure data did not load\n");

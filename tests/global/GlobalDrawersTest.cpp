@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
-#include "engine/d3d11/SafeRelease.h"
 #include "engine/resource/model/ModelHandle.h"
 #include "engine/resource/model/StaticModelData.h"
 #include "game/global/GlobalDataManager.h"
 #include "game/global/ResourceManager.h"
 #include "game/scene/SceneManager.h"
 #include "support/DeviceFixture.h"
+#include "support/TextureHandleSupport.h"
 
 using namespace Orvin;
 namespace Scene = Game::Scene;
@@ -69,24 +69,8 @@ protected:
     }
 
     TextureHandlePtr MakeWhiteTexture(std::uint32_t size) {
-        std::vector<std::uint8_t> texels(size * size * 4, 255);
-        S_Texture2DDesc desc;
-        desc.m_width = size;
-        desc.m_height = size;
-        desc.m_format = FORMAT_R8G8B8A8_UNORM;
-        desc.m_bind_flags = BIND_SHADER_RESOURCE;
-        S_SubresourceData data{texels.data(), size * 4, 0};
-        C_GpuTexture2D* texture = nullptr;
-        EXPECT_TRUE(Succeeded(D3D11::g_device->m_device->CreateTexture2D(&desc, &data, &texture)));
-        auto handle = Utility::MakeShared<C_TextureHandle>();
-        EXPECT_TRUE(Succeeded(D3D11::g_device->m_device->CreateShaderResourceView(texture, nullptr, &handle->m_view)));
-        D3D11::SafeRelease(texture);
-        handle->m_width = handle->m_height = static_cast<std::int32_t>(size);
-        handle->m_uv[1] = Math::S_Vector2<float>(1.0f, 0.0f);
-        handle->m_uv[2] = Math::S_Vector2<float>(0.0f, 1.0f);
-        handle->m_uv[3] = Math::S_Vector2<float>(1.0f, 1.0f);
-        m_textures.push_back(handle);
-        return handle;
+        m_textures.push_back(MakeWhiteTextureHandle(size));
+        return m_textures.back();
     }
 
     static GameDraw::S_SpriteRecord Sprite(float x, float y, float size, const TextureHandlePtr& texture,

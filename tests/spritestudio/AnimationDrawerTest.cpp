@@ -5,13 +5,13 @@
 #include <map>
 #include <string>
 
-#include "engine/d3d11/SafeRelease.h"
 #include "engine/resource/shader/ShaderLookup.h"
 #include "engine/resource/texture/TextureHandle.h"
 #include "engine/spritestudio/AnimationDrawer.h"
 #include "engine/spritestudio/PartGeometry.h"
 #include "support/DeviceFixture.h"
 #include "support/PoolFixture.h"
+#include "support/TextureHandleSupport.h"
 
 using namespace Orvin;
 using namespace Orvin::SpriteStudio;
@@ -102,25 +102,8 @@ protected:
         DeviceFixture::TearDown();
     }
 
-    Resource::TextureManager::TextureHandlePtr MakeTexture(const std::uint8_t* texels, std::uint32_t size) {
-        S_Texture2DDesc desc;
-        desc.m_width = size;
-        desc.m_height = size;
-        desc.m_format = FORMAT_R8G8B8A8_UNORM;
-        desc.m_bind_flags = BIND_SHADER_RESOURCE;
-        S_SubresourceData data{texels, size * 4, 0};
-        C_GpuTexture2D* texture = nullptr;
-        EXPECT_TRUE(Succeeded(D3D11::g_device->m_device->CreateTexture2D(&desc, &data, &texture)));
-        auto handle = Utility::MakeShared<Resource::TextureManager::C_TextureHandle>();
-        EXPECT_TRUE(Succeeded(D3D11::g_device->m_device->CreateShaderResourceView(texture, nullptr, &handle->m_view)));
-        D3D11::SafeRelease(texture);
-        handle->m_width = static_cast<std::int32_t>(size);
-        handle->m_height = static_cast<std::int32_t>(size);
-        handle->m_uv[0] = Math::S_Vector2<float>(0.0f, 0.0f);
-        handle->m_uv[1] = Math::S_Vector2<float>(1.0f, 0.0f);
-        handle->m_uv[2] = Math::S_Vector2<float>(0.0f, 1.0f);
-        handle->m_uv[3] = Math::S_Vector2<float>(1.0f, 1.0f);
-        return handle;
+    static Resource::TextureManager::TextureHandlePtr MakeTexture(const std::uint8_t* texels, std::uint32_t size) {
+        return MakeTextureHandle(texels, size, size);
     }
 
     void Queue(const PartMap& parts, std::uint32_t frame = 0, bool reverse_x = false) {
