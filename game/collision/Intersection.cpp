@@ -17,6 +17,33 @@ int SideOf(const Point& l0, const Point& l1, const Point& x) {
     return e > 0.0f ? 1 : -1;
 }
 
+struct S_Bounds {
+    float m_min_x, m_min_y, m_max_x, m_max_y;
+};
+
+// A NaN taken in stays: then no comparison with the bounds holds.
+float Lower(float a, float v) { return v < a || v != v ? v : a; }
+float Upper(float a, float v) { return v > a || v != v ? v : a; }
+
+S_Bounds BoundsOf(const S_PerimeterQuad& quad) {
+    S_Bounds b{quad.m_points[0].m_x, quad.m_points[0].m_y, quad.m_points[0].m_x, quad.m_points[0].m_y};
+    for (int i = 1; i < 4; ++i) {
+        b.m_min_x = Lower(b.m_min_x, quad.m_points[i].m_x);
+        b.m_min_y = Lower(b.m_min_y, quad.m_points[i].m_y);
+        b.m_max_x = Upper(b.m_max_x, quad.m_points[i].m_x);
+        b.m_max_y = Upper(b.m_max_y, quad.m_points[i].m_y);
+    }
+    return b;
+}
+
+// Strict, like the segment test's own check: bounds that touch are not apart,
+// and a NaN never makes bounds apart.
+bool AreBoundsApart(const S_PerimeterQuad& p, const S_PerimeterQuad& q) {
+    const S_Bounds a = BoundsOf(p);
+    const S_Bounds b = BoundsOf(q);
+    return a.m_min_x > b.m_max_x || a.m_min_y > b.m_max_y || b.m_min_x > a.m_max_x || b.m_min_y > a.m_max_y;
+}
+
 }  // namespace
 
 bool IsStraddling(const Point& l0, const Point& l1, const Point& p, const Point& q) {
@@ -53,6 +80,10 @@ bool IsTriangleIntersect(const Point t[3], const Point u[3]) {
 }
 
 bool IsQuadrangleIntersect(const S_PerimeterQuad& p, const S_PerimeterQuad& q) {
+    // Shapes whose bounds are apart cannot meet: every segment test would fail
+    // its own bounds check, and no point lies strictly inside a triangle beyond
+    // the triangle's bounds. Skipping them changes no result.
+    if (AreBoundsApart(p, q)) return false;
     const Point* a = p.m_points;
     const Point* b = q.m_points;
     const Point p_first[3] = {a[0], a[1], a[2]};
