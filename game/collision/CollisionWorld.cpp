@@ -1,0 +1,144 @@
+#include "game/collision/CollisionWorld.h"
+
+#include "engine/d3d11/Device.h"
+#include "engine/d3d11/RenderStates.h"
+#include "engine/draw/PrimitiveDrawer.h"
+#include "game/object/Object.h"
+
+namespace Game::Collision {
+
+namespace {
+
+std::uint32_t OwnerType(const C_BaseCollider* collider) {
+    return collider->m_owner != nullptr ? static_cast<std::uint32_t>(collider->m_owner->m_type) : 0u;
+}
+
+bool HasOwnerOfType(const S_CollisionPair& pair, std::uint32_t type) {
+    return OwnerType(pair.m_first) == type || OwnerType(pair.m_second) == type;
+}
+
+// Which side of a pair reports it: the kind rule (terrain with terrain, attack
+// with defense), the mask rule, then the overlap. False when neither does.
+bool FindReporters(C_BaseCollider& a, C_BaseCollider& b, bool* a_reports, bool* b_reports) {
+    const bool terrain = a.m_kind == COLLIDER_KIND_TERRAIN && b.m_kind == COLLIDER_KIND_TERRAIN;
+    const bool attack_defense = (a.m_kind == COLLIDER_KIND_ATTACK && b.m_kind == COLLIDER_KIND_DEFENSE) ||
+                                (a.m_kind == COLLIDER_KIND_DEFENSE && b.m_kind == COLLIDER_KIND_ATTACK);
+    if (!terrain && !attack_defense) return false;
+    *a_reports = (a.m_hit_mask & OwnerType(&b)) != 0;
+    *b_reports = (b.m_hit_mask & OwnerType(&a)) != 0;
+    if (!*a_reports && !*b_reports) return false;
+    return a.IsHit(b);
+}
+
+}  // namespace
+
+C_CollisionWorld::C_CollisionWorld()
+    : m_view(Orvin::Math::MakeIdentityMatrix()), m_projection(Orvin::Math::MakeIdentityMatrix()) {}
+
+void C_CollisionWorld::Initialize(const S_CollisionRect& area) {
+    m_hit_tree.Initialize(area);
+    m_terrain_tree.Initialize(area);
+}
+
+void C_CollisionWorld::ClearHits() {
+    m_script_hits.clear();
+    m_native_hits.clear();
+}
+
+void C_CollisionWorld::BeginRebuild() {
+    m_pass_colliders.clear();
+    m_hit_tree.Clear();
+    m_terrain_tree.Clear();
+}
+
+void C_CollisionWorld::RegisterObject(Object::C_Object& object) {
+    for (const ColliderPtr& collider : object.m_colliders) {
+        if (!collider) continue;
+        m_pass_colliders.push_back(collider);
+        m_hit_tree.Register(collider.Get());
+    }
+    for (const ColliderPtr& collider : object.m_terrain_colliders) {
+        if (!collider) continue;
+        m_pass_colliders.push_back(collider);
+        m_terrain_tree.Register(collider.Get());
+    }
+}
+
+void C_CollisionWorld::OrderTerrainPairs(CollisionPairs& pairs) {
+    CollisionPairs ordered;
+    ordered.reserve(pairs.size());
+    for (std::uint32_t type : {Object::OBSTACLE, Object::ENEMY, Object::ENEMY_OBJECT}) {
+        CollisionPairs rest;
+        for (const S_CollisionPair& pair : pairs) (HasOwnerOfType(pair, type) ? ordered : rest).push_back(pair);
+        pairs.swap(rest);
+    }
+    pairs.swap(ordered);
+}
+
+void C_CollisionWorld::DetectCollisions() {
+    m_pairs.clear();
+    m_terrain_tree.GetCollisionPairs(m_pairs);
+    OrderTerrainPairs(m_pairs);
+    ProcessTerrainPairs(m_pairs);
+    m_pairs.clear();
+    m_hit_tree.GetCollisionPairs(m_pairs);
+    ProcessHitPairs(m_pairs);
+}
+
+void C_CollisionWorld::ProcessTerrainPairs(const CollisionPairs& pairs) {
+    for (const S_CollisionPair& pair : pairs) {
+        bool a_reports = false;
+        bool b_reports = false;
+        if (!FindReporters(*pair.m_first, *pair.m_second, &a_reports, &b_reports)) continue;
+        if (a_reports) m_script_hits.push_back(pair);
+        if (b_reports) m_script_hits.push_back(S_CollisionPair{pair.m_second, pair.m_first});
+        // The push-out moves the mover at once: later pairs see it corrected.
+        pair.m_first->Resolve(*pair.m_second);
+        if (a_reports) m_native_hits.push_back(pair);
+        if (b_reports) m_native_hits.push_back(S_CollisionPair{pair.m_second, pair.m_first});
+    }
+}
+
+void C_CollisionWorld::ProcessHitPairs(const CollisionPairs& pairs) {
+    for (const S_CollisionPair& pair : pairs) {
+        bool a_reports = false;
+        bool b_reports = false;
+        if (!FindReporters(*pair.m_first, *pair.m_second, &a_reports, &b_reports)) continue;
+        if (a_reports) m_script_hits.push_back(pair);
+        if (b_reports) m_script_hits.push_back(S_CollisionPair{pair.m_second, pair.m_first});
+    }
+}
+
+void C_CollisionWorld::DispatchHits() {
+    // By index: the lists are not touched by callbacks, but nothing here relies on it.
+    for (std::size_t i = 0; i < m_script_hits.size(); ++i) {
+        m_script_hits[i].m_first->CallScriptCallback(*m_script_hits[i].m_second);
+    }
+    for (std::size_t i = 0; i < m_native_hits.size(); ++i) {
+        C_BaseCollider* a = m_native_hits[i].m_first;
+        C_BaseCollider* b = m_native_hits[i].m_second;
+        if (a->m_callback != nullptr) a->m_callback(a->m_owner, &a->m_name, b->m_owner, &b->m_name);
+    }
+    m_pass_colliders.clear();
+}
+
+bool C_CollisionWorld::BeginDebugDraw(Orvin::Draw::C_PrimitiveDrawer& drawer) {
+    using namespace Orvin::D3D11;
+    if (g_device == nullptr || g_device->m_immediate_context == nullptr) return false;
+    const float blend_factor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    g_device->m_immediate_context->OMSetBlendState(g_blend_alpha, blend_factor, 0xFFFFFFFFu);
+    if (!drawer.Apply()) return false;
+    drawer.BindBuffers();
+    return true;
+}
+
+void C_CollisionWorld::DebugDrawColliders(Object::C_Object& object, Orvin::Draw::C_PrimitiveDrawer& drawer) {
+    for (const ColliderPtr& collider : object.m_colliders) {
+        if (collider) collider->DebugDraw(drawer, m_view, m_projection);
+    }
+    for (const ColliderPtr& collider : object.m_terrain_colliders) {
+        if (collider) collider->DebugDraw(drawer, m_view, m_projection);
+    }
+}
+
+}  // namespace Game::Collision

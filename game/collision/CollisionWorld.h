@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/math/Matrix.h"
+#include "engine/memory/Allocator.h"
+#include "engine/resource/shader/ShaderObject.h"
+#include "engine/utility/SharedPtr.h"
+#include "game/collision/BaseCollider.h"
+#include "game/collision/LinearQuadtree.h"
+
+namespace Orvin::Draw {
+class C_PrimitiveDrawer;
+}
+
+namespace Game::Collision {
+
+// A scene's collision pass over two quadtrees: terrain boxes first, resolved
+// by pushing objects apart, then attack and defense quadrangles, which only
+// report. Every Lua callback of a pass runs after all pairs of both trees.
+class C_CollisionWorld {
+public:
+    using ShaderPtr = Orvin::Utility::C_SharedPtr<Orvin::Resource::ShaderManager::IC_ShaderObject>;
+
+    C_CollisionWorld();
+
+    // Lays both trees over the area.
+    void Initialize(const S_CollisionRect& area);
+
+    // Empties the hit lists of the last pass.
+    void ClearHits();
+
+    // Places every collider of the tasks' objects, in task order, each list in
+    // its own order. The colliders are held until the pass's dispatch has ended,
+    // so a callback that removes colliders cannot free what is still to be read.
+    template <class TaskList>
+    void Rebuild(const TaskList& tasks) {
+        BeginRebuild();
+        for (const auto& task : tasks) {
+            if (auto object = task->GetObject()) RegisterObject(*object);
+        }
+    }
+
+    // Rebuild in parts: empty the trees, then register objects one by one.
+    void BeginRebuild();
+    void RegisterObject(Object::C_Object& object);
+
+    // Tests and resolves the terrain pairs, then tests the hit pairs.
+    void DetectCollisions();
+
+    // Calls the Lua callbacks of m_script_hits, then the native callbacks of
+    // m_native_hits, in order; then lets go of the pass's colliders. After it
+    // the hit lists may name colliders that have since been destroyed.
+    void DispatchHits();
+
+    // Outlines of every collider of the tasks' objects; nothing while
+    // m_is_debug_draw is false.
+    template <class TaskList>
+    void DebugDraw(const TaskList& tasks, Orvin::Draw::C_PrimitiveDrawer* drawer) {
+        if (!m_is_debug_draw || drawer == nullptr || !BeginDebugDraw(*drawer)) return;
+        for (const auto& task : tasks) {
+            if (auto object = task->GetObject()) DebugDrawColliders(*object, *drawer);
+        }
+    }
+
+    // Drops the pairs in which no owner is an OBSTACLE, ENEMY or ENEMY_OBJECT
+    // and puts the rest in that order of groups, each group in its present
+    // order: wall contacts are known before the player is pushed against an
+    // enemy.
+    static void OrderTerrainPairs(CollisionPairs& pairs);
+
+    C_LinearQuadtree m_hit_tree;
+    C_LinearQuadtree m_terrain_tree;
+    Orvin::Math::S_Matrix4x4 m_view;
+    Orvin::Math::S_Matrix4x4 m_projection;
+    ShaderPtr m_debug_shader;
+    bool m_is_debug_draw = false;
+    CollisionPairs m_script_hits;
+    CollisionPairs m_native_hits;
+
+private:
+    using ColliderPtr = Orvin::Utility::C_SharedPtr<C_BaseCollider>;
+
+    void ProcessTerrainPairs(const CollisionPairs& pairs);
+    void ProcessHitPairs(const CollisionPairs& pairs);
+    bool BeginDebugDraw(Orvin::Draw::C_PrimitiveDrawer& drawer);
+    void DebugDrawColliders(Object::C_Object& object, Orvin::Draw::C_PrimitiveDrawer& drawer);
+
+    Orvin::Vector<ColliderPtr> m_pass_colliders;
+    CollisionPairs m_pairs;
+};
+
+}  // namespace Game::Collision

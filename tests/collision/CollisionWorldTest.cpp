@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "collision/CollisionFixture.h"
+
+using namespace Game::Collision;
+using namespace Game::Object;
+
+namespace {
+
+std::string HandleText(const C_Object& object) { return std::to_string(object.GetHandle()); }
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The hits of the last pass as "reporter>other", by collider name, sorted.
+std::vector<std::string> HitNames(const CollisionPairs& hits) {
+    std::vector<std::string> names;
+    for (const S_CollisionPair& pair : hits) {
+        names.push_back(std::string(pair.m_first->GetName().c_str()) + ">" + pair.m_second->GetName().c_str());
+    }
+    return Sorted(names);
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return Sorted(words);
+}
+
+// Clears every collider list of the object named by the handle.
+int ClearColliders(lua_State* state) {
+    if (C_Object* object = FindObject(static_cast<ObjectHandle>(luaL_checknumber(state, 1)))) {
+        object->m_colliders.clear();
+        object->m_terrain_colliders.clear();
+    }
+    return 0;
+}
+
+}  // namespace
+
+using CollisionWorldTest = CollisionFixture;
+
+TEST_F(CollisionWorldTest, AttackOnDefenseCallsTheAttackersFunctionOncePerPass) {
+    Run("function OnHit(a, an, b, bn) trace[#trace + 1] = a .. ':' .. an .. '>' .. b .. ':' .. bn end");
+    TestObjectPtr player = MakeBody(PLAYER, 0, 0);
+    TestObjectPtr enemy = MakeBody(ENEMY, 10, 0);
+    AddQuad(*player, COLLIDER_KIND_ATTACK, {0, 0, 20, 20}, ENEMY, "fist", "OnHit");
+    AddQuad(*player, COLLIDER_KIND_DEFENSE, {-30, 0, -5, 20}, ENEMY, "body", "OnHit");
+    AddQuad(*enemy, COLLIDER_KIND_DEFENSE, {0, 0, 20, 20}, PLAYER, "hide");
+
+    Pass({player.Get(), enemy.Get()});
+    const std::string hit = HandleText(*player) + ":fist>" + HandleText(*enemy) + ":hide";
+    EXPECT_EQ(Trace(), hit) << "defense on defense and the enemy's nameless function report nothing";
+    ASSERT_EQ(m_world->m_script_hits.size(), 2u);
+    EXPECT_TRUE(m_world->m_native_hits.empty());
+
+    ClearTrace();
+    Pass({player.Get(), enemy.Get()});
+    EXPECT_EQ(Trace(), hit);
+}
+
+TEST_F(CollisionWorldTest, KindAndMaskRulesDecideWhoReports) {
+    struct Case {
+        const char* what;
+        std::int32_t kind_a, kind_b;
+        std::uint32_t mask_a, mask_b;
+        std::vector<std::string> hits;
+    };
+    const Case cases[] = {
+        {"both masks match", COLLIDER_KIND_ATTACK, COLLIDER_KIND_DEFENSE, ENEMY, PLAYER, {"a>b", "b>a"}},
+        {"only the attack's mask matches", COLLIDER_KIND_ATTACK, COLLIDER_KIND_DEFENSE, ENEMY, ENEMY, {"a>b"}},
+        {"only the defense's mask matches", COLLIDER_KIND_DEFENSE, COLLIDER_KIND_ATTACK, OBSTACLE, PLAYER, {"b>a"}},
+        {"a mask of several types", COLLIDER_KIND_ATTACK, COLLIDER_KIND_DEFENSE, ENEMY | OBSTACLE, 0, {"a>b"}},
+        {"neither mask matches", COLLIDER_KIND_ATTACK, COLLIDER_KIND_DEFENSE, PLAYER, ENEMY, {}},
+        {"attack on attack", COLLIDER_KIND_ATTACK, COLLIDER_KIND_ATTACK, ENEMY, PLAYER, {}},
+        {"defense on defense", COLLIDER_KIND_DEFENSE, COLLIDER_KIND_DEFENSE, ENEMY, PLAYER, {}},
+        {"terrain on attack", COLLIDER_KIND_TERRAIN, COLLIDER_KIND_ATTACK, ENEMY, PLAYER, {}},
+    };
+    for (const Case& c : cases) {
+        TestObjectPtr player = MakeBody(PLAYER, 0, 0);
+        TestObjectPtr enemy = MakeBody(ENEMY, 5, 0);
+        AddQuad(*player, c.kind_a, {0, 0, 10, 10}, c.mask_a, "a");
+        AddQuad(*enemy, c.kind_b, {0, 0, 10, 10}, c.mask_b, "b");
+        Pass({player.Get(), enemy.Get()});
+        EXPECT_EQ(HitNames(m_world->m_script_hits), Sorted(c.hits)) << c.what;
+    }
+}
+
+TEST_F(CollisionWorldTest, TerrainPairsAreGroupedByObstacleEnemyAndEnemyObject) {
+    TestObjectPtr p = MakeBody(PLAYER, 0, 0), p2 = MakeBody(PLAYER, 0, 0), e = MakeBody(ENEMY, 0, 0),
+                  o = MakeBody(OBSTACLE, 0, 0), eo = MakeBody(ENEMY_OBJECT, 0, 0), n = MakeBody(NONE, 0, 0);
+    auto& bp = AddBox(*p, {}, 0, "p");
+    auto& bp2 = AddBox(*p2, {}, 0, "p2");
+    auto& be = AddBox(*e, {}, 0, "e");
+    auto& bo = AddBox(*o, {}, 0, "o");
+    auto& beo = AddBox(*eo, {}, 0, "eo");
+    auto& bn = AddBox(*n, {}, 0, "n");
+    CollisionPairs pairs = {{&bp, &be}, {&bp, &bo}, {&bp, &bp2}, {&be, &beo}, {&bp, &bn}, {&beo, &bo}, {&beo, &bn}};
+    C_CollisionWorld::OrderTerrainPairs(pairs);
+    std::vector<std::string> order;
+    for (const S_CollisionPair& pair : pairs) {
+        order.push_back(std::string(pair.m_first->GetName().c_str()) + "-" + pair.m_second->GetName().c_str());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"p-o", "eo-o", "p-e", "e-eo", "eo-n"}));
+}
+
+TEST_F(CollisionWorldTest, TerrainContactsByOwnerType) {
+    struct Case {
+        const char* what;
+        eType first, second;
+        bool first_moves, second_moves, first_grounded, second_grounded;
+    };
+    const Case cases[] = {
+        {"player on obstacle", PLAYER, OBSTACLE, true, false, true, false},
+        {"obstacle on enemy", OBSTACLE, ENEMY, false, true, false, true},
+        {"enemy's object on obstacle", ENEMY_OBJECT, OBSTACLE, false, false, true, false},
+        {"obstacle on enemy's object", OBSTACLE, ENEMY_OBJECT, false, false, false, true},
+        {"player on player", PLAYER, PLAYER, false, false, false, false},
+        {"enemy on enemy", ENEMY, ENEMY, false, false, false, false},
+        {"obstacle on obstacle", OBSTACLE, OBSTACLE, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        // Overlapping boxes, neither moving: a mover lands on the other's top.
+        TestObjectPtr a = MakeBody(c.first, 0, 0);
+        TestObjectPtr b = MakeBody(c.second, 0, 5);
+        C_Box2DCollider& box_a = AddBox(*a, {-10, 0, 10, 10}, 0xF);
+        C_Box2DCollider& box_b = AddBox(*b, {-10, 0, 10, 10}, 0xF);
+        box_a.Resolve(box_b);
+        EXPECT_EQ(a->m_local_position.m_y != 0.0f, c.first_moves) << c.what;
+        EXPECT_EQ(b->m_local_position.m_y != 5.0f, c.second_moves) << c.what;
+        EXPECT_EQ(a->m_is_ground, c.first_grounded) << c.what;
+        EXPECT_EQ(b->m_is_ground, c.second_grounded) << c.what;
+        EXPECT_EQ(a->m_push_displacement.m_x + b->m_push_displacement.m_x, 0.0f) << c.what;
+    }
+}
+
+TEST_F(CollisionWorldTest, AFallingBodyLandsOnTheFloorAndRestsThere) {
+    TestObjectPtr floor = MakeBody(OBSTACLE, 0, 0);
+    AddBox(*floor, {-2400, -400, 2400, -200}, 0);
+    TestObjectPtr body = MakeBody(PLAYER, 0, 40);
+    AddBox(*body, {-30, 0, 30, 140}, OBSTACLE);
+    body->m_is_gravity_effect = true;
+    for (int frame = 0; frame < 40; ++frame) {
+        StepObject(*body, true);
+        Pass({body.Get(), floor.Get()});
+    }
+    EXPECT_NEAR(body->m_local_position.m_y, -199.999f, 1e-3f);
+    EXPECT_TRUE(body->m_is_ground);
+    EXPECT_EQ(body->m_contact_flags, static_cast<std::uint32_t>(CONTACT_FLAG_GROUND));
+    // Resting: each step sinks it by one gravity step and the pass puts it back.
+    StepObject(*body, true);
+    EXPECT_NEAR(body->m_local_position.m_y, -199.999f - 2.5f, 1e-3f);
+    EXPECT_EQ(body->m_contact_flags, 0u);
+    Pass({body.Get(), floor.Get()});
+    EXPECT_NEAR(body->m_local_position.m_y, -199.999f, 1e-3f);
+}
+
+TEST_F(CollisionWorldTest, WalkingIntoAWallStopsJustShortOfIt) {
+    TestObjectPtr wall = MakeBody(OBSTACLE, 0, 0);
+    AddBox(*wall, {2000, -400, 2400, 1200}, PLAYER);
+    TestObjectPtr body = MakeBody(PLAYER, 1950, 0);
+    AddBox(*body, {-30, 0, 30, 140}, OBSTACLE);
+    // Without the force reset the step keeps the walking velocity.
+    body->m_is_reset_force = false;
+    body->m_input_force = Vector3(7.0f, 0.0f, 0.0f);
+    for (int frame = 0; frame < 10; ++frame) {
+        StepObject(*body, false);
+        Pass({body.Get(), wall.Get()});
+    }
+    EXPECT_NEAR(body->m_local_position.m_x, 2000.0f - 30.0f - 0.001f, 1e-3f);
+    EXPECT_EQ(body->m_local_position.m_y, 0.0f);
+    EXPECT_EQ(body->m_contact_flags, static_cast<std::uint32_t>(CONTACT_FLAG_RIGHT));
+}
+
+TEST_F(CollisionWorldTest, WallContactsAreKnownBeforeThePlayerMeetsAnEnemy) {
+    // The player, across the central line (the root cell), walks right into a
+    // wall while an enemy presses on its left. The enemy's cell is visited
+    // before the wall's, so the tree finds the player-enemy pair first.
+    TestObjectPtr player = MakeBody(PLAYER, 0, 0);
+    TestObjectPtr enemy = MakeBody(ENEMY, -50, 0);
+    TestObjectPtr wall = MakeBody(OBSTACLE, 0, 0);
+    AddBox(*player, {-30, 0, 30, 140}, ENEMY | OBSTACLE);
+    AddBox(*enemy, {-30, 0, 30, 140}, PLAYER);
+    AddBox(*wall, {25, 0, 400, 400}, PLAYER);
+    player->m_input_force = Vector3(5.0f, 0.0f, 0.0f);
+    Pass({player.Get(), enemy.Get(), wall.Get()});
+
+    EXPECT_EQ(player->m_contact_flags, static_cast<std::uint32_t>(CONTACT_FLAG_RIGHT));
+    EXPECT_NEAR(player->m_local_position.m_x, -5.001f, 1e-4f);
+    EXPECT_EQ(player->m_push_displacement.m_x, 0.0f) << "blocked by the wall";
+    // The enemy's right edge -20 against the pushed-out player's left -35.001.
+    EXPECT_NEAR(enemy->m_push_displacement.m_x, -0.55f * 15.001f, 1e-3f);
+}
+
+TEST_F(CollisionWorldTest, CallbacksMayRemoveCollidersWhileHitsAreStillToBeDispatched) {
+    lua_register(L(), "ClearColliders", &ClearColliders);
+    Run("function OnHit(a, an, b, bn) trace[#trace + 1] = an .. '>' .. bn; ClearColliders(a); ClearColliders(b) end");
+    TestObjectPtr player = MakeBody(PLAYER, 0, 0);
+    TestObjectPtr enemy = MakeBody(ENEMY, 0, 0);
+    AddQuad(*player, COLLIDER_KIND_ATTACK, {0, 0, 20, 20}, ENEMY, "fist", "OnHit");
+    AddQuad(*enemy, COLLIDER_KIND_DEFENSE, {0, 0, 20, 20}, PLAYER, "head", "OnHit");
+    AddQuad(*enemy, COLLIDER_KIND_DEFENSE, {5, 5, 15, 15}, PLAYER, "heart", "OnHit");
+
+    Pass({player.Get(), enemy.Get()});
+    // Every hit found is still dispatched, the removed colliders' names intact.
+    EXPECT_EQ(Words(Trace()), Sorted({"fist>head", "head>fist", "fist>heart", "heart>fist"}));
+    EXPECT_TRUE(player->m_colliders.empty());
+    EXPECT_TRUE(enemy->m_colliders.empty());
+
+    // The next pass no longer sees them.
+    ClearTrace();
+    Pass({player.Get(), enemy.Get()});
+    EXPECT_EQ(Trace(), "");
+}
+
+TEST_F(CollisionWorldTest, NativeCallbacksGetTheTerrainHits) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    TestObjectPtr player = MakeBody(PLAYER, 0, 0);
+    TestObjectPtr floor = MakeBody(OBSTACLE, 0, 0);
+    C_Box2DCollider& feet = AddBox(*player, {-30, -5, 30, 140}, OBSTACLE, "feet");
+    AddBox(*floor, {-100, -50, 100, 0}, PLAYER, "floor").SetCallback(
+        [](C_Object* owner, const Orvin::String* name, C_Object* other, const Orvin::String* other_name) {
+            calls.push_back(std::to_string(owner->m_type) + name->c_str() + ">" + std::to_string(other->m_type) +
+                            other_name->c_str());
+        });
+    feet.SetCallback(nullptr);
+    Pass({player.Get(), floor.Get()});
+    EXPECT_EQ(calls, std::vector<std::string>{"4floor>1feet"});
+    EXPECT_EQ(m_world->m_native_hits.size(), 2u);
+}
