@@ -237,3 +237,53 @@ TEST_F(CollisionWorldTest, NativeCallbacksGetTheTerrainHits) {
     EXPECT_EQ(calls, std::vector<std::string>{"4floor>1feet"});
     EXPECT_EQ(m_world->m_native_hits.size(), 2u);
 }
+
+TEST_F(CollisionWorldTest, AnExternalInfluenceSwitchedOffTakesNoPartInThePushOut) {
+    // A knock-back kept while the influence is off did not move the body this
+    // step, so the body came from the wall's left and is stopped there, not
+    // lifted onto the wall's top as if it had come from inside its width.
+    TestObjectPtr wall = MakeBody(OBSTACLE, 0, 0);
+    AddBox(*wall, {28, -400, 100, 1200}, PLAYER);
+    TestObjectPtr body = MakeBody(PLAYER, 0, 0);
+    AddBox(*body, {-30, 0, 30, 140}, OBSTACLE);
+    body->m_is_external_influence = false;
+    body->m_external_influence = Vector3(-100.0f, 0.0f, 0.0f);
+    body->m_input_force = Vector3(5.0f, 0.0f, 0.0f);
+    Pass({body.Get(), wall.Get()});
+    EXPECT_EQ(body->m_contact_flags, static_cast<std::uint32_t>(CONTACT_FLAG_RIGHT));
+    EXPECT_NEAR(body->m_local_position.m_x, -2.001f, 1e-4f);
+    EXPECT_EQ(body->m_local_position.m_y, 0.0f);
+}
+
+TEST_F(CollisionWorldTest, TheStepResetsForcesAddsGravityAndMoves) {
+    TestObjectPtr body = MakeBody(PLAYER, 0, 0);
+    body->m_is_gravity_effect = true;
+    body->m_input_force = Vector3(3.0f, 0.0f, 0.0f);
+    body->m_external_influence = Vector3(1.0f, 4.0f, 0.0f);
+    body->m_push_displacement = Vector3(0.5f, 0.0f, 0.0f);
+    body->m_contact_flags = CONTACT_FLAG_LEFT;
+    StepObject(*body, true);
+    // Not on the ground: the influence stays and gains one gravity step; the
+    // input force of the last step is gone; the push is applied once.
+    EXPECT_EQ(body->m_contact_flags, 0u);
+    EXPECT_FLOAT_EQ(body->m_local_position.m_x, 1.5f);
+    EXPECT_FLOAT_EQ(body->m_local_position.m_y, 1.5f);
+    EXPECT_FLOAT_EQ(body->m_last_push_displacement.m_x, 0.5f);
+    EXPECT_EQ(body->m_push_displacement.m_x, 0.0f);
+
+    // On the ground the influence is cleared before gravity; a class that does
+    // not fall gets none.
+    body->m_is_ground = true;
+    StepObject(*body, false);
+    EXPECT_EQ(body->m_external_influence.m_y, 0.0f);
+    EXPECT_FALSE(body->m_is_ground);
+
+    // Without the reset nothing is cleared, and gravity adds up even on the ground.
+    body->m_is_reset_force = false;
+    body->m_input_force = Vector3(2.0f, 0.0f, 0.0f);
+    body->m_is_ground = true;
+    StepObject(*body, true);
+    StepObject(*body, true);
+    EXPECT_FLOAT_EQ(body->m_input_force.m_x, 2.0f);
+    EXPECT_FLOAT_EQ(body->m_external_influence.m_y, -5.0f);
+}
