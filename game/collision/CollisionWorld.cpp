@@ -3,6 +3,7 @@
 #include "engine/d3d11/Device.h"
 #include "engine/d3d11/RenderStates.h"
 #include "engine/draw/PrimitiveDrawer.h"
+#include "game/global/GlobalDataManager.h"
 #include "game/object/Object.h"
 
 namespace Game::Collision {
@@ -35,6 +36,8 @@ bool FindReporters(C_BaseCollider& a, C_BaseCollider& b, bool* a_reports, bool* 
 C_CollisionWorld::C_CollisionWorld()
     : m_view(Orvin::Math::MakeIdentityMatrix()), m_projection(Orvin::Math::MakeIdentityMatrix()) {}
 
+C_CollisionWorld::~C_CollisionWorld() = default;
+
 void C_CollisionWorld::Initialize(const S_CollisionRect& area) {
     m_hit_tree.Initialize(area);
     m_terrain_tree.Initialize(area);
@@ -43,6 +46,20 @@ void C_CollisionWorld::Initialize(const S_CollisionRect& area) {
 void C_CollisionWorld::ClearHits() {
     m_script_hits.clear();
     m_native_hits.clear();
+}
+
+void C_CollisionWorld::RunCollisionPass(const Task::TaskList& tasks) {
+    ClearHits();
+    Rebuild(tasks);
+    DetectCollisions();
+    DispatchHits();
+}
+
+void C_CollisionWorld::Rebuild(const Task::TaskList& tasks) {
+    BeginRebuild();
+    for (const Task::TaskPtr& task : tasks) {
+        if (task && task->m_object) RegisterObject(*task->m_object);
+    }
 }
 
 void C_CollisionWorld::BeginRebuild() {
@@ -120,6 +137,18 @@ void C_CollisionWorld::DispatchHits() {
         if (a->m_callback != nullptr) a->m_callback(a->m_owner, &a->m_name, b->m_owner, &b->m_name);
     }
     m_pass_colliders.clear();
+}
+
+void C_CollisionWorld::DebugDraw(const Task::TaskList& tasks) {
+    if (!m_is_debug_draw || Global::g_global_data_manager == nullptr) return;
+    DebugDraw(tasks, Global::g_global_data_manager->m_primitive_drawer.Get());
+}
+
+void C_CollisionWorld::DebugDraw(const Task::TaskList& tasks, Orvin::Draw::C_PrimitiveDrawer* drawer) {
+    if (!m_is_debug_draw || drawer == nullptr || !BeginDebugDraw(*drawer)) return;
+    for (const Task::TaskPtr& task : tasks) {
+        if (task && task->m_object) DebugDrawColliders(*task->m_object, *drawer);
+    }
 }
 
 bool C_CollisionWorld::BeginDebugDraw(Orvin::Draw::C_PrimitiveDrawer& drawer) {

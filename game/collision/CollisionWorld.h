@@ -6,6 +6,8 @@
 #include "engine/utility/SharedPtr.h"
 #include "game/collision/BaseCollider.h"
 #include "game/collision/LinearQuadtree.h"
+#include "game/task/CollisionPass.h"
+#include "game/task/Task.h"
 
 namespace Orvin::Draw {
 class C_PrimitiveDrawer;
@@ -16,11 +18,12 @@ namespace Game::Collision {
 // A scene's collision pass over two quadtrees: terrain boxes first, resolved
 // by pushing objects apart, then attack and defense quadrangles, which only
 // report. Every Lua callback of a pass runs after all pairs of both trees.
-class C_CollisionWorld {
+class C_CollisionWorld : public Task::IC_CollisionPass {
 public:
     using ShaderPtr = Orvin::Utility::C_SharedPtr<Orvin::Resource::ShaderManager::IC_ShaderObject>;
 
     C_CollisionWorld();
+    ~C_CollisionWorld();
 
     // Lays both trees over the area.
     void Initialize(const S_CollisionRect& area);
@@ -28,16 +31,13 @@ public:
     // Empties the hit lists of the last pass.
     void ClearHits();
 
+    // One pass: ClearHits, Rebuild, DetectCollisions, DispatchHits.
+    void RunCollisionPass(const Task::TaskList& tasks) override;
+
     // Places every collider of the tasks' objects, in task order, each list in
     // its own order. The colliders are held until the pass's dispatch has ended,
     // so a callback that removes colliders cannot free what is still to be read.
-    template <class TaskList>
-    void Rebuild(const TaskList& tasks) {
-        BeginRebuild();
-        for (const auto& task : tasks) {
-            if (auto object = task->GetObject()) RegisterObject(*object);
-        }
-    }
+    void Rebuild(const Task::TaskList& tasks);
 
     // Rebuild in parts: empty the trees, then register objects one by one.
     void BeginRebuild();
@@ -51,15 +51,11 @@ public:
     // the hit lists may name colliders that have since been destroyed.
     void DispatchHits();
 
-    // Outlines of every collider of the tasks' objects; nothing while
-    // m_is_debug_draw is false.
-    template <class TaskList>
-    void DebugDraw(const TaskList& tasks, Orvin::Draw::C_PrimitiveDrawer* drawer) {
-        if (!m_is_debug_draw || drawer == nullptr || !BeginDebugDraw(*drawer)) return;
-        for (const auto& task : tasks) {
-            if (auto object = task->GetObject()) DebugDrawColliders(*object, *drawer);
-        }
-    }
+    // Outlines of every collider of the tasks' objects through the global
+    // primitive drawer; nothing at all while m_is_debug_draw is false.
+    void DebugDraw(const Task::TaskList& tasks) override;
+    // The same through the given drawer (null: nothing).
+    void DebugDraw(const Task::TaskList& tasks, Orvin::Draw::C_PrimitiveDrawer* drawer);
 
     // Drops the pairs in which no owner is an OBSTACLE, ENEMY or ENEMY_OBJECT
     // and puts the rest in that order of groups, each group in its present

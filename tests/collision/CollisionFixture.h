@@ -61,13 +61,16 @@ protected:
         return *quad;
     }
 
-    void Pass(std::initializer_list<C_TestObject*> objects) {
-        m_world->ClearHits();
-        m_world->BeginRebuild();
-        for (C_TestObject* object : objects) m_world->RegisterObject(*object);
-        m_world->DetectCollisions();
-        m_world->DispatchHits();
+    static Game::Task::TaskList Tasks(std::initializer_list<TestObjectPtr> objects) {
+        Game::Task::TaskList tasks;
+        for (const TestObjectPtr& object : objects) {
+            tasks.push_back(Orvin::Utility::MakeShared<Game::Task::C_Task>(object, 0.0f, 0.0f));
+        }
+        return tasks;
     }
+
+    // The pass as the task manager runs it, over tasks in the listed order.
+    void Pass(std::initializer_list<TestObjectPtr> objects) { m_world->RunCollisionPass(Tasks(objects)); }
 
     std::optional<Game::Collision::C_CollisionWorld> m_world;
 };

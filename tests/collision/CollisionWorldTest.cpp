@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "collision/CollisionFixture.h"
+#include "game/task/TaskManager.h"
 
 using namespace Game::Collision;
 using namespace Game::Object;
@@ -56,14 +57,14 @@ TEST_F(CollisionWorldTest, AttackOnDefenseCallsTheAttackersFunctionOncePerPass) 
     AddQuad(*player, COLLIDER_KIND_DEFENSE, {-30, 0, -5, 20}, ENEMY, "body", "OnHit");
     AddQuad(*enemy, COLLIDER_KIND_DEFENSE, {0, 0, 20, 20}, PLAYER, "hide");
 
-    Pass({player.Get(), enemy.Get()});
+    Pass({player, enemy});
     const std::string hit = HandleText(*player) + ":fist>" + HandleText(*enemy) + ":hide";
     EXPECT_EQ(Trace(), hit) << "defense on defense and the enemy's nameless function report nothing";
     ASSERT_EQ(m_world->m_script_hits.size(), 2u);
     EXPECT_TRUE(m_world->m_native_hits.empty());
 
     ClearTrace();
-    Pass({player.Get(), enemy.Get()});
+    Pass({player, enemy});
     EXPECT_EQ(Trace(), hit);
 }
 
@@ -89,7 +90,7 @@ TEST_F(CollisionWorldTest, KindAndMaskRulesDecideWhoReports) {
         TestObjectPtr enemy = MakeBody(ENEMY, 5, 0);
         AddQuad(*player, c.kind_a, {0, 0, 10, 10}, c.mask_a, "a");
         AddQuad(*enemy, c.kind_b, {0, 0, 10, 10}, c.mask_b, "b");
-        Pass({player.Get(), enemy.Get()});
+        Pass({player, enemy});
         EXPECT_EQ(HitNames(m_world->m_script_hits), Sorted(c.hits)) << c.what;
     }
 }
@@ -150,7 +151,7 @@ TEST_F(CollisionWorldTest, AFallingBodyLandsOnTheFloorAndRestsThere) {
     body->m_is_gravity_effect = true;
     for (int frame = 0; frame < 40; ++frame) {
         StepObject(*body, true);
-        Pass({body.Get(), floor.Get()});
+        Pass({body, floor});
     }
     EXPECT_NEAR(body->m_local_position.m_y, -199.999f, 1e-3f);
     EXPECT_TRUE(body->m_is_ground);
@@ -159,7 +160,7 @@ TEST_F(CollisionWorldTest, AFallingBodyLandsOnTheFloorAndRestsThere) {
     StepObject(*body, true);
     EXPECT_NEAR(body->m_local_position.m_y, -199.999f - 2.5f, 1e-3f);
     EXPECT_EQ(body->m_contact_flags, 0u);
-    Pass({body.Get(), floor.Get()});
+    Pass({body, floor});
     EXPECT_NEAR(body->m_local_position.m_y, -199.999f, 1e-3f);
 }
 
@@ -173,7 +174,7 @@ TEST_F(CollisionWorldTest, WalkingIntoAWallStopsJustShortOfIt) {
     body->m_input_force = Vector3(7.0f, 0.0f, 0.0f);
     for (int frame = 0; frame < 10; ++frame) {
         StepObject(*body, false);
-        Pass({body.Get(), wall.Get()});
+        Pass({body, wall});
     }
     EXPECT_NEAR(body->m_local_position.m_x, 2000.0f - 30.0f - 0.001f, 1e-3f);
     EXPECT_EQ(body->m_local_position.m_y, 0.0f);
@@ -191,7 +192,7 @@ TEST_F(CollisionWorldTest, WallContactsAreKnownBeforeThePlayerMeetsAnEnemy) {
     AddBox(*enemy, {-30, 0, 30, 140}, PLAYER);
     AddBox(*wall, {25, 0, 400, 400}, PLAYER);
     player->m_input_force = Vector3(5.0f, 0.0f, 0.0f);
-    Pass({player.Get(), enemy.Get(), wall.Get()});
+    Pass({player, enemy, wall});
 
     EXPECT_EQ(player->m_contact_flags, static_cast<std::uint32_t>(CONTACT_FLAG_RIGHT));
     EXPECT_NEAR(player->m_local_position.m_x, -5.001f, 1e-4f);
@@ -209,7 +210,7 @@ TEST_F(CollisionWorldTest, CallbacksMayRemoveCollidersWhileHitsAreStillToBeDispa
     AddQuad(*enemy, COLLIDER_KIND_DEFENSE, {0, 0, 20, 20}, PLAYER, "head", "OnHit");
     AddQuad(*enemy, COLLIDER_KIND_DEFENSE, {5, 5, 15, 15}, PLAYER, "heart", "OnHit");
 
-    Pass({player.Get(), enemy.Get()});
+    Pass({player, enemy});
     // Every hit found is still dispatched, the removed colliders' names intact.
     EXPECT_EQ(Words(Trace()), Sorted({"fist>head", "head>fist", "fist>heart", "heart>fist"}));
     EXPECT_TRUE(player->m_colliders.empty());
@@ -217,7 +218,7 @@ TEST_F(CollisionWorldTest, CallbacksMayRemoveCollidersWhileHitsAreStillToBeDispa
 
     // The next pass no longer sees them.
     ClearTrace();
-    Pass({player.Get(), enemy.Get()});
+    Pass({player, enemy});
     EXPECT_EQ(Trace(), "");
 }
 
@@ -233,7 +234,7 @@ TEST_F(CollisionWorldTest, NativeCallbacksGetTheTerrainHits) {
                             other_name->c_str());
         });
     feet.SetCallback(nullptr);
-    Pass({player.Get(), floor.Get()});
+    Pass({player, floor});
     EXPECT_EQ(calls, std::vector<std::string>{"4floor>1feet"});
     EXPECT_EQ(m_world->m_native_hits.size(), 2u);
 }
@@ -249,7 +250,7 @@ TEST_F(CollisionWorldTest, AnExternalInfluenceSwitchedOffTakesNoPartInThePushOut
     body->m_is_external_influence = false;
     body->m_external_influence = Vector3(-100.0f, 0.0f, 0.0f);
     body->m_input_force = Vector3(5.0f, 0.0f, 0.0f);
-    Pass({body.Get(), wall.Get()});
+    Pass({body, wall});
     EXPECT_EQ(body->m_contact_flags, static_cast<std::uint32_t>(CONTACT_FLAG_RIGHT));
     EXPECT_NEAR(body->m_local_position.m_x, -2.001f, 1e-4f);
     EXPECT_EQ(body->m_local_position.m_y, 0.0f);
@@ -286,4 +287,23 @@ TEST_F(CollisionWorldTest, TheStepResetsForcesAddsGravityAndMoves) {
     StepObject(*body, true);
     EXPECT_FLOAT_EQ(body->m_input_force.m_x, 2.0f);
     EXPECT_FLOAT_EQ(body->m_external_influence.m_y, -5.0f);
+}
+
+TEST_F(CollisionWorldTest, TheTaskManagerRunsThePassOnceAfterEveryObjectHasUpdated) {
+    Run("function Step(h) trace[#trace + 1] = 'step' end\n"
+        "function OnHit(a, an, b, bn) trace[#trace + 1] = 'hit' end");
+    TestObjectPtr player = MakeBody(PLAYER, 0, 0);
+    TestObjectPtr enemy = MakeBody(ENEMY, 0, 0);
+    AddQuad(*player, COLLIDER_KIND_ATTACK, {0, 0, 20, 20}, ENEMY, "fist", "OnHit");
+    AddQuad(*enemy, COLLIDER_KIND_DEFENSE, {0, 0, 20, 20}, PLAYER, "head");
+    Run(("AddResidentState(" + HandleText(*player) + ", 'Step', 0)").c_str());
+    Run(("AddResidentState(" + HandleText(*enemy) + ", 'Step', 0)").c_str());
+    Game::Task::C_TaskManager tasks;
+    tasks.SetCollisionWorld(&*m_world);
+    tasks.AddTask(player, 0.0f, 0.0f);
+    tasks.AddTask(enemy, 0.0f, 0.0f);
+    tasks.Update();
+    EXPECT_EQ(Trace(), "step step hit");
+    tasks.Update();
+    EXPECT_EQ(Trace(), "step step hit step step hit");
 }
