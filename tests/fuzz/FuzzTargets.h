@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// One entry per loader: takes any bytes as the loader's whole file and runs
+// them through it as the game would. Shared by the libFuzzer programs and by the
+// replay of every input that once failed (tests/fuzz/regressions/<name>/).
+namespace Fuzz {
+
+using Entry = int (*)(const std::uint8_t* data, std::size_t size);
+
+struct S_Target {
+    const char* m_name;  // also the folder of its kept inputs
+    Entry m_entry;
+};
+
+int PackIndexAndReader(const std::uint8_t* data, std::size_t size);
+int PngTexture(const std::uint8_t* data, std::size_t size);
+int StaticModel(const std::uint8_t* data, std::size_t size);
+int AnimationData(const std::uint8_t* data, std::size_t size);
+int WaveSound(const std::uint8_t* data, std::size_t size);
+int OggStream(const std::uint8_t* data, std::size_t size);
+
+constexpr S_Target kTargets[] = {
+    {"pack", &PackIndexAndReader}, {"png", &PngTexture},  {"smdl", &StaticModel},
+    {"ssdata", &AnimationData},    {"wav", &WaveSound},   {"ogg", &OggStream},
+};
+
+// Null for an unknown name.
+Entry FindTarget(const char* name);
+
+// What every entry needs, made once per process: a scratch working folder of its
+// own (the loaders read files by name), the general pool.
+void PrepareProcess();
+// Writes the bytes as the file name in the scratch folder.
+void WriteInput(const char* file_name, const std::uint8_t* data, std::size_t size);
+
+}  // namespace Fuzz

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the loaders' libFuzzer programs with clang (address and undefined-behaviour
+# checkers on) and runs each for the given number of seconds, from the seeds the data
+# kit makes at build time, the inputs kept in tests/fuzz/regressions/ and the corpus
+# of earlier runs.
+#
+#   tools/fuzz.sh [seconds] [loader...]     (default: 60 seconds, every loader)
+#
+# Loaders: pack png smdl ssdata wav ogg. A failing input is written to
+# build-fuzz/fuzz-failures/<loader>/; keep it in tests/fuzz/regressions/<loader>/ so
+# that every build replays it. TALVIRA_FUZZ_BUILD_DIR chooses another build folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TALVIRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${1:-60}
+if [ $# -gt 0 ]; then shift; fi
+loaders=("$@")
+if [ ${#loaders[@]} -eq 0 ]; then
+  loaders=(pack png smdl ssdata wav ogg)
+fi
+
+"$root/tools/setup.sh"
+# clang and its fuzzer runtime.
+missing=()
+for p in clang-14 libclang-rt-14-dev; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DTALVIRA_FUZZ=ON -DTALVIRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$build.configure.log" 2>&1 \
+  || { cat "$build.configure.log"; exit 1; }
+targets=()
+for loader in "${loaders[@]}"; do targets+=("fuzz_$loader"); done
+cmake --build "$build" -j "$(nproc)" --target talvira_fuzz_seed_inputs "${targets[@]}"
+
+export SDL_VIDEODRIVER=offscreen
+export SDL_AUDIODRIVER=dummy
+# The graphics driver keeps allocations of its own past the end of the run.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+failed=()
+for loader in "${loaders[@]}"; do
+  corpus="$build/fuzz-corpus/$loader"
+  failures="$build/fuzz-failures/$loader"
+  mkdir -p "$corpus" "$failures"
+  inputs=("$corpus" "$build/fuzz-seeds/$loader")
+  if [ -d "$root/tests/fuzz/regressions/$loader" ]; then inputs+=("$root/tests/fuzz/regressions/$loader"); fi
+  echo "== $loader: $seconds seconds =="
+  if ! "$build/fuzz/fuzz_$loader" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+      -artifact_prefix="$failures/" -print_final_stats=1 "${inputs[@]}"; then
+    failed+=("$loader")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Failing inputs for: ${failed[*]} (in $build/fuzz-failures/); keep them in tests/fuzz/regressions/<loader>/."
+  exit 1
+fi
