@@ -12,9 +12,9 @@ namespace {
 // The block in its fixed order. An area whose functions come later keeps its
 // slot with a null bind function until they exist; fill the slot in place.
 const S_RegistrationGroup kGroups[] = {
-    {"BitOr", nullptr},
+    {"BitOr", &BindBitOr},
     {"LoadGraph ... GetTextureSize (resources, sound, texture size)", &BindResourceFunctions},
-    {"InputStateGetKeyFrame ... SetActiveGamepad (input)", nullptr},
+    {"InputStateGetKeyFrame ... SetActiveGamepad (input)", &BindInputFunctions},
     {"GetRand", nullptr},
     {"GetId ... EnableParentTransform (objects)", &BindObjectFunctions},
     {"SpriteStudioPlayerPlay ... SpriteStudioPlayerGetPartTransformData", nullptr},
@@ -27,8 +27,8 @@ const S_RegistrationGroup kGroups[] = {
     {"ScriptObjectSetDrawFunction, ScriptObjectSetMessageProcessFunction", nullptr},
     {"CreateGameObject", nullptr},
     {"CreateGeneralParticle, SpriteAlphanumericAddString, CreateDamageFontEffect", nullptr},
-    {"DebugDrawAddStringUTF8", nullptr},
-    {"GameDataAddScore ... GameDataInsertRanking (game data)", nullptr},
+    {"DebugDrawAddStringUTF8", &BindDebugText},
+    {"GameDataAddScore ... GameDataInsertRanking (game data)", &BindGameDataFunctions},
     {"GameInput ... CreateGameObjectType (enumerations)", &BindEnumerations},
     {"Send, SendToChilds", &BindMessageFunctions},
     {"Vector2, Vector3, Vector4", &BindVectorClasses},

@@ -7,7 +7,11 @@
 
 namespace Game::Script {
 
+luabind::scope BindBitOr();                 // BitOr
 luabind::scope BindResourceFunctions();     // LoadGraph ... GetTextureSize
+luabind::scope BindInputFunctions();        // InputStateGetKeyFrame ... SetActiveGamepad
+luabind::scope BindDebugText();             // DebugDrawAddStringUTF8
+luabind::scope BindGameDataFunctions();     // GameDataAddScore ... GameDataInsertRanking
 luabind::scope BindObjectFunctions();      // GetId ... EnableParentTransform
 luabind::scope BindEnumerations();         // GameInput ... CreateGameObjectType
 luabind::scope BindMessageFunctions();     // Send, SendToChilds

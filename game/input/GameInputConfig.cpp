@@ -18,11 +18,11 @@ constexpr std::int32_t kDefaultKeys[C_GameInputConfig::kActionCount] = {
 
 constexpr int kLastPlayAction = GAME_INPUT_ASSULT;
 
-bool IsKeyDown(std::int32_t virtual_key) { return Platform::GetKeyState(virtual_key) < 0; }
-
 }  // namespace
 
 C_GameInputConfig::C_GameInputConfig() { SetDefaultConfig(); }
+
+bool C_GameInputConfig::IsKeyDown(std::int32_t virtual_key) { return Platform::GetKeyState(virtual_key) < 0; }
 
 C_GameInputConfig& C_GameInputConfig::GetInstance() {
     static C_GameInputConfig instance;

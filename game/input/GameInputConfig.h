@@ -6,7 +6,7 @@ namespace Game::Input {
 
 // The game actions. For the assignment rules they form three groups: the play
 // actions UP to ASSULT, the menu pair DECIDE and CANCEL, and PAUSE on its own.
-enum eGameInput {
+enum eGameInput : int {
     GAME_INPUT_UP = 0,
     GAME_INPUT_DOWN = 1,
     GAME_INPUT_LEFT = 2,
@@ -57,6 +57,9 @@ public:
     // The action is down now: its mask shares a bit with this frame's pad bits,
     // or its key is down.
     bool IsInput(int action) const;
+
+    // The keyboard's key state: the key with this virtual-key code is down now.
+    static bool IsKeyDown(std::int32_t virtual_key);
 
     void SetPadBits(std::uint32_t bits) { m_pad_bits = bits; }
     std::uint32_t GetPadBits() const { return m_pad_bits; }

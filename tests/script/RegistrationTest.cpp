@@ -25,11 +25,11 @@ struct S_ExpectedGroup {
 };
 
 const S_ExpectedGroup kExpected[] = {
-    {false, false, "BitOr"},
+    {true, false, "BitOr"},
     {true, false,
      "LoadGraph LoadSound LoadSoundStream LoadSSData DerivationGraph LoadDivGraph PlaySound StopSound SetVolume "
      "SetVolumeFade GetTextureSize"},
-    {false, false,
+    {true, false,
      "InputStateGetKeyFrame InputStateGetKeyInput GetKeyConfig GetKeyboardConfig SetKeyConfig SetKeyboardKeyConfig "
      "GetPadInputStatus GetKeyboardInput SetDefaultConfig GetFirstInputPadNum SetActiveGamepad"},
     {false, false, "GetRand"},
@@ -76,8 +76,8 @@ const S_ExpectedGroup kExpected[] = {
     {false, false, "ScriptObjectSetDrawFunction ScriptObjectSetMessageProcessFunction"},
     {false, false, "CreateGameObject"},
     {false, false, "CreateGeneralParticle SpriteAlphanumericAddString CreateDamageFontEffect"},
-    {false, false, "DebugDrawAddStringUTF8"},
-    {false, false,
+    {true, false, "DebugDrawAddStringUTF8"},
+    {true, false,
      "GameDataAddScore GameDataGetScore GameDataSetMaxCombo GameDataGetMaxCombo GameDataAddPlayFrame "
      "GameDataSetPlayFrame GameDataSubPlayFrame GameDataGetPlayFrame GameDataAddCoverDamage GameDataGetCoverDamage "
      "GameDataAddComboDamage GameDataResetComboDamage GameDataGetComboDamage GameDataGetMaxComboDamage "
