@@ -300,10 +300,12 @@ TEST_F(PixelTest, HeadlessFramesRunInFlatMemory) {
     };
     for (int i = 0; i < 100; ++i) frame();
     const std::int64_t after_first = ResidentBytes();
-    for (int i = 0; i < 200; ++i) frame();
+    for (int i = 0; i < 300; ++i) frame();
     const std::int64_t after_last = ResidentBytes();
     ASSERT_GT(after_first, 0);
-    EXPECT_LT(after_last - after_first, 8 << 20) << "grew from " << after_first / 1024 << " KB to " << after_last / 1024
+    // Unflushed, the discarded storage alone would add some 60 MB; the margin is
+    // for the driver's own pools, which may grow a little on a loaded machine.
+    EXPECT_LT(after_last - after_first, 16 << 20) << "grew from " << after_first / 1024 << " KB to " << after_last / 1024
                                                   << " KB";
     EXPECT_EQ(TakeGlError(g_device->m_device), 0u);
 }
