@@ -1,0 +1,107 @@
+// sound_benchmark: what loading and decoding a three-minute Ogg Vorbis piece
+// costs, and what the decoder guard adds to each. Prints figures; run it from
+// any folder (it works in a temporary one).
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/memory/GeneralMemoryPool.h"
+#include "engine/resource/sound/OggMemoryFile.h"
+#include "engine/resource/sound/SoundHandleOggStream.h"
+#include "engine/resource/sound/SoundManager.h"
+#include "platform/audio/AudioEngine.h"
+#include "support/TempFolder.h"
+#include "tools/ogg/OggWriter.h"
+
+using namespace Orvin::Resource::SoundManager;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kSeconds = 180;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+template <typename F>
+double MedianMilliseconds(int runs, F run) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        run();
+        times.push_back(Milliseconds(Clock::now() - start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Music-like: two slowly moving tones and a little noise.
+std::vector<std::int16_t> Piece() {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate) * kSeconds * 2);
+    std::uint32_t seed = 7;
+    for (std::size_t f = 0; f < samples.size() / 2; ++f) {
+        const double t = static_cast<double>(f) / kRate;
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(seed >> 20) / 4096.0 - 0.5;
+        const double v = 6000 * std::sin(t * 440 * 6.283 * (1 + 0.1 * std::sin(t))) + 3000 * std::sin(t * 660 * 6.283) +
+                         800 * noise;
+        samples[2 * f] = static_cast<std::int16_t>(v);
+        samples[2 * f + 1] = static_cast<std::int16_t>(0.8 * v);
+    }
+    return samples;
+}
+
+}  // namespace
+
+int main() {
+    C_TempWorkingFolder folder;
+    Orvin::Memory::g_general_memory_pool = new Orvin::Memory::C_GeneralMemoryPool();
+    Platform::Audio::SetOutput(Platform::Audio::eOutput::PULLED, 48000, 2);
+    InitializeSound();
+
+    std::printf("making a %d-second stereo piece at %d Hz...\n", kSeconds, kRate);
+    const DataKit::Bytes file = DataKit::MakeOggVorbis(Piece(), 2, kRate);
+    if (file.empty() || !DataKit::WriteWholeFile("music.ogg", file)) return 1;
+    std::printf("file: %.1f KB\n", file.size() / 1024.0);
+
+    // The load as the game does it: read the file, open the decoder, make the voice.
+    const double load = MedianMilliseconds(9, [] {
+        auto stream = LoadOggSoundStream("music", 44100, 0);
+        if (!stream) std::abort();
+    });
+    std::printf("LoadSoundStream: %.3f ms (the guard adds nothing here: no decoding at load)\n", load);
+
+    // One pass through the whole piece, 4096 bytes a block, as the refills do it.
+    const std::size_t blocks = static_cast<std::size_t>(kRate) * kSeconds * 4 / C_SoundHandleOggStream::kBlockBytes;
+    auto handle = LoadOggSoundStream("music", 0, 0);
+    auto* stream = static_cast<C_SoundHandleOggStream*>(handle.Get());
+    const double guarded = MedianMilliseconds(3, [&] {
+        stream->Rewind();
+        for (std::size_t i = 0; i < blocks; ++i) stream->FillBuffer();
+    });
+    const double plain = MedianMilliseconds(3, [] {
+        C_OggMemoryFile* memory = MakeOggMemoryFile("music.ogg");
+        OggVorbis_File vorbis;
+        if (ov_open_callbacks(memory, &vorbis, nullptr, 0, kOggMemoryCallbacks) != 0) std::abort();
+        char buffer[4096];
+        int section = 0;
+        while (ov_read(&vorbis, buffer, sizeof(buffer), 0, 2, 1, &section) > 0) {
+        }
+        ov_clear(&vorbis);
+        DestroyOggMemoryFile(memory);
+    });
+    std::printf("whole piece through the stream's guarded refills: %.1f ms (%zu blocks)\n", guarded, blocks);
+    std::printf("whole piece through plain ov_read calls:          %.1f ms\n", plain);
+    std::printf("guard per block: about %.2f us\n", (guarded - plain) * 1000.0 / static_cast<double>(blocks));
+    std::printf("a whole decode at load (the forked-child alternative) would add at least %.1f ms\n", plain);
+
+    handle = {};
+    ShutdownSound();
+    Orvin::Memory::g_general_memory_pool->Release();
+    Orvin::Memory::g_general_memory_pool = nullptr;
+    return 0;
+}
