@@ -31,6 +31,12 @@ bool FindReporters(C_BaseCollider& a, C_BaseCollider& b, bool* a_reports, bool* 
     return a.IsHit(b);
 }
 
+// Each reporting collider's hit, with the reporter first.
+void AppendHits(CollisionPairs& hits, const S_CollisionPair& pair, bool a_reports, bool b_reports) {
+    if (a_reports) hits.push_back(pair);
+    if (b_reports) hits.push_back(S_CollisionPair{pair.m_second, pair.m_first});
+}
+
 }  // namespace
 
 C_CollisionWorld::C_CollisionWorld()
@@ -107,12 +113,10 @@ void C_CollisionWorld::ProcessTerrainPairs(const CollisionPairs& pairs) {
         bool a_reports = false;
         bool b_reports = false;
         if (!FindReporters(*pair.m_first, *pair.m_second, &a_reports, &b_reports)) continue;
-        if (a_reports) m_script_hits.push_back(pair);
-        if (b_reports) m_script_hits.push_back(S_CollisionPair{pair.m_second, pair.m_first});
+        AppendHits(m_script_hits, pair, a_reports, b_reports);
         // The push-out moves the mover at once: later pairs see it corrected.
         pair.m_first->Resolve(*pair.m_second);
-        if (a_reports) m_native_hits.push_back(pair);
-        if (b_reports) m_native_hits.push_back(S_CollisionPair{pair.m_second, pair.m_first});
+        AppendHits(m_native_hits, pair, a_reports, b_reports);
     }
 }
 
@@ -120,9 +124,9 @@ void C_CollisionWorld::ProcessHitPairs(const CollisionPairs& pairs) {
     for (const S_CollisionPair& pair : pairs) {
         bool a_reports = false;
         bool b_reports = false;
-        if (!FindReporters(*pair.m_first, *pair.m_second, &a_reports, &b_reports)) continue;
-        if (a_reports) m_script_hits.push_back(pair);
-        if (b_reports) m_script_hits.push_back(S_CollisionPair{pair.m_second, pair.m_first});
+        if (FindReporters(*pair.m_first, *pair.m_second, &a_reports, &b_reports)) {
+            AppendHits(m_script_hits, pair, a_reports, b_reports);
+        }
     }
 }
 

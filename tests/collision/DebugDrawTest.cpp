@@ -3,10 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "engine/resource/shader/ShaderObject.h"
 #include "game/collision/Box2DCollider.h"
 #include "game/collision/CollisionWorld.h"
 #include "game/collision/QuadrangleCollider.h"
+#include "game/global/GlobalDataManager.h"
+#include "game/global/ResourceManager.h"
 #include "support/DeviceFixture.h"
 #include "support/LuaObjectFixture.h"
 
@@ -15,28 +16,15 @@ using namespace Platform::Gpu;
 
 namespace {
 
-// The primitive drawer as the game sets it up: the primitive programs, a
-// ring of 28-byte vertices, line lists.
+// The global data manager with its default shaders and drawers, and one
+// object carrying a quadrangle and a box.
 class DebugDrawTest : public DeviceFixture {
 protected:
     void SetUp() override {
         DeviceFixture::SetUp();
-        using namespace Orvin::Resource::ShaderManager;
-        m_drawer.emplace();
-        auto vertex = LoadVertexShader("shader/PrimitiveVS");
-        auto fetch = CreateFetchShader(vertex);
-        auto* layout = static_cast<C_InputLayoutObject*>(fetch.Get());
-        layout->AddInputElement("POSITION", 12, FORMAT_R32G32B32_FLOAT);
-        layout->AddInputElement("COLOR", 16, FORMAT_R32G32B32A32_FLOAT);
-        layout->CreateInputLayout();
-        m_drawer->SetVertexShader(vertex);
-        m_drawer->SetPixelShader(LoadPixelShader("shader/PrimitivePS"));
-        m_drawer->SetFetchShader(fetch);
-        m_drawer->m_primitive_topology = PRIMITIVE_TOPOLOGY_LINELIST;
-        m_drawer->m_vertex_stride = 28;
-        m_drawer->m_vertex_buffer->m_capacity = 28 * 1024;
-        ASSERT_TRUE(Orvin::D3D11::CreateBuffer(&m_drawer->m_vertex_buffer->m_buffer, 28 * 1024, USAGE_DYNAMIC, BIND_VERTEX_BUFFER,
-                                 CPU_ACCESS_WRITE, nullptr));
+        Game::Global::C_GlobalDataManager::Create(Game::Global::g_global_data_manager);
+        Game::Global::g_resource_manager->Start();
+        Game::Global::g_global_data_manager->CreateDrawers();
         m_world.emplace();
         m_body = MakeTestObject();
         auto box = MakeBox2DCollider(m_body.Get());
@@ -51,18 +39,17 @@ protected:
         m_tasks.clear();
         m_body.Reset();
         m_world.reset();
-        m_drawer.reset();
+        Game::Global::C_GlobalDataManager::Destroy(Game::Global::g_global_data_manager);
         DeviceFixture::TearDown();
     }
 
     std::vector<S_GpuCall> Record(bool debug_draw) {
         m_world->m_is_debug_draw = debug_draw;
         StartGpuCallLog();
-        m_world->DebugDraw(m_tasks, &*m_drawer);
+        m_world->DebugDraw(m_tasks);
         return StopGpuCallLog();
     }
 
-    std::optional<Orvin::Draw::C_PrimitiveDrawer> m_drawer;
     std::optional<C_CollisionWorld> m_world;
     TestObjectPtr m_body;
     Game::Task::TaskList m_tasks;
@@ -70,14 +57,7 @@ protected:
 
 }  // namespace
 
-TEST_F(DebugDrawTest, OffDrawsNothingAndBindsNothing) {
-    EXPECT_TRUE(Record(false).empty());
-    // Without a global data manager there is no drawer to draw with.
-    m_world->m_is_debug_draw = true;
-    StartGpuCallLog();
-    m_world->DebugDraw(m_tasks);
-    EXPECT_TRUE(StopGpuCallLog().empty());
-}
+TEST_F(DebugDrawTest, OffDrawsNothingAndBindsNothing) { EXPECT_TRUE(Record(false).empty()); }
 
 TEST_F(DebugDrawTest, OnDrawsEightVerticesPerCollider) {
     std::vector<S_GpuCall> draws;
