@@ -139,7 +139,8 @@ C_Canvas Effects() {
     C_Canvas effects(512, 128);
     C_Random random(0x53504B31u);
     float angles[10];
-    for (float& a : angles) a = random.Range(0, 2 * kPi);
+    // Evenly round the centre, each ray a little off its place.
+    for (int i = 0; i < 10; ++i) angles[i] = 2 * kPi * (i + random.Range(-0.3f, 0.3f)) / 10;
     for (int f = 0; f < 8; ++f) {
         const float t = f / 8.0f;  // the last frame still shows
         const float cx = f * 64 + 32.0f;
