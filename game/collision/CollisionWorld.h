@@ -39,10 +39,6 @@ public:
     // so a callback that removes colliders cannot free what is still to be read.
     void Rebuild(const Task::TaskList& tasks);
 
-    // Rebuild in parts: empty the trees, then register objects one by one.
-    void BeginRebuild();
-    void RegisterObject(Object::C_Object& object);
-
     // Tests and resolves the terrain pairs, then tests the hit pairs.
     void DetectCollisions();
 
@@ -74,6 +70,9 @@ public:
 
 private:
     using ColliderPtr = Orvin::Utility::C_SharedPtr<C_BaseCollider>;
+
+    void BeginRebuild();
+    void RegisterObject(Object::C_Object& object);
 
     void ProcessTerrainPairs(const CollisionPairs& pairs);
     void ProcessHitPairs(const CollisionPairs& pairs);

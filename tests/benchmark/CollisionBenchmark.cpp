@@ -56,6 +56,8 @@ void Run(const char* scene, int object_count, float half_width, float low_y, flo
         bodies.push_back(body);
     }
 
+    Game::Task::TaskList tasks;
+    for (auto& body : bodies) tasks.push_back(Orvin::Utility::MakeShared<Game::Task::C_Task>(body, 0.0f, 0.0f));
     C_CollisionWorld world;
     world.Initialize(S_CollisionRect{-4000, -4000, 4000, 4000});
     std::vector<double> times;
@@ -64,11 +66,7 @@ void Run(const char* scene, int object_count, float half_width, float low_y, flo
     for (int frame = 0; frame < frames; ++frame) {
         for (auto& body : bodies) IntegrateObjectMovement(*body);
         const auto start = std::chrono::steady_clock::now();
-        world.ClearHits();
-        world.BeginRebuild();
-        for (auto& body : bodies) world.RegisterObject(*body);
-        world.DetectCollisions();
-        world.DispatchHits();
+        world.RunCollisionPass(tasks);
         const auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         hits += world.m_script_hits.size();
