@@ -41,7 +41,7 @@ const std::vector<S_Figure> kFigures = {
       {"damage", 12, -1, -1},
       {"down", 24, -1, -1}},
      "weapon",
-     144},
+     141},
     {"data/ss/enemy.bin",
      {"enemy_red", "enemy_green", "enemy_yellow"},
      {{"neutral", 24, -1, -1},
@@ -50,7 +50,7 @@ const std::vector<S_Figure> kFigures = {
       {"damage", 12, -1, -1},
       {"down", 24, -1, -1}},
      "weapon",
-     144},
+     141},
     {"data/ss/golem.bin",
      {"golem"},
      {{"neutral", 40, -1, -1},
@@ -59,7 +59,7 @@ const std::vector<S_Figure> kFigures = {
       {"damage", 12, -1, -1},
       {"down", 24, -1, -1}},
      "arm_front",
-     269},
+     264},
 };
 
 struct S_Bounds {

@@ -114,7 +114,7 @@ TEST_F(ResourceLoadTest, PlayerDrawsUprightOnItsFeet) {
         if (hair < 0 && Near(p, 58, 36, 96)) hair = static_cast<int>(y);
         if (Near(p, 84, 56, 40)) boots = static_cast<int>(y);
     }
-    EXPECT_NEAR(top, 360 - 44, 8);
+    EXPECT_NEAR(top, 360 - 41, 8);
     EXPECT_NEAR(bottom, 460, 4);
     ASSERT_GE(hair, 0);
     ASSERT_GE(boots, 0);

@@ -308,7 +308,7 @@ S_Rig MakeRig(const S_FigureArt& art) {
     rig.m_pivot[PART_WEAPON][1] = 0.88f;
     const float side = 2 * u;
     rig.m_rest[PART_HIP][1] = rig.m_hip_height;
-    rig.m_rest[PART_BODY][1] = u;
+    rig.m_rest[PART_BODY][1] = -u;  // the body's lower edge overlaps the tops of the legs
     rig.m_rest[PART_HEAD][1] = rig.m_body_height - u;
     rig.m_rest[PART_ARM_BACK][0] = -side;
     rig.m_rest[PART_ARM_BACK][1] = rig.m_body_height - 3 * u;
@@ -320,8 +320,8 @@ S_Rig MakeRig(const S_FigureArt& art) {
     return rig;
 }
 
-float Height(const S_Rig& rig, const S_FigureArt& art) {
-    return rig.m_hip_height + rig.m_body_height + art.m_cells[CELL_HEAD].m_h * rig.m_unit;
+float Height(const S_Rig& rig) {
+    return rig.m_rest[PART_HIP][1] + rig.m_rest[PART_BODY][1] + rig.m_rest[PART_HEAD][1] + rig.m_size[PART_HEAD][1];
 }
 
 void SetBox(SS::S_EntryDesc& e, const S_Box& box) {
@@ -698,7 +698,7 @@ bool WriteFigure(const std::string& root, const std::string& file, const S_Figur
         Format("- `data/ss/%s`, name \"%s\" (load it with its extension), cell maps %s (%d x %d each); "
                "figure %.0f units tall, feet at the origin, facing +x; packs %s, each with the animations:",
                file.c_str(), file.substr(0, file.find('.')).c_str(), images.c_str(), art.m_sheet_size, art.m_sheet_size,
-               Height(rig, art), packs.c_str()));
+               Height(rig), packs.c_str()));
     DescribeAnims(manifest, anims);
     const S_Pose first = PoseAt(anims.front(), 0);
     manifest.Line(
