@@ -86,10 +86,89 @@ ImageResult C_BitmapScaler::Initialize(IC_BitmapSource* source, std::uint32_t wi
     return kImageOk;
 }
 
+namespace {
+
+// Takes the source's rows in the target format and gives the target's rows:
+// each target row is the coverage-weighted mean of the source rows it spans,
+// each of those rows first averaged across.
+class C_ScalingSink final : public IC_RowSink {
+public:
+    C_ScalingSink(IC_RowSink& next, S_Layout layout, std::uint32_t source_width, std::uint32_t source_height,
+                  std::uint32_t width, std::uint32_t height, double* line, double* sum, std::uint8_t* out_row)
+        : m_next(next), m_layout(layout), m_source_width(source_width), m_source_height(source_height),
+          m_width(width), m_height(height), m_line(line), m_sum(sum), m_out_row(out_row),
+          m_line_size(static_cast<std::size_t>(width) * layout.m_channels) {
+        std::fill(m_sum, m_sum + m_line_size, 0.0);
+    }
+
+    ImageResult TakeRow(std::uint32_t sy, const std::uint8_t* row) override {
+        bool averaged = false;
+        while (m_y < m_height) {
+            const double top = static_cast<double>(m_y) * m_source_height / m_height;
+            const double bottom = static_cast<double>(m_y + 1) * m_source_height / m_height;
+            const std::uint32_t first = static_cast<std::uint32_t>(std::floor(top));
+            const std::uint32_t last = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::ceil(bottom)), m_source_height);
+            if (sy < first) return kImageOk;  // this target row starts further down
+            const double weight = std::min(bottom, sy + 1.0) - std::max(top, static_cast<double>(sy));
+            if (weight > 0.0) {
+                if (!averaged) AverageAcross(row);
+                averaged = true;
+                for (std::size_t i = 0; i < m_line_size; ++i) m_sum[i] += weight * m_line[i];
+            }
+            if (sy + 1 < last) return kImageOk;  // the target row goes on in the next source row
+            for (std::size_t i = 0; i < m_line_size; ++i)
+                StoreChannel(m_out_row + i * m_layout.m_channel_bytes, m_layout.m_channel_bytes, m_sum[i] / (bottom - top));
+            const ImageResult result = m_next.TakeRow(m_y, m_out_row);
+            if (!Succeeded(result)) return result;
+            std::fill(m_sum, m_sum + m_line_size, 0.0);
+            ++m_y;
+        }
+        return kImageOk;
+    }
+
+    bool IsComplete() const { return m_y == m_height; }
+
+private:
+    void AverageAcross(const std::uint8_t* row) {
+        const std::uint32_t pixel_bytes = m_layout.m_channels * m_layout.m_channel_bytes;
+        std::fill(m_line, m_line + m_line_size, 0.0);
+        for (std::uint32_t x = 0; x < m_width; ++x) {
+            const double left = static_cast<double>(x) * m_source_width / m_width;
+            const double right = static_cast<double>(x + 1) * m_source_width / m_width;
+            double* out = m_line + static_cast<std::size_t>(x) * m_layout.m_channels;
+            ForEachCovered(left, right, m_source_width, [&](std::uint32_t sx, double wx) {
+                const std::uint8_t* p = row + static_cast<std::size_t>(sx) * pixel_bytes;
+                for (std::uint32_t c = 0; c < m_layout.m_channels; ++c)
+                    out[c] += wx * LoadChannel(p + c * m_layout.m_channel_bytes, m_layout.m_channel_bytes);
+            });
+            for (std::uint32_t c = 0; c < m_layout.m_channels; ++c) out[c] /= right - left;
+        }
+    }
+
+    IC_RowSink& m_next;
+    const S_Layout m_layout;
+    const std::uint32_t m_source_width;
+    const std::uint32_t m_source_height;
+    const std::uint32_t m_width;
+    const std::uint32_t m_height;
+    double* const m_line;
+    double* const m_sum;
+    std::uint8_t* const m_out_row;
+    const std::size_t m_line_size;
+    std::uint32_t m_y = 0;  // the target row being summed
+};
+
+}  // namespace
+
 ImageResult C_BitmapScaler::CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) {
     if (m_source == nullptr) return kImageBadImage;
     if (buffer == nullptr || !FitsBuffer(*this, row_pitch, buffer_size)) return kImageInvalidArgument;
+    C_BufferRowSink sink(buffer, row_pitch, GetMinimumRowPitch(m_width, m_format));
+    return ReadRows(sink);
+}
 
+ImageResult C_BitmapScaler::ReadRows(IC_RowSink& sink) {
+    if (m_source == nullptr) return kImageBadImage;
     // The source's pixels in the format the scaler gives.
     C_FormatConverter converter;
     IC_BitmapSource* input = m_source;
@@ -98,45 +177,18 @@ ImageResult C_BitmapScaler::CopyPixels(std::uint32_t row_pitch, std::uint64_t bu
         if (!Succeeded(result)) return result;
         input = &converter;
     }
-    ImageResult result = kImageOk;
-    std::uint64_t source_pitch = 0;
-    std::unique_ptr<std::uint8_t[]> pixels(CopyWholeImage(*input, &source_pitch, &result));
-    if (!pixels) return result;
-
     const S_Layout layout = LayoutOf(m_format);
-    const std::uint32_t pixel_bytes = layout.m_channels * layout.m_channel_bytes;
-    const std::uint32_t source_width = m_source->GetWidth();
-    const std::uint32_t source_height = m_source->GetHeight();
     const std::size_t line_size = static_cast<std::size_t>(m_width) * layout.m_channels;
     std::unique_ptr<double[]> line(new (std::nothrow) double[line_size]);
     std::unique_ptr<double[]> sum(new (std::nothrow) double[line_size]);
-    if (!line || !sum) return kImageOutOfMemory;
-
-    for (std::uint32_t y = 0; y < m_height; ++y) {
-        const double top = static_cast<double>(y) * source_height / m_height;
-        const double bottom = static_cast<double>(y + 1) * source_height / m_height;
-        std::fill(sum.get(), sum.get() + line_size, 0.0);
-        ForEachCovered(top, bottom, source_height, [&](std::uint32_t sy, double wy) {
-            const std::uint8_t* row = pixels.get() + source_pitch * sy;
-            std::fill(line.get(), line.get() + line_size, 0.0);
-            for (std::uint32_t x = 0; x < m_width; ++x) {
-                const double left = static_cast<double>(x) * source_width / m_width;
-                const double right = static_cast<double>(x + 1) * source_width / m_width;
-                double* out = line.get() + static_cast<std::size_t>(x) * layout.m_channels;
-                ForEachCovered(left, right, source_width, [&](std::uint32_t sx, double wx) {
-                    const std::uint8_t* p = row + static_cast<std::size_t>(sx) * pixel_bytes;
-                    for (std::uint32_t c = 0; c < layout.m_channels; ++c)
-                        out[c] += wx * LoadChannel(p + c * layout.m_channel_bytes, layout.m_channel_bytes);
-                });
-                for (std::uint32_t c = 0; c < layout.m_channels; ++c) out[c] /= right - left;
-            }
-            for (std::size_t i = 0; i < line_size; ++i) sum[i] += wy * line[i];
-        });
-        std::uint8_t* out_row = buffer + static_cast<std::uint64_t>(row_pitch) * y;
-        for (std::size_t i = 0; i < line_size; ++i)
-            StoreChannel(out_row + i * layout.m_channel_bytes, layout.m_channel_bytes, sum[i] / (bottom - top));
-    }
-    return kImageOk;
+    std::unique_ptr<std::uint8_t[]> out_row(
+        new (std::nothrow) std::uint8_t[static_cast<std::size_t>(GetMinimumRowPitch(m_width, m_format))]);
+    if (!line || !sum || !out_row) return kImageOutOfMemory;
+    C_ScalingSink scaling(sink, layout, m_source->GetWidth(), m_source->GetHeight(), m_width, m_height, line.get(),
+                          sum.get(), out_row.get());
+    const ImageResult result = input->ReadRows(scaling);
+    if (!Succeeded(result)) return result;
+    return scaling.IsComplete() ? kImageOk : kImageBadImage;
 }
 
 }  // namespace Platform::Image

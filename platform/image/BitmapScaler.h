@@ -17,6 +17,9 @@ public:
     std::uint32_t GetHeight() const override { return m_height; }
     ePixelFormat GetPixelFormat() const override { return m_format; }
     ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) override;
+    // Reads the source a row at a time and gives each target row once it is
+    // complete: a large source needs no copy of its own.
+    ImageResult ReadRows(IC_RowSink& sink) override;
 
 private:
     IC_BitmapSource* m_source = nullptr;

@@ -16,6 +16,8 @@ public:
     std::uint32_t GetHeight() const override { return m_source ? m_source->GetHeight() : 0; }
     ePixelFormat GetPixelFormat() const override { return m_target; }
     ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) override;
+    // Converts the source's rows as they come.
+    ImageResult ReadRows(IC_RowSink& sink) override;
 
 private:
     IC_BitmapSource* m_source = nullptr;

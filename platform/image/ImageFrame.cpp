@@ -78,4 +78,13 @@ ImageResult C_ImageFrame::CopyPixels(std::uint32_t row_pitch, std::uint64_t buff
     return Png::ReadPixels(m_bytes, m_count, m_format, rows.get(), GetMinimumRowPitch(m_header.m_width, m_format));
 }
 
+ImageResult C_ImageFrame::ReadRows(IC_RowSink& sink) {
+    if (m_format == ePixelFormat::Undefined) return kImageBadImage;
+    if (m_header.m_interlaced) return IC_BitmapSource::ReadRows(sink);
+    const std::uint64_t row_bytes = GetMinimumRowPitch(m_header.m_width, m_format);
+    std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(row_bytes)]);
+    if (!row) return kImageOutOfMemory;
+    return Png::ReadRowByRow(m_bytes, m_count, m_format, row.get(), row_bytes, sink);
+}
+
 }  // namespace Platform::Image

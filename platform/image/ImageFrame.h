@@ -45,6 +45,8 @@ public:
     ePixelFormat GetPixelFormat() const override { return m_format; }
     const S_Palette* GetPalette() const override;
     ImageResult CopyPixels(std::uint32_t row_pitch, std::uint64_t buffer_size, std::uint8_t* buffer) override;
+    // Decodes a row at a time; an interlaced image only comes whole.
+    ImageResult ReadRows(IC_RowSink& sink) override;
 
     const C_MetadataQueryReader* GetMetadataQueryReader() const { return m_format == ePixelFormat::Undefined ? nullptr : &m_metadata; }
 

@@ -206,6 +206,23 @@ ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat 
     });
 }
 
+ImageResult ReadRowByRow(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t* row,
+                         std::uint64_t row_bytes, IC_RowSink& sink) {
+    ImageResult sink_result = kImageOk;
+    const ImageResult result = ReadPng(data, size, [&](png_structp png, png_infop info) {
+        SetTransforms(png, info, format);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != row_bytes || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+            png_error(png, "row size");
+        for (std::uint32_t y = 0, height = png_get_image_height(png, info); y < height; ++y) {
+            png_read_row(png, row, nullptr);
+            sink_result = sink.TakeRow(y, row);
+            if (!Succeeded(sink_result)) return;
+        }
+    });
+    return Succeeded(result) ? sink_result : result;
+}
+
 void FreeEncoded(S_Encoded* encoded) {
     std::free(encoded->m_data);
     encoded->m_data = nullptr;

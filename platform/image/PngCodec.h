@@ -47,6 +47,12 @@ bool RowsFitImageData(const S_Header& header);
 ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t** rows,
                          std::uint64_t row_bytes);
 
+// Decodes a non-interlaced image a row at a time into row (row_bytes long, the
+// layer's layout of format) and hands each to sink; the first failure of the sink
+// ends the decoding and is the result.
+ImageResult ReadRowByRow(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t* row,
+                         std::uint64_t row_bytes, IC_RowSink& sink);
+
 // Output of the encoder: a malloc'd block that the caller frees with FreeEncoded.
 struct S_Encoded {
     std::uint8_t* m_data = nullptr;

@@ -115,6 +115,70 @@ TEST(BitmapScaler, ExpandsIndexedAndPackedGrey) {
     EXPECT_EQ(scaler.Initialize(&frame, 0, 1), kImageInvalidArgument);
 }
 
+TEST(BitmapScaler, AveragesDownAndAcrossAndRepeatsUp) {
+    // 3 × 3 grey onto 2 × 2: each target covers 1.5 × 1.5 sources.
+    const Bytes square = ImageTest::Encode(
+        ImageTest::MakePng(ePngColour::Gray, 8, 3, 3, {0, 90, 180, 30, 120, 210, 60, 150, 240}));
+    // 1 × 2 onto 1 × 4: each source row covers two target rows.
+    const Bytes column = ImageTest::Encode(ImageTest::MakePng(ePngColour::Gray, 8, 1, 2, {0, 100}));
+    struct S_Case {
+        const Bytes* m_file;
+        std::uint32_t m_width, m_height;
+        Bytes m_expected;
+    };
+    const S_Case cases[] = {{&square, 2, 2, {40, 160, 80, 200}}, {&column, 1, 4, {0, 0, 100, 100}}};
+    for (const S_Case& c : cases) {
+        C_ImageFrame frame;
+        ASSERT_EQ(frame.Initialize(c.m_file->data(), c.m_file->size()), kImageOk);
+        C_BitmapScaler scaler;
+        ASSERT_EQ(scaler.Initialize(&frame, c.m_width, c.m_height), kImageOk);
+        EXPECT_EQ(ImageTest::CopyAll(scaler), c.m_expected) << c.m_width << " x " << c.m_height;
+    }
+}
+
+namespace {
+
+// A large indexed image that gives its rows one at a time and cannot be had whole.
+class C_RowsOnlySource final : public IC_BitmapSource {
+public:
+    C_RowsOnlySource() {
+        m_palette.m_count = 2;
+        m_palette.m_entries[0] = {0, 0, 0, 255};
+        m_palette.m_entries[1] = {200, 100, 50, 255};
+    }
+    std::uint32_t GetWidth() const override { return kSize; }
+    std::uint32_t GetHeight() const override { return kSize; }
+    ePixelFormat GetPixelFormat() const override { return ePixelFormat::Indexed8bpp; }
+    const S_Palette* GetPalette() const override { return &m_palette; }
+    ImageResult CopyPixels(std::uint32_t, std::uint64_t, std::uint8_t*) override { return kImageOutOfMemory; }
+    ImageResult ReadRows(IC_RowSink& sink) override {
+        std::vector<std::uint8_t> row(kSize);
+        for (std::uint32_t y = 0; y < kSize; ++y) {
+            for (std::uint32_t x = 0; x < kSize; ++x) row[x] = (x / 2 + y) % 2;  // halves of colour 1 in every 4
+            const ImageResult result = sink.TakeRow(y, row.data());
+            if (!Succeeded(result)) return result;
+        }
+        return kImageOk;
+    }
+    static constexpr std::uint32_t kSize = 2048;
+
+private:
+    S_Palette m_palette;
+};
+
+}  // namespace
+
+TEST(BitmapScaler, ReadsItsSourceARowAtATime) {
+    // Scaled by 128 through the conversion from indexed: half of every area is colour 1.
+    C_RowsOnlySource source;
+    C_BitmapScaler scaler;
+    ASSERT_EQ(scaler.Initialize(&source, 16, 16), kImageOk);
+    const Bytes pixels = ImageTest::CopyAll(scaler);
+    ASSERT_EQ(pixels.size(), 16u * 16 * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        ASSERT_EQ(Bytes(pixels.begin() + i, pixels.begin() + i + 4), (Bytes{100, 50, 25, 255})) << i / 4;
+}
+
 TEST(PixelFormat, BitsPerPixelFollowTheFormat) {
     const std::pair<ePixelFormat, std::uint32_t> cases[] = {
         {ePixelFormat::Undefined, 0},          {ePixelFormat::BlackWhite, 1},      {ePixelFormat::Indexed2bpp, 2},
