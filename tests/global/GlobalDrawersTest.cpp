@@ -197,6 +197,7 @@ protected:
     void TearDown() override {
         m_draw = nullptr;
         m_model.Reset();
+        m_parts.Clear();  // its states live in the pool, which the base tear-down releases
         m_chunk.m_cells.clear();
         m_white.Reset();
         m_glyph.Reset();
