@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -306,4 +307,39 @@ TEST_F(CollisionWorldTest, TheTaskManagerRunsThePassOnceAfterEveryObjectHasUpdat
     EXPECT_EQ(Trace(), "step step hit");
     tasks.Update();
     EXPECT_EQ(Trace(), "step step hit step step hit");
+}
+
+// Positions, scales and turns a script may set: not a number, infinite, huge,
+// mirrored, flat. Each such body goes through a pass beside a floor and an
+// ordinary player, then through a step; nothing may be read or written outside
+// the trees (the sanitizer build checks the memory).
+TEST_F(CollisionWorldTest, HostileTransformsNeverBreakThePass) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float x, y, scale, turn;
+    };
+    const Case cases[] = {{nan, 0, 1, 0}, {0, nan, 1, 0}, {inf, -inf, 1, 0}, {1e38f, 1e38f, 1e38f, 0},
+                          {0, 0, nan, 0}, {0, 0, -1, 0},   {0, 0, 0, 0},     {0, 0, 1, inf}};
+    TestObjectPtr floor = MakeBody(OBSTACLE, 0, 0);
+    AddBox(*floor, {-2400, -400, 2400, -200}, 0xF);
+    TestObjectPtr player = MakeBody(PLAYER, 1500, -210);
+    AddBox(*player, {-30, 0, 30, 140}, 0xF);
+    int passes = 0;
+    for (const Case& c : cases) {
+        for (eType type : {PLAYER, ENEMY, OBSTACLE, ENEMY_OBJECT}) {
+            TestObjectPtr body = MakeBody(type, c.x, c.y);
+            body->m_local_scale = Vector3(c.scale, c.scale, 1.0f);
+            body->m_local_rotation = Vector3(0.0f, 0.0f, c.turn);
+            body->m_input_force = Vector3(c.x, c.y, 0.0f);
+            AddBox(*body, {-30, 0, 30, 140}, 0xF);
+            AddQuad(*body, COLLIDER_KIND_ATTACK, {-30, 0, 30, 140}, 0xF, "a");
+            AddQuad(*body, COLLIDER_KIND_DEFENSE, {-30, 0, 30, 140}, 0xF, "d");
+            m_world->RunCollisionPass(Tasks({body, player, floor}));
+            StepObject(*body, true);
+            m_world->RunCollisionPass(Tasks({body, player, floor}));
+            ++passes;
+        }
+    }
+    EXPECT_EQ(passes, 32);
 }
