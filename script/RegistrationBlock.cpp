@@ -15,7 +15,7 @@ const S_RegistrationGroup kGroups[] = {
     {"BitOr", &BindBitOr},
     {"LoadGraph ... GetTextureSize (resources, sound, texture size)", &BindResourceFunctions},
     {"InputStateGetKeyFrame ... SetActiveGamepad (input)", &BindInputFunctions},
-    {"GetRand", nullptr},
+    {"GetRand", &BindGetRand},
     {"GetId ... EnableParentTransform (objects)", &BindObjectFunctions},
     {"SpriteStudioPlayerPlay ... SpriteStudioPlayerGetPartTransformData", nullptr},
     {"SpriteDrawObjectSetOrigin ... SpriteDrawObjectEnableDraw", nullptr},

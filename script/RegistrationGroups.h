@@ -10,6 +10,7 @@ namespace Game::Script {
 luabind::scope BindBitOr();                 // BitOr
 luabind::scope BindResourceFunctions();     // LoadGraph ... GetTextureSize
 luabind::scope BindInputFunctions();        // InputStateGetKeyFrame ... SetActiveGamepad
+luabind::scope BindGetRand();               // GetRand
 luabind::scope BindDebugText();             // DebugDrawAddStringUTF8
 luabind::scope BindGameDataFunctions();     // GameDataAddScore ... GameDataInsertRanking
 luabind::scope BindObjectFunctions();      // GetId ... EnableParentTransform

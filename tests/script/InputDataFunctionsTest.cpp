@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/input/Gamepad.h"
 #include "game/data/GameData.h"
+#include "game/global/GlobalDataManager.h"
 #include "game/input/GameInputConfig.h"
 #include "script/RegistrationBlock.h"
 #include "support/LuaStateFixture.h"
@@ -134,6 +136,31 @@ TEST_F(InputDataFunctionsTest, GameDataCountersAndRanking) {
     // A copy: changing it leaves the ranking as it was.
     ASSERT_EQ(Run("local r = GameDataGetRankingData(0) r.m_score = 1"), "");
     EXPECT_EQ(Number("GameDataGetRankingData(0).m_score"), 300);
+}
+
+TEST_F(InputDataFunctionsTest, RandomNumbersRepeatFromRunToRun) {
+    using Game::Global::C_GlobalDataManager;
+    using Game::Global::g_global_data_manager;
+    EXPECT_EQ(Number("GetRand()"), 0);  // no shared game data yet
+
+    // One xorshift128 step from the fixed seeds.
+    std::uint32_t x = 12345689u, y = 1589981248u, z = 208713261u, w = 45485490u;
+    std::vector<double> expected;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ t ^ (t >> 8);
+        expected.push_back(w);
+    }
+    for (int run = 0; run < 2; ++run) {
+        C_GlobalDataManager::Create(g_global_data_manager);
+        std::vector<double> drawn;
+        for (int i = 0; i < 4; ++i) drawn.push_back(Number("GetRand()"));
+        C_GlobalDataManager::Destroy(g_global_data_manager);
+        EXPECT_EQ(drawn, expected) << "run " << run;
+    }
 }
 
 TEST_F(InputDataFunctionsTest, DebugTextIsAcceptedAndIgnored) {

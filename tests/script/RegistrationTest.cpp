@@ -32,7 +32,7 @@ const S_ExpectedGroup kExpected[] = {
     {true, false,
      "InputStateGetKeyFrame InputStateGetKeyInput GetKeyConfig GetKeyboardConfig SetKeyConfig SetKeyboardKeyConfig "
      "GetPadInputStatus GetKeyboardInput SetDefaultConfig GetFirstInputPadNum SetActiveGamepad"},
-    {false, false, "GetRand"},
+    {true, false, "GetRand"},
     {true, false,
      "GetId GetType SetId SetType GetLocalPosition GetGlobalPosition SetLocalPosition AddLocalPosition "
      "GetLocalRotationByRadian GetGlobalRotationByRadian SetLocalRotationByRadian AddLocalRotationByRadian "
