@@ -6,7 +6,7 @@
 #
 #   tools/fuzz.sh [seconds] [loader...]     (default: 60 seconds, every loader)
 #
-# Loaders: pack png smdl ssdata wav ogg. A failing input is written to
+# Loaders: pack png smdl ssdata wav ogg config record. A failing input is written to
 # build-fuzz/fuzz-failures/<loader>/; keep it in tests/fuzz/regressions/<loader>/ so
 # that every build replays it. TALVIRA_FUZZ_BUILD_DIR chooses another build folder.
 set -euo pipefail
@@ -16,7 +16,7 @@ seconds=${1:-60}
 if [ $# -gt 0 ]; then shift; fi
 loaders=("$@")
 if [ ${#loaders[@]} -eq 0 ]; then
-  loaders=(pack png smdl ssdata wav ogg)
+  loaders=(pack png smdl ssdata wav ogg config record)
 fi
 
 "$root/tools/setup.sh"

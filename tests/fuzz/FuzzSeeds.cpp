@@ -81,6 +81,13 @@ Bytes Animation(int part_count, int frame_count) {
     return SS::BuildSSData(desc);
 }
 
+Bytes LittleEndianWords(std::initializer_list<std::uint32_t> words) {
+    Bytes out;
+    for (std::uint32_t w : words)
+        for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(w >> (8 * k)));
+    return out;
+}
+
 bool Write(const std::string& folder, const std::string& loader, const std::string& name, const Bytes& bytes) {
     if (bytes.empty() || !DataKit::WriteWholeFile(folder + "/" + loader + "/" + name, bytes)) {
         std::fprintf(stderr, "talvira_fuzz_seeds: cannot make %s/%s\n", loader.c_str(), name.c_str());
@@ -113,5 +120,10 @@ int main(int argc, char** argv) {
     ok &= Write(out, "wav", "stereo-fmt18.wav", DataKit::MakeWav16(Tone(300, 2), 2, 48000, 18));
     ok &= Write(out, "ogg", "stereo.ogg", DataKit::MakeOggVorbis(Tone(6000, 2), 2, 44100));
     ok &= Write(out, "ogg", "mono.ogg", DataKit::MakeOggVorbis(Tone(3000, 1), 1, 22050, 0.1f));
+    ok &= Write(out, "config", "defaults", LittleEndianWords({1, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}));
+    ok &= Write(out, "config", "three-masks", LittleEndianWords({16, 32, 64}));
+    ok &= Write(out, "record", "three-results",
+                LittleEndianWords({300, 12, 4500, 90, 2999, 200, 8, 900, 45, 1500, 100, 3, 20, 10, 1}));
+    ok &= Write(out, "record", "one-result", LittleEndianWords({250, 7, 700, 30, 3000}));
     return ok ? 0 : 1;
 }

@@ -22,10 +22,13 @@ int StaticModel(const std::uint8_t* data, std::size_t size);
 int AnimationData(const std::uint8_t* data, std::size_t size);
 int WaveSound(const std::uint8_t* data, std::size_t size);
 int OggStream(const std::uint8_t* data, std::size_t size);
+int InputConfig(const std::uint8_t* data, std::size_t size);
+int RankingRecord(const std::uint8_t* data, std::size_t size);
 
 constexpr S_Target kTargets[] = {
     {"pack", &PackIndexAndReader}, {"png", &PngTexture},  {"smdl", &StaticModel},
     {"ssdata", &AnimationData},    {"wav", &WaveSound},   {"ogg", &OggStream},
+    {"config", &InputConfig},      {"record", &RankingRecord},
 };
 
 // Null for an unknown name.
