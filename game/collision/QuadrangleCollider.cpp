@@ -1,5 +1,7 @@
 #include "game/collision/QuadrangleCollider.h"
 
+#include <cstring>
+
 #include "engine/math/Matrix.h"
 #include "game/collision/Box2DCollider.h"
 #include "game/collision/ColliderOutline.h"
@@ -51,11 +53,21 @@ C_QuadrangleCollider::S_Quadrangle C_QuadrangleCollider::GetWorldQuadrangle() co
     if (m_owner == nullptr) return m_quadrangle;
     const Object::C_Object::Vector3 p = m_owner->GetGlobalPosition();
     const Object::C_Object::Vector3 s = m_owner->GetGlobalScale();
-    const float angle = m_owner->GetGlobalRotation().m_z;
-    const Orvin::Math::S_Matrix3x3 m =
-        Orvin::Math::MakeTransformMatrix2D(S_Vector2<float>(p.m_x, p.m_y), angle, S_Vector2<float>(s.m_x, s.m_y));
-    return S_Quadrangle{Transform(m, m_quadrangle.m_upper_left), Transform(m, m_quadrangle.m_upper_right),
-                        Transform(m, m_quadrangle.m_lower_left), Transform(m, m_quadrangle.m_lower_right)};
+    const float inputs[5] = {p.m_x, p.m_y, m_owner->GetGlobalRotation().m_z, s.m_x, s.m_y};
+    // Compared as bits: a NaN input is the same input again.
+    S_WorldCache& cache = m_world_cache;
+    if (cache.m_is_valid && std::memcmp(cache.m_inputs, inputs, sizeof(inputs)) == 0 &&
+        std::memcmp(&cache.m_local, &m_quadrangle, sizeof(m_quadrangle)) == 0) {
+        return cache.m_world;
+    }
+    const Orvin::Math::S_Matrix3x3 m = Orvin::Math::MakeTransformMatrix2D(S_Vector2<float>(inputs[0], inputs[1]),
+                                                                          inputs[2], S_Vector2<float>(inputs[3], inputs[4]));
+    cache.m_world = S_Quadrangle{Transform(m, m_quadrangle.m_upper_left), Transform(m, m_quadrangle.m_upper_right),
+                                 Transform(m, m_quadrangle.m_lower_left), Transform(m, m_quadrangle.m_lower_right)};
+    std::memcpy(cache.m_inputs, inputs, sizeof(inputs));
+    cache.m_local = m_quadrangle;
+    cache.m_is_valid = true;
+    return cache.m_world;
 }
 
 void C_QuadrangleCollider::DebugDraw(Orvin::Draw::C_PrimitiveDrawer& drawer, const Orvin::Math::S_Matrix4x4& view,

@@ -30,6 +30,18 @@ public:
 
     // In the owner's local space.
     S_Quadrangle m_quadrangle;
+
+private:
+    // The last world quadrangle with what it was made from. One quadrangle meets
+    // many others in a pass, and the sine and cosine of its turn cost more than
+    // the overlap tests; the same inputs give the same corners, bit for bit.
+    struct S_WorldCache {
+        bool m_is_valid = false;
+        float m_inputs[5] = {};  // position x, y, turn, scale x, y
+        S_Quadrangle m_local;
+        S_Quadrangle m_world;
+    };
+    mutable S_WorldCache m_world_cache;
 };
 
 // One pool block for the control block and the quadrangle; count 1.

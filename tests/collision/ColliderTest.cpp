@@ -44,6 +44,14 @@ TEST_F(ColliderTest, BoxesIgnoreTheOwnersTurnAndQuadranglesTurnWithIt) {
     EXPECT_TRUE(quad.IsHit(probe));
     EXPECT_TRUE(probe.IsHit(quad));
     EXPECT_FALSE(box.IsHit(probe));
+
+    // The world corners follow a moved owner and a changed local corner.
+    owner->m_local_position.m_x += 10.0f;
+    ExpectPoint(quad.GetWorldQuadrangle().m_upper_left, 95, 30, "after the owner moved");
+    quad.m_quadrangle.m_upper_left = Point(0, 0);
+    ExpectPoint(quad.GetWorldQuadrangle().m_upper_left, 110, 50, "after the corner changed");
+    owner->m_local_rotation.m_z = 0.0f;
+    ExpectPoint(quad.GetWorldQuadrangle().m_upper_right, 20 + 110, 15 + 50, "after the owner turned back");
 }
 
 TEST_F(ColliderTest, TheBoundingRectOfATurnedQuadrangleCoversAllFourCorners) {
