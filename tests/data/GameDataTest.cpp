@@ -2,11 +2,10 @@
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "game/data/GameData.h"
+#include "support/ByteFile.h"
 #include "support/PoolTempFolderFixture.h"
 
 using Game::Data::C_GameData;
@@ -21,24 +20,6 @@ std::vector<std::int32_t> Scores(const C_GameData& data) {
 }
 
 Ranking Result(std::int32_t score, std::int32_t tag = 0) { return Ranking{score, tag, tag, tag, tag}; }
-
-std::vector<std::uint8_t> ReadBytes(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const char* name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> LittleEndian(std::initializer_list<std::int32_t> words) {
-    std::vector<std::uint8_t> bytes;
-    for (std::int32_t w : words) {
-        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(w) >> (8 * k)));
-    }
-    return bytes;
-}
 
 TEST(GameDataRanking, AResultGoesAboveTheFirstLowerScoreAndMovesTheRestDown) {
     struct Case {
@@ -132,7 +113,7 @@ TEST_F(GameDataRecord, SavesThreeEntriesOfFiveLittleEndianFields) {
     data.InsertRanking(Ranking{300, 12, 4500, 90, 2999});
     data.InsertRanking(Ranking{-1, -2, -3, -4, -5});
     ASSERT_TRUE(data.SaveRecord());
-    EXPECT_EQ(ReadBytes("record"), LittleEndian({300, 12, 4500, 90, 2999, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ReadFileBytes("record"), LittleEndianWords({300, 12, 4500, 90, 2999, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     C_GameData restarted;
     restarted.LoadRecord();
@@ -146,12 +127,12 @@ TEST_F(GameDataRecord, SavesThreeEntriesOfFiveLittleEndianFields) {
     C_GameData first;
     first.LoadRecord();
     ASSERT_TRUE(first.SaveRecord());
-    EXPECT_EQ(ReadBytes("record"), std::vector<std::uint8_t>(60, 0));
+    EXPECT_EQ(ReadFileBytes("record"), std::vector<std::uint8_t>(60, 0));
 }
 
 TEST_F(GameDataRecord, LoadsTheWholeFieldsTheFileHolds) {
-    std::vector<std::uint8_t> long_file = LittleEndian({9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, 77});
-    std::vector<std::uint8_t> ragged = LittleEndian({40, 1, 2, 3, 4, 30});
+    std::vector<std::uint8_t> long_file = LittleEndianWords({9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, 77});
+    std::vector<std::uint8_t> ragged = LittleEndianWords({40, 1, 2, 3, 4, 30});
     ragged.resize(ragged.size() + 3, 0xFF);
     struct Case {
         const char* what;
@@ -159,13 +140,13 @@ TEST_F(GameDataRecord, LoadsTheWholeFieldsTheFileHolds) {
         std::vector<std::int32_t> scores;
         std::int32_t second_life;
     } cases[] = {
-        {"20 bytes fill entry 0 only", LittleEndian({40, 1, 2, 3, 4}), {40, 0, 0}, 0},
+        {"20 bytes fill entry 0 only", LittleEndianWords({40, 1, 2, 3, 4}), {40, 0, 0}, 0},
         {"a trailing part of a field is ignored", ragged, {40, 30, 0}, 0},
         {"bytes beyond 60 are ignored", long_file, {9, 4, -1}, 0},
-        {"unordered entries load as stored", LittleEndian({1, 0, 0, 0, 0, 2, 0, 0, 0, 8}), {1, 2, 0}, 8},
+        {"unordered entries load as stored", LittleEndianWords({1, 0, 0, 0, 0, 2, 0, 0, 0, 8}), {1, 2, 0}, 8},
     };
     for (const Case& c : cases) {
-        WriteBytes("record", c.bytes);
+        WriteFileBytes("record", c.bytes);
         C_GameData data;
         data.LoadRecord();
         EXPECT_EQ(Scores(data), c.scores) << c.what;

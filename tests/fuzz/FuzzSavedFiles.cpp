@@ -3,27 +3,20 @@
 // written straight after shows.
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "fuzz/FuzzTargets.h"
 #include "game/data/GameData.h"
 #include "game/input/GameInputConfig.h"
+#include "support/ByteFile.h"
 
 namespace Fuzz {
 
 namespace {
 
-std::vector<std::uint8_t> ReadBack(const char* file_name) {
-    std::ifstream in(file_name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The saved file starts with the input's whole words; the rest is what the
 // loader kept.
 void CheckSaved(const char* file_name, const std::uint8_t* data, std::size_t size, std::size_t file_size) {
-    const std::vector<std::uint8_t> saved = ReadBack(file_name);
+    const std::vector<std::uint8_t> saved = ReadFileBytes(file_name);
     if (saved.size() != file_size) std::abort();
     const std::size_t loaded = size / 4 * 4 < file_size ? size / 4 * 4 : file_size;
     if (loaded > 0 && std::memcmp(saved.data(), data, loaded) != 0) std::abort();

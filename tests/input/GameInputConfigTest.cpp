@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "game/input/GameInputConfig.h"
+#include "support/ByteFile.h"
 #include "support/PoolTempFolderFixture.h"
 
 using namespace Game::Input;
@@ -28,24 +27,6 @@ std::vector<std::int32_t> KeyTable(const C_GameInputConfig& config) {
     std::vector<std::int32_t> table;
     for (int i = 0; i < C_GameInputConfig::kActionCount; ++i) table.push_back(config.GetKeyConfig(i));
     return table;
-}
-
-std::vector<std::uint8_t> ReadBytes(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const char* name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> LittleEndian(std::initializer_list<std::uint32_t> words) {
-    std::vector<std::uint8_t> bytes;
-    for (std::uint32_t w : words) {
-        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(w >> (8 * k)));
-    }
-    return bytes;
 }
 
 TEST(GameInputConfig, StartsWithTheDefaultAssignment) {
@@ -163,7 +144,7 @@ TEST_F(GameInputConfigFile, SavesTheTwelvePadMasksLittleEndian) {
     C_GameInputConfig config;
     config.AssignPadKey(GAME_INPUT_UP, 0x12345678u);
     ASSERT_TRUE(config.SaveConfig());
-    EXPECT_EQ(ReadBytes("config"), LittleEndian({0x12345678u, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}));
+    EXPECT_EQ(ReadFileBytes("config"), LittleEndianWords({0x12345678u, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}));
 
     C_GameInputConfig restarted;
     restarted.AssignKeyboardKey(GAME_INPUT_UP, 65);
@@ -179,16 +160,16 @@ TEST_F(GameInputConfigFile, LoadsTheWholeMasksTheFileHolds) {
         std::vector<std::uint8_t> bytes;
         std::vector<std::uint32_t> expected;
     } cases[] = {
-        {"12 bytes change UP, DOWN and LEFT", LittleEndian({7, 9, 11}),
+        {"12 bytes change UP, DOWN and LEFT", LittleEndianWords({7, 9, 11}),
          {7, 9, 11, 8, 128, 64, 256, 16, 512, 32, 16, 2048}},
-        {"a trailing part of a mask is ignored", [] { auto b = LittleEndian({7}); b.push_back(0xFF); return b; }(),
+        {"a trailing part of a mask is ignored", [] { auto b = LittleEndianWords({7}); b.push_back(0xFF); return b; }(),
          {7, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}},
-        {"bytes beyond 48 are ignored", LittleEndian({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+        {"bytes beyond 48 are ignored", LittleEndianWords({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"an empty file changes nothing", {}, {1, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}},
     };
     for (const Case& c : cases) {
-        WriteBytes("config", c.bytes);
+        WriteFileBytes("config", c.bytes);
         C_GameInputConfig config;
         EXPECT_TRUE(config.LoadConfig()) << c.what;
         EXPECT_EQ(PadTable(config), c.expected) << c.what;
@@ -201,8 +182,8 @@ TEST_F(GameInputConfigFile, LoadsTheWholeMasksTheFileHolds) {
 }
 
 TEST_F(GameInputConfigFile, ASaveCutShortLeavesTheOldFileWhole) {
-    const std::vector<std::uint8_t> old_bytes = LittleEndian({5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-    WriteBytes("config", old_bytes);
+    const std::vector<std::uint8_t> old_bytes = LittleEndianWords({5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    WriteFileBytes("config", old_bytes);
 
     // The child is killed by the file-size limit in the middle of writing.
     const pid_t child = fork();
@@ -220,23 +201,23 @@ TEST_F(GameInputConfigFile, ASaveCutShortLeavesTheOldFileWhole) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-    EXPECT_EQ(ReadBytes("config"), old_bytes);
+    EXPECT_EQ(ReadFileBytes("config"), old_bytes);
 
     // The next run reads the old file and its save replaces the left-over.
     C_GameInputConfig config;
     ASSERT_TRUE(config.LoadConfig());
     EXPECT_EQ(config.GetPadConfig(GAME_INPUT_UP), 5u);
     ASSERT_TRUE(config.SaveConfig());
-    EXPECT_EQ(ReadBytes("config"), old_bytes);
+    EXPECT_EQ(ReadFileBytes("config"), old_bytes);
     EXPECT_FALSE(std::filesystem::exists("config.tmp"));
 }
 
 TEST_F(GameInputConfigFile, AFailedSaveReportsItAndKeepsTheOldFile) {
-    const std::vector<std::uint8_t> old_bytes = LittleEndian({5, 6, 7});
-    WriteBytes("config", old_bytes);
+    const std::vector<std::uint8_t> old_bytes = LittleEndianWords({5, 6, 7});
+    WriteFileBytes("config", old_bytes);
     std::filesystem::create_directory("config.tmp");  // the temporary file cannot be made
     EXPECT_FALSE(C_GameInputConfig().SaveConfig());
-    EXPECT_EQ(ReadBytes("config"), old_bytes);
+    EXPECT_EQ(ReadFileBytes("config"), old_bytes);
 }
 
 }  // namespace
