@@ -56,6 +56,8 @@ void Run(const char* scene, int object_count, float half_width, float low_y, flo
         bodies.push_back(body);
     }
 
+    std::vector<C_Object::Vector3> starts;
+    for (auto& body : bodies) starts.push_back(body->m_local_position);
     Game::Task::TaskList tasks;
     for (auto& body : bodies) tasks.push_back(Orvin::Utility::MakeShared<Game::Task::C_Task>(body, 0.0f, 0.0f));
     C_CollisionWorld world;
@@ -64,7 +66,12 @@ void Run(const char* scene, int object_count, float half_width, float low_y, flo
     std::size_t hits = 0;
     std::size_t candidates = 0;
     for (int frame = 0; frame < frames; ++frame) {
-        for (auto& body : bodies) IntegrateObjectMovement(*body);
+        // Every pass starts from the same scene: the bodies back where they
+        // were made, then one step of their velocities.
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            bodies[i]->m_local_position = starts[i];
+            IntegrateObjectMovement(*bodies[i]);
+        }
         const auto start = std::chrono::steady_clock::now();
         world.RunCollisionPass(tasks);
         const auto end = std::chrono::steady_clock::now();
