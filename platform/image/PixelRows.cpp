@@ -1,8 +1,6 @@
 #include "platform/image/PixelRows.h"
 
 #include <cstddef>
-#include <limits>
-#include <new>
 
 namespace Platform::Image {
 
@@ -150,29 +148,6 @@ void WriteRowRgba16(ePixelFormat format, const std::uint16_t* in, std::uint32_t 
             default: break;
         }
     }
-}
-
-std::uint8_t* CopyWholeImage(IC_BitmapSource& source, std::uint64_t* row_pitch, ImageResult* result) {
-    const std::uint64_t pitch = GetMinimumRowPitch(source.GetWidth(), source.GetPixelFormat());
-    const std::uint64_t height = source.GetHeight();
-    if (pitch > std::numeric_limits<std::uint32_t>::max() ||
-        (height != 0 && pitch > std::numeric_limits<std::size_t>::max() / height)) {
-        *result = kImageOutOfMemory;
-        return nullptr;
-    }
-    const std::uint64_t size = pitch * height;
-    std::uint8_t* buffer = new (std::nothrow) std::uint8_t[size == 0 ? 1 : static_cast<std::size_t>(size)];
-    if (buffer == nullptr) {
-        *result = kImageOutOfMemory;
-        return nullptr;
-    }
-    *result = source.CopyPixels(static_cast<std::uint32_t>(pitch), size, buffer);
-    if (!Succeeded(*result)) {
-        delete[] buffer;
-        return nullptr;
-    }
-    *row_pitch = pitch;
-    return buffer;
 }
 
 }  // namespace Platform::Image

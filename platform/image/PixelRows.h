@@ -21,8 +21,4 @@ void ReadRowRgba16(ePixelFormat format, const S_Palette* palette, const std::uin
 // width pixels from in (r, g, b, a) into row. A grey target takes red.
 void WriteRowRgba16(ePixelFormat format, const std::uint16_t* in, std::uint32_t width, std::uint8_t* row);
 
-// A whole image of source in a tightly packed buffer (new[] with nothrow);
-// null with the failure in result.
-std::uint8_t* CopyWholeImage(IC_BitmapSource& source, std::uint64_t* row_pitch, ImageResult* result);
-
 }  // namespace Platform::Image
