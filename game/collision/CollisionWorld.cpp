@@ -88,14 +88,15 @@ void C_CollisionWorld::RegisterObject(Object::C_Object& object) {
 }
 
 void C_CollisionWorld::OrderTerrainPairs(CollisionPairs& pairs) {
-    CollisionPairs ordered;
-    ordered.reserve(pairs.size());
+    m_ordered_pairs.clear();
     for (std::uint32_t type : {Object::OBSTACLE, Object::ENEMY, Object::ENEMY_OBJECT}) {
-        CollisionPairs rest;
-        for (const S_CollisionPair& pair : pairs) (HasOwnerOfType(pair, type) ? ordered : rest).push_back(pair);
-        pairs.swap(rest);
+        for (S_CollisionPair& pair : pairs) {
+            if (pair.m_first == nullptr || !HasOwnerOfType(pair, type)) continue;
+            m_ordered_pairs.push_back(pair);
+            pair.m_first = nullptr;  // taken by an earlier group
+        }
     }
-    pairs.swap(ordered);
+    pairs.swap(m_ordered_pairs);
 }
 
 void C_CollisionWorld::DetectCollisions() {

@@ -57,7 +57,7 @@ public:
     // and puts the rest in that order of groups, each group in its present
     // order: wall contacts are known before the player is pushed against an
     // enemy.
-    static void OrderTerrainPairs(CollisionPairs& pairs);
+    void OrderTerrainPairs(CollisionPairs& pairs);
 
     C_LinearQuadtree m_hit_tree;
     C_LinearQuadtree m_terrain_tree;
@@ -81,6 +81,8 @@ private:
 
     Orvin::Vector<ColliderPtr> m_pass_colliders;
     CollisionPairs m_pairs;
+    // Swapped with the pairs it orders, so both keep their room from pass to pass.
+    CollisionPairs m_ordered_pairs;
 };
 
 }  // namespace Game::Collision

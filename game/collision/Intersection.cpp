@@ -21,27 +21,31 @@ struct S_Bounds {
     float m_min_x, m_min_y, m_max_x, m_max_y;
 };
 
-// A NaN taken in stays: then no comparison with the bounds holds.
-float Lower(float a, float v) { return v < a || v != v ? v : a; }
-float Upper(float a, float v) { return v > a || v != v ? v : a; }
-
 S_Bounds BoundsOf(const S_PerimeterQuad& quad) {
     S_Bounds b{quad.m_points[0].m_x, quad.m_points[0].m_y, quad.m_points[0].m_x, quad.m_points[0].m_y};
     for (int i = 1; i < 4; ++i) {
-        b.m_min_x = Lower(b.m_min_x, quad.m_points[i].m_x);
-        b.m_min_y = Lower(b.m_min_y, quad.m_points[i].m_y);
-        b.m_max_x = Upper(b.m_max_x, quad.m_points[i].m_x);
-        b.m_max_y = Upper(b.m_max_y, quad.m_points[i].m_y);
+        b.m_min_x = std::min(b.m_min_x, quad.m_points[i].m_x);
+        b.m_min_y = std::min(b.m_min_y, quad.m_points[i].m_y);
+        b.m_max_x = std::max(b.m_max_x, quad.m_points[i].m_x);
+        b.m_max_y = std::max(b.m_max_y, quad.m_points[i].m_y);
     }
     return b;
 }
 
-// Strict, like the segment test's own check: bounds that touch are not apart,
-// and a NaN never makes bounds apart.
+bool HasNaN(const S_PerimeterQuad& quad) {
+    bool nan = false;
+    for (const Point& p : quad.m_points) nan |= (p.m_x != p.m_x) | (p.m_y != p.m_y);
+    return nan;
+}
+
+// Strict, like the segment test's own check: bounds that touch are not apart.
+// Shapes with a NaN corner are left to the full test, whatever it makes of them.
 bool AreBoundsApart(const S_PerimeterQuad& p, const S_PerimeterQuad& q) {
     const S_Bounds a = BoundsOf(p);
     const S_Bounds b = BoundsOf(q);
-    return a.m_min_x > b.m_max_x || a.m_min_y > b.m_max_y || b.m_min_x > a.m_max_x || b.m_min_y > a.m_max_y;
+    const bool apart =
+        a.m_min_x > b.m_max_x || a.m_min_y > b.m_max_y || b.m_min_x > a.m_max_x || b.m_min_y > a.m_max_y;
+    return apart && !HasNaN(p) && !HasNaN(q);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(CollisionWorldTest, TerrainPairsAreGroupedByObstacleEnemyAndEnemyObject) 
     auto& beo = AddBox(*eo, {}, 0, "eo");
     auto& bn = AddBox(*n, {}, 0, "n");
     CollisionPairs pairs = {{&bp, &be}, {&bp, &bo}, {&bp, &bp2}, {&be, &beo}, {&bp, &bn}, {&beo, &bo}, {&beo, &bn}};
-    C_CollisionWorld::OrderTerrainPairs(pairs);
+    m_world->OrderTerrainPairs(pairs);
     std::vector<std::string> order;
     for (const S_CollisionPair& pair : pairs) {
         order.push_back(std::string(pair.m_first->GetName().c_str()) + "-" + pair.m_second->GetName().c_str());
