@@ -9,6 +9,8 @@
 #include "engine/input/Gamepad.h"
 #include "engine/memory/GeneralMemoryPool.h"
 #include "engine/resource/sound/SoundManager.h"
+#include "game/global/GlobalDataManager.h"
+#include "script/LuaInterface.h"
 
 namespace Orvin::Game {
 
@@ -75,6 +77,8 @@ int RunApplication(C_MainWindow* window) {
         return kStartupFailed;
     }
 
+    // Every Lua state the game makes gets the whole script interface.
+    ::Game::Global::SetLuaSetUp(&::Game::Script::SetUpLuaInterface);
     window->Initialize();
     window->Run();
     window->Finalize();

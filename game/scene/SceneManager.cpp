@@ -1,6 +1,6 @@
 #include "game/scene/SceneManager.h"
 
-#include "game/scene/PlaceholderRootScene.h"
+#include "game/scene/RootScene.h"
 
 namespace Game::Scene {
 
@@ -126,7 +126,7 @@ void C_SceneManager::Finalize() {
 void InitializeGame() {
     C_SceneManager* manager = Orvin::Memory::NewInPool<C_SceneManager>();
     g_scene_manager.Reset(manager);
-    manager->PushRootScene(Orvin::Memory::NewInPool<C_PlaceholderRootScene>());
+    manager->PushRootScene(Orvin::Memory::NewInPool<C_RootScene>());
     g_scene_manager_ptr = manager;
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/scene/SceneManager.h"
 #include "support/PoolFixture.h"
+#include "support/TempFolder.h"
 
 using namespace Game::Scene;
 using Orvin::Utility::C_SharedPtr;
@@ -242,6 +243,8 @@ TEST_F(SceneManagerTest, FailedChangeStopsProcessingAfterTheOldTopIsGone) {
 }
 
 TEST_F(SceneManagerTest, GameStartAndEndThroughTheGlobals) {
+    // The game's end writes its saved files into the working folder.
+    const C_TempWorkingFolder folder;
     InitializeGame();
     ASSERT_TRUE(g_scene_manager);
     EXPECT_EQ(g_scene_manager_ptr, g_scene_manager.Get());

@@ -1,0 +1,120 @@
+#include "game/scene/ScreenScenes.h"
+
+#include "engine/draw/SamplerHandle.h"
+#include "engine/math/Matrix.h"
+#include "game/global/GlobalDataManager.h"
+#include "game/global/ResourceManager.h"
+#include "game/message/MessageManager.h"
+#include "game/scene/SceneManager.h"
+#include "game/state/LuaCall.h"
+
+namespace Game::Scene {
+
+namespace {
+
+using State::CallLuaFunction;
+using State::CallLuaFunctionWithResult;
+using State::GetMainLuaState;
+
+constexpr float kCollisionAreaHalf = 4000.0f;
+constexpr std::int32_t kFadeInOutKind = 1;
+constexpr std::int32_t kFadeInOutLength = 128;
+
+Global::C_GlobalDataManager* Drawers() { return Global::g_global_data_manager; }
+
+}  // namespace
+
+void CallCreateFadeInOut() { CallLuaFunction(GetMainLuaState(), "CreateFadeInOut", kFadeInOutKind, kFadeInOutLength); }
+
+void SetUpSceneCollisionWorld(Collision::C_CollisionWorld& world, Task::C_TaskManager& tasks) {
+    world.Initialize({-kCollisionAreaHalf, -kCollisionAreaHalf, kCollisionAreaHalf, kCollisionAreaHalf});
+    world.m_debug_shader = Global::GetShaderByName("PrimitiveVS");
+    tasks.SetCollisionWorld(&world);
+    world.m_is_debug_draw = false;
+}
+
+// SpriteStudio figures are placed in screen pixels until a stage installs its camera.
+bool C_LogoScene::Initialize() {
+    if (Global::C_GlobalDataManager* drawers = Drawers(); drawers != nullptr && drawers->m_animation_drawer) {
+        drawers->m_animation_drawer->m_projection = Global::C_GlobalDrawers::ScreenProjection();
+        drawers->m_animation_drawer->m_view = Orvin::Math::MakeIdentityMatrix();
+    }
+    CallLuaFunction(GetMainLuaState(), "CreateLogo");
+    return true;
+}
+
+int C_LogoScene::Update() {
+    m_task_manager.Update();
+    if (CallLuaFunctionWithResult(GetMainLuaState(), false, "GetLogoSceneEndFlag")) {
+        Message::C_MessageManager::GetInstance().Send("SceneChanger", "MENU", 0);
+    }
+    return 0;
+}
+
+bool C_MenuScene::Initialize() {
+    CallCreateFadeInOut();
+    CallLuaFunction(GetMainLuaState(), "CreateMenu");
+    CallLuaFunction(GetMainLuaState(), "CreateMenuBackground");
+
+    // Pixel art from here on: the 2D sprites and the text keep this sampler
+    // after the menu has gone.
+    if (Global::C_GlobalDataManager* drawers = Drawers()) {
+        const auto sampler = Orvin::Draw::SamplerManager::CreateSampler(Platform::Gpu::FILTER_MIN_MAG_MIP_POINT,
+                                                                         Platform::Gpu::TEXTURE_ADDRESS_WRAP);
+        if (drawers->m_sprite_drawer_2d) drawers->m_sprite_drawer_2d->SetSamplerState(sampler);
+        if (drawers->m_alphanumeric) drawers->m_alphanumeric->m_sprite_drawer.SetSamplerState(sampler);
+    }
+
+    SetUpSceneCollisionWorld(m_collision_world, m_task_manager);
+    m_collision_world.m_view = Orvin::Math::MakeIdentityMatrix();
+    m_collision_world.m_projection = Global::C_GlobalDrawers::ScreenProjection();
+    return true;
+}
+
+int C_MenuScene::Update() {
+    m_task_manager.Update();
+    return CallLuaFunctionWithResult<std::int32_t>(GetMainLuaState(), 0, "IsExit");
+}
+
+bool C_PauseScene::Initialize() {
+    CallLuaFunction(GetMainLuaState(), "CreatePause");
+    return true;
+}
+
+int C_PauseScene::Update() {
+    m_task_manager.Update();
+    return 0;
+}
+
+bool C_ResultScene::Initialize() {
+    CallCreateFadeInOut();
+    CallLuaFunction(GetMainLuaState(), "CreateResult");
+    return true;
+}
+
+int C_ResultScene::Update() {
+    m_task_manager.Update();
+    return 0;
+}
+
+bool C_CutinScene::Initialize() {
+    CallLuaFunction(GetMainLuaState(), "CreateEffectCutin", m_kind);
+    return true;
+}
+
+int C_CutinScene::Update() {
+    m_task_manager.Update();
+    ++m_frame_count;
+    if (m_frame_count == kShownUpdates && GetSceneManager() != nullptr) GetSceneManager()->PopScene();
+    return 0;
+}
+
+Orvin::Utility::C_SharedPtr<C_LogoScene> MakeLogoScene() { return Orvin::Utility::MakeShared<C_LogoScene>(); }
+Orvin::Utility::C_SharedPtr<C_MenuScene> MakeMenuScene() { return Orvin::Utility::MakeShared<C_MenuScene>(); }
+Orvin::Utility::C_SharedPtr<C_PauseScene> MakePauseScene() { return Orvin::Utility::MakeShared<C_PauseScene>(); }
+Orvin::Utility::C_SharedPtr<C_ResultScene> MakeResultScene() { return Orvin::Utility::MakeShared<C_ResultScene>(); }
+Orvin::Utility::C_SharedPtr<C_CutinScene> MakeCutinScene(eCutinKind kind) {
+    return Orvin::Utility::MakeShared<C_CutinScene>(kind);
+}
+
+}  // namespace Game::Scene
