@@ -1,0 +1,101 @@
+-- What the whole game shares: the resources loaded once at start, the screen
+-- fades and the music.
+Fade = {}
+Music = {}
+
+local FADE_IN = 1
+
+function ResourceLoad()
+    LoadGraph("data/graph/white", "white")
+    LoadGraph("data/graph/logo", "logo")
+    LoadGraph("data/graph/menu_back", "menu_back")
+    LoadGraph("data/graph/effect", "effect")
+    LoadGraph("data/graph/cutin", "cutin")
+    -- effect_00 to effect_07 the spark, effect_08 to effect_15 the flash ring.
+    LoadDivGraph("effect", 0, 0, 64, 64, 8, 2, 16, "effect")
+
+    LoadSSData("data/ss/player.bin", "player")
+    LoadSSData("data/ss/enemy.bin", "enemy")
+    LoadSSData("data/ss/golem.bin", "golem")
+
+    LoadSound("data/sound/cursor", "cursor", 0.8)
+    LoadSound("data/sound/decide", "decide", 0.8)
+    LoadSound("data/sound/swing", "swing", 0.7)
+    LoadSound("data/sound/hit", "hit", 0.9)
+    LoadSound("data/sound/jump", "jump", 0.6)
+    LoadSound("data/sound/damage", "damage", 0.9)
+    LoadSoundStream("data/sound/menu", "menu", 0.6, 0, 846720)
+    LoadSoundStream("data/sound/stage", "stage", 0.6, 151200, 756000)
+end
+
+-- A black cover over the whole screen whose opacity steps each update until
+-- it reaches its end; a fade-in removes itself then, a fade-out stays black.
+local function CreateCover(fromAlpha, toAlpha, frames)
+    local handle = Utility.CreateSprite2D("white", 0, 0, Utility.SCREEN_WIDTH, Utility.SCREEN_HEIGHT,
+        Utility.LAYER_FADE, -1000)
+    Utility.SetSpriteColor(handle, 0, 0, 0, fromAlpha)
+    -- The fade keeps its numbers on the object: screen data may be cleared under it.
+    SetGeneralVariable(handle, 0, math.floor(fromAlpha * 1000))
+    SetGeneralVariable(handle, 1, math.floor(toAlpha * 1000))
+    SetGeneralVariable(handle, 2, math.max(1, frames))
+    ChangeState(handle, "FadeCoverUpdate", "", "")
+    return handle
+end
+
+function FadeCoverUpdate(handle)
+    local from = GetGeneralVariable(handle, 0) / 1000
+    local to = GetGeneralVariable(handle, 1) / 1000
+    local frames = GetGeneralVariable(handle, 2)
+    for frame = 1, frames do
+        SpriteDrawObjectSetVertexAlpha(handle, from + (to - from) * frame / frames)
+        coroutine.yield()
+    end
+    if to <= 0 then
+        SetExistence(handle, false)
+    end
+    while true do
+        coroutine.yield()
+    end
+end
+
+-- Called by the menu, stage and result screens as they start: a new screen,
+-- shown through a fade from black over the given number of updates.
+function CreateFadeInOut(kind, frames)
+    Utility.StartScreen()
+    if kind == FADE_IN then
+        CreateCover(1, 0, frames)
+    else
+        CreateCover(0, 1, frames)
+    end
+end
+
+-- To black over the given updates; the caller waits for it itself.
+function Fade.Out(frames)
+    return CreateCover(0, 1, frames)
+end
+
+local playing = ""
+
+-- One piece at a time; asking for the piece that plays already lets it go on.
+function Music.Play(name)
+    if playing == name then
+        return
+    end
+    Music.Stop()
+    SetVolume(name, 0.6)
+    PlaySound(name)
+    playing = name
+end
+
+function Music.Stop()
+    if playing ~= "" then
+        StopSound(playing)
+        playing = ""
+    end
+end
+
+function Music.FadeOut(frames)
+    if playing ~= "" then
+        SetVolumeFade(playing, 0, frames)
+    end
+end

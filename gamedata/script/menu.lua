@@ -1,0 +1,251 @@
+-- The menu: start, key configuration and exit. The configuration sets the pad
+-- button of an action with left and right, or takes a key or a pad button
+-- pressed after decide.
+Menu = {}
+
+local ITEMS = { "START", "KEY CONFIG", "EXIT" }
+local ITEM_Y = 430
+local ITEM_GAP = 56
+
+local CONFIG_ROWS = {
+    { "ATTACK", GameInput.GAME_INPUT_ATTACK },
+    { "JUMP", GameInput.GAME_INPUT_JUMP },
+    { "EXTRA", GameInput.GAME_INPUT_EXTRA },
+    { "SPECIAL", GameInput.GAME_INPUT_SPECIAL },
+    { "ASSAULT", GameInput.GAME_INPUT_ASSULT },
+    { "DECIDE", GameInput.GAME_INPUT_DECIDE },
+    { "CANCEL", GameInput.GAME_INPUT_CANCEL },
+    { "PAUSE", GameInput.GAME_INPUT_PAUSE },
+    { "DEFAULT" },
+    { "BACK" },
+}
+local CONFIG_Y = 150
+local CONFIG_GAP = 44
+local PAD_BUTTONS = 12
+local KEY_WAIT_FRAMES = 300
+
+-- The keys a player may give an action.
+local KEY_CODES = { 13, 27, 32, 37, 38, 39, 40 }
+for code = 48, 57 do
+    KEY_CODES[#KEY_CODES + 1] = code
+end
+for code = 65, 90 do
+    KEY_CODES[#KEY_CODES + 1] = code
+end
+local KEY_NAMES = { [13] = "ENTER", [27] = "ESC", [32] = "SPACE", [37] = "LEFT", [38] = "UP", [39] = "RIGHT",
+    [40] = "DOWN" }
+
+local function KeyName(code)
+    if KEY_NAMES[code] ~= nil then
+        return KEY_NAMES[code]
+    elseif (code >= 48 and code <= 57) or (code >= 65 and code <= 90) then
+        return string.char(code)
+    end
+    return "#" .. code
+end
+
+-- The button number of a one-bit pad mask, 0 for anything else.
+local function PadButton(mask)
+    for button = 1, PAD_BUTTONS do
+        if mask == 2 ^ (button + 3) then
+            return button
+        end
+    end
+    return 0
+end
+
+local function PadName(mask)
+    local button = PadButton(mask)
+    if button == 0 then
+        return "#" .. mask
+    end
+    return "PAD " .. button
+end
+
+function CreateMenu()
+    Menu.exit = 0
+    Menu.leaving = false
+    Music.Play("menu")
+    Menu.cursor = Utility.CreateSprite2D("white", 440, 0, 400, 44, Utility.LAYER_PANEL, 50)
+    Utility.SetSpriteColor(Menu.cursor, 0.25, 0.45, 0.9, 0.6)
+    local handle = CreateGameObject(CreateGameObjectType.SCRIPT_OBJ, 0, 0)
+    Utility.ChangeState(handle, "MenuMain")
+end
+
+function CreateMenuBackground()
+    Utility.CreateSprite2D("menu_back", 0, 0, Utility.SCREEN_WIDTH, Utility.SCREEN_HEIGHT, Utility.LAYER_BACK, 100)
+end
+
+function IsExit()
+    return Menu.exit or 0
+end
+
+local function PlaceCursor(x, y, width)
+    SpriteDrawObjectSetVertexPositions(Menu.cursor, Vector2(width, 44))
+    SetLocalPosition(Menu.cursor, Vector3(x, y - 22, Utility.LAYER_PANEL))
+end
+
+local function Leave(then_)
+    Menu.leaving = true
+    PlaySound("decide")
+    Fade.Out(30)
+    Music.FadeOut(30)
+    return then_
+end
+
+function MenuMain(handle)
+    local index = Menu.mainIndex or 1
+    while true do
+        Utility.Text("SELECT WITH UP AND DOWN, DECIDE WITH Z", 640, 680, 1, Vector4(0.8, 0.85, 1, 1), 2)
+        index = Utility.StepCursor(index, #ITEMS)
+        for i, item in ipairs(ITEMS) do
+            Utility.Text(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE, 2)
+        end
+        PlaceCursor(440, ITEM_Y + (index - 1) * ITEM_GAP, 400)
+        if Utility.IsPressed(GameInput.GAME_INPUT_DECIDE) then
+            Menu.mainIndex = index
+            if ITEMS[index] == "START" then
+                return Utility.ChangeState(handle, Leave("MenuStart"))
+            elseif ITEMS[index] == "KEY CONFIG" then
+                PlaySound("decide")
+                return Utility.ChangeState(handle, "MenuKeyConfig")
+            else
+                return Utility.ChangeState(handle, Leave("MenuExit"))
+            end
+        end
+        coroutine.yield()
+    end
+end
+
+function MenuStart(handle)
+    Utility.Wait(32)
+    Music.Stop()
+    Send("SceneChanger", "GAME", 0)
+    while true do
+        coroutine.yield()
+    end
+end
+
+function MenuExit(handle)
+    Utility.Wait(32)
+    Menu.exit = 1
+    while true do
+        coroutine.yield()
+    end
+end
+
+local function ShowConfig(index, waiting)
+    Utility.Text("KEY CONFIG", 640, 80, 3, Utility.WHITE, 2)
+    for i, row in ipairs(CONFIG_ROWS) do
+        local y = CONFIG_Y + (i - 1) * CONFIG_GAP
+        local color = Utility.WHITE
+        if i == index then
+            color = Vector4(1, 0.9, 0.4, 1)
+        end
+        Utility.Text(row[1], 360, y, 1.5, color, 0)
+        if row[2] ~= nil then
+            Utility.Text(PadName(GetKeyConfig(row[2])), 700, y, 1.5, color, 0)
+            Utility.Text("KEY " .. KeyName(GetKeyboardConfig(row[2])), 880, y, 1.5, color, 0)
+        end
+    end
+    PlaceCursor(320, CONFIG_Y + (index - 1) * CONFIG_GAP, 760)
+    if waiting then
+        Utility.Text("PRESS A KEY OR A PAD BUTTON", 640, 640, 1.5, Vector4(1, 0.9, 0.4, 1), 2)
+    else
+        Utility.Text("LEFT RIGHT: PAD BUTTON  DECIDE: NEW KEY  CANCEL: BACK", 640, 640, 1, Vector4(0.8, 0.85, 1, 1), 2)
+    end
+end
+
+-- Left and right step the pad button of the action; the assignment keeps each
+-- button to one action by exchanging it with the one that had it.
+local function StepPadButton(action)
+    local step = 0
+    if Utility.IsRepeated(GameInput.GAME_INPUT_LEFT) then
+        step = -1
+    elseif Utility.IsRepeated(GameInput.GAME_INPUT_RIGHT) then
+        step = 1
+    end
+    if step ~= 0 then
+        local button = PadButton(GetKeyConfig(action))
+        if button == 0 then
+            button = 1
+        else
+            button = (button - 1 + step) % PAD_BUTTONS + 1
+        end
+        SetKeyConfig(action, 2 ^ (button + 3))
+        PlaySound("cursor")
+    end
+end
+
+local function AnyKeyDown()
+    for _, code in ipairs(KEY_CODES) do
+        if GetKeyboardInput(code) then
+            return code
+        end
+    end
+    return nil
+end
+
+-- The lowest pad button held on pad 0, as its mask; nil for none.
+local function AnyPadButton()
+    local status = GetPadInputStatus()
+    for button = 1, PAD_BUTTONS do
+        local mask = 2 ^ (button + 3)
+        if math.floor(status / mask) % 2 == 1 then
+            return mask
+        end
+    end
+    return nil
+end
+
+function MenuKeyConfig(handle)
+    local index = 1
+    coroutine.yield()
+    while true do
+        ShowConfig(index, false)
+        index = Utility.StepCursor(index, #CONFIG_ROWS)
+        local row = CONFIG_ROWS[index]
+        if row[2] ~= nil then
+            StepPadButton(row[2])
+        end
+        if Utility.IsPressed(GameInput.GAME_INPUT_CANCEL) then
+            PlaySound("decide")
+            return Utility.ChangeState(handle, "MenuMain")
+        elseif Utility.IsPressed(GameInput.GAME_INPUT_DECIDE) then
+            PlaySound("decide")
+            if row[1] == "BACK" then
+                return Utility.ChangeState(handle, "MenuMain")
+            elseif row[1] == "DEFAULT" then
+                SetDefaultConfig()
+            else
+                -- Every key up first, or the decide key would be taken at once.
+                local frames = 0
+                while frames < KEY_WAIT_FRAMES and (AnyKeyDown() ~= nil or AnyPadButton() ~= nil) do
+                    frames = frames + 1
+                    ShowConfig(index, true)
+                    coroutine.yield()
+                end
+                while frames < KEY_WAIT_FRAMES do
+                    frames = frames + 1
+                    ShowConfig(index, true)
+                    local key = AnyKeyDown()
+                    local mask = AnyPadButton()
+                    if key ~= nil then
+                        SetKeyboardKeyConfig(row[2], key)
+                        break
+                    elseif mask ~= nil then
+                        SetKeyConfig(row[2], mask)
+                        break
+                    end
+                    coroutine.yield()
+                end
+                PlaySound("decide")
+                -- The new key would count as a press of whatever it now does.
+                Utility.WaitWhile(function()
+                    return AnyKeyDown() ~= nil or AnyPadButton() ~= nil
+                end, KEY_WAIT_FRAMES)
+            end
+        end
+        coroutine.yield()
+    end
+end

@@ -1,0 +1,150 @@
+-- Helpers every other script leans on: waiting inside state coroutines, input
+-- edges, random numbers, per-object data, 2D sprites, text and animations.
+Utility = {}
+
+Utility.SCREEN_WIDTH = 1280
+Utility.SCREEN_HEIGHT = 720
+
+-- Depths of the screen layers. The 2D sprites are drawn after the text, so a
+-- sprite that must stay under the text lies farther away than the text (-0.01);
+-- a nearer one covers what is drawn after it.
+Utility.LAYER_BACK = -0.5
+Utility.LAYER_PANEL = -0.3
+Utility.LAYER_GAUGE_FRAME = -0.25
+Utility.LAYER_GAUGE = -0.2
+Utility.LAYER_COVER = -0.05
+Utility.LAYER_FADE = 0.9
+
+Utility.WHITE = Vector4(1, 1, 1, 1)
+
+function Utility.Wait(frames)
+    for _ = 1, frames do
+        coroutine.yield()
+    end
+end
+
+-- Waits while the test holds, at most the given number of updates.
+function Utility.WaitWhile(test, frames)
+    local waited = 0
+    while test() and waited < frames do
+        waited = waited + 1
+        coroutine.yield()
+    end
+end
+
+function Utility.IsPressed(action)
+    return InputStateGetKeyFrame(action) == 1
+end
+
+function Utility.IsDown(action)
+    return InputStateGetKeyInput(action)
+end
+
+-- True on the first update of a press, then again and again while it is held.
+function Utility.IsRepeated(action)
+    local held = InputStateGetKeyFrame(action)
+    return held == 1 or (held > 20 and held % 6 == 0)
+end
+
+function Utility.Clamp(value, low, high)
+    if value < low then
+        return low
+    elseif value > high then
+        return high
+    end
+    return value
+end
+
+function Utility.Sign(value)
+    if value < 0 then
+        return -1
+    end
+    return 1
+end
+
+-- A whole number from low to high, both included, from the game's generator.
+function Utility.Random(low, high)
+    return low + GetRand() % (high - low + 1)
+end
+
+-- Script-side data of the objects of the current screen, by handle.
+local objectData = {}
+
+function Utility.Data(handle)
+    local data = objectData[handle]
+    if data == nil then
+        data = {}
+        objectData[handle] = data
+    end
+    return data
+end
+
+function Utility.Forget(handle)
+    objectData[handle] = nil
+end
+
+-- A new screen replaces the old one's objects, so their data goes too.
+function Utility.StartScreen()
+    objectData = {}
+end
+
+function Utility.Remove(handle)
+    Utility.Forget(handle)
+    SetExistence(handle, false)
+end
+
+-- A sprite in screen pixels whose top left corner stands at (x, y).
+function Utility.CreateSprite2D(textures, x, y, width, height, layer, drawPriority)
+    local handle = CreateGameObject(CreateGameObjectType.SPRITE_2D_OBJ, 0, drawPriority)
+    SpriteDrawObjectSetTextures(handle, textures)
+    SpriteDrawObjectSetVertexPositions(handle, Vector2(width, height))
+    SpriteDrawObjectSetOrigin(handle, Vector2(0, 0))
+    -- The screen's y grows downwards; without the mirror the image stands on its head.
+    SpriteDrawObjectSetReverseDrawingY(handle, true)
+    SetLocalPosition(handle, Vector3(x, y, layer))
+    return handle
+end
+
+function Utility.SetSpriteColor(handle, red, green, blue, alpha)
+    SpriteDrawObjectSetVertexColors(handle, Vector3(red, green, blue))
+    SpriteDrawObjectSetVertexAlpha(handle, alpha)
+end
+
+-- Text centred on (x, y) for alignment 2, ending there for 1, starting there
+-- for 0. The font knows the capital letters only.
+function Utility.Text(text, x, y, scale, color, alignment)
+    SpriteAlphanumericAddString(string.upper(text), 0, Vector2(x, y), Vector2(scale, scale), color or Utility.WHITE,
+        alignment or 0)
+end
+
+-- Restarts an animation of a SpriteStudio object from its first frame.
+function Utility.PlayAnimation(handle, name, loop)
+    SpriteStudioPlayerSetAnimation(handle, name)
+    SpriteStudioPlayerSetCurrentFrame(handle, 0)
+    SpriteStudioPlayerSetLoop(handle, loop)
+    SpriteStudioPlayerPlay(handle)
+end
+
+function Utility.Face(handle, direction)
+    SpriteStudioPlayerSetReverseDrawingX(handle, direction < 0)
+end
+
+function Utility.Position(handle)
+    return GetLocalPosition(handle)
+end
+
+function Utility.ChangeState(handle, state)
+    ChangeState(handle, state, "", "")
+end
+
+-- Menus: the index after a step up or down, wrapping round.
+function Utility.StepCursor(index, count)
+    if Utility.IsRepeated(GameInput.GAME_INPUT_UP) then
+        PlaySound("cursor")
+        return (index + count - 2) % count + 1
+    elseif Utility.IsRepeated(GameInput.GAME_INPUT_DOWN) then
+        PlaySound("cursor")
+        return index % count + 1
+    end
+    return index
+end
