@@ -303,3 +303,36 @@ TEST_F(GlobalDrawersTest, ManagerKeepsAnExistingResourceManagerAndClearsItAtTheE
     EXPECT_EQ(Global::g_resource_manager, nullptr);
     g_global_data_manager = first;
 }
+
+// The instancing form draws a frame's sprites with the first one's texture and
+// blend state, and binds nothing for an empty queue. More than 512 sprites
+// (the store's first room) all draw from where they were queued.
+TEST_F(GlobalDrawersTest, InstancingDrawerBatchesWithTheFirstTexture) {
+    GameDraw::C_InstancingSpriteDrawer& particles = *Drawers().m_particle_drawer;
+    particles.Clear();
+    StartGpuCallLog();
+    particles.Draw();
+    EXPECT_TRUE(StopGpuCallLog().empty());
+
+    const TextureHandlePtr first = MakeWhiteTexture(1);
+    const TextureHandlePtr second = MakeWhiteTexture(2);
+    // 600 sprites off screen, then one green one at the centre.
+    for (int i = 0; i < 600; ++i) {
+        particles.Add(Sprite(5000.0f, 5000.0f, 10, i == 0 ? first : second, {1, 0, 0, 1}));
+    }
+    particles.Add(Sprite(0, 0, 100, second, {0, 1, 0, 1}));
+    Clear(0, 0, 0);
+    particles.BindRenderState();
+    StartGpuCallLog();
+    particles.Draw();
+    const std::vector<S_GpuCall> calls = StopGpuCallLog();
+    int views = 0;
+    std::vector<std::uint32_t> index_counts;
+    for (const S_GpuCall& call : calls) {
+        if (call.m_call == CALL_PS_SET_SHADER_RESOURCE) ++views;
+        if (call.m_call == CALL_DRAW_INDEXED) index_counts.push_back(call.m_args[0]);
+    }
+    EXPECT_EQ(views, 1);
+    EXPECT_EQ(index_counts, (std::vector<std::uint32_t>{601 * 6}));
+    ExpectNear(ReadFrame(), 640, 360, 0, 255, 0, "the 601st sprite");
+}
