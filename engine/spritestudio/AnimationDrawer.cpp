@@ -75,7 +75,10 @@ void C_AnimationDrawer::Draw() {
 }
 
 void C_AnimationDrawer::DrawRequest(const S_DrawRequest& request) {
-    if (request.m_parts == nullptr || request.m_ss_data == nullptr) return;
+    if (request.m_parts == nullptr || request.m_ss_data == nullptr || request.m_position == nullptr ||
+        request.m_scale == nullptr) {
+        return;
+    }
     const PartMap& parts = *request.m_parts;
     const Vector<S_CellData>& cells = request.m_ss_data->m_cells;
     C_GpuContext* context = ImmediateContext();
