@@ -26,7 +26,7 @@ const S_RegistrationGroup kGroups[] = {
     {"EnemySetHitPlayerAttackState ... CallPlayerDefenseDetection (enemy, player)", nullptr},
     {"ScriptObjectSetDrawFunction, ScriptObjectSetMessageProcessFunction", nullptr},
     {"CreateGameObject", nullptr},
-    {"CreateGeneralParticle, SpriteAlphanumericAddString, CreateDamageFontEffect", nullptr},
+    {"CreateGeneralParticle, SpriteAlphanumericAddString, CreateDamageFontEffect", &BindEffectFunctions},
     {"DebugDrawAddStringUTF8", &BindDebugText},
     {"GameDataAddScore ... GameDataInsertRanking (game data)", &BindGameDataFunctions},
     {"GameInput ... CreateGameObjectType (enumerations)", &BindEnumerations},

@@ -75,7 +75,7 @@ const S_ExpectedGroup kExpected[] = {
      "CallPlayerDefenseDetection"},
     {false, false, "ScriptObjectSetDrawFunction ScriptObjectSetMessageProcessFunction"},
     {false, false, "CreateGameObject"},
-    {false, false, "CreateGeneralParticle SpriteAlphanumericAddString CreateDamageFontEffect"},
+    {true, false, "CreateGeneralParticle SpriteAlphanumericAddString CreateDamageFontEffect"},
     {true, false, "DebugDrawAddStringUTF8"},
     {true, false,
      "GameDataAddScore GameDataGetScore GameDataSetMaxCombo GameDataGetMaxCombo GameDataAddPlayFrame "
