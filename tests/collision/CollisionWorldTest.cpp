@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collision/CollisionFixture.h"
+#include "game/object/TestObstacle.h"
 #include "game/task/TaskManager.h"
 
 using namespace Game::Collision;
@@ -42,6 +43,15 @@ int ClearColliders(lua_State* state) {
     if (C_Object* object = FindObject(static_cast<ObjectHandle>(luaL_checknumber(state, 1)))) {
         object->m_colliders.clear();
         object->m_terrain_colliders.clear();
+    }
+    return 0;
+}
+
+// Sets the input force of the object named by the handle, as a script does.
+int SetInputForce(lua_State* state) {
+    if (C_Object* object = FindObject(static_cast<ObjectHandle>(luaL_checknumber(state, 1)))) {
+        object->m_input_force = C_Object::Vector3(static_cast<float>(luaL_checknumber(state, 2)),
+                                                  static_cast<float>(luaL_checknumber(state, 3)), 0.0f);
     }
     return 0;
 }
@@ -342,4 +352,24 @@ TEST_F(CollisionWorldTest, HostileTransformsNeverBreakThePass) {
         }
     }
     EXPECT_EQ(passes, 32);
+}
+
+TEST_F(CollisionWorldTest, ThePlayerFallsOntoTheStageFloorAndStopsAtItsWalls) {
+    // The player's script walks it left every step.
+    lua_register(L(), "SetInputForce", &SetInputForce);
+    Run("function Walk(h) SetInputForce(h, -9, 0) end");
+    auto stage = MakeTestObstacle();
+    TestObjectPtr player = MakeBody(PLAYER, -1900, 300);
+    AddBox(*player, {-30, 0, 30, 140}, ENEMY | OBSTACLE);
+    player->m_is_gravity_effect = true;
+    Run(("AddResidentState(" + HandleText(*player) + ", 'Walk', 0)").c_str());
+    Game::Task::TaskList tasks = Tasks({player});
+    tasks.push_back(Orvin::Utility::MakeShared<Game::Task::C_Task>(stage, 0.0f, 0.0f));
+    for (int frame = 0; frame < 60; ++frame) {
+        StepObject(*player, true);
+        m_world->RunCollisionPass(tasks);
+    }
+    EXPECT_NEAR(player->m_local_position.m_x, -2000.0f + 30.0f + 0.001f, 1e-3f);
+    EXPECT_NEAR(player->m_local_position.m_y, -199.999f, 1e-3f);
+    EXPECT_EQ(player->m_contact_flags, static_cast<std::uint32_t>(CONTACT_FLAG_GROUND | CONTACT_FLAG_LEFT));
 }
