@@ -12,8 +12,8 @@ Orvin::Math::S_Vector4<float> GravityVector = kDefaultGravity;
 
 namespace {
 
-// What the last step actually moved the object by through its velocities:
-// the external influence counts only while it takes part in the step.
+// What a step moves the object by through its velocities: the external
+// influence counts only while it takes part in the step.
 Vector3 StepVelocity(const Object::C_Object& object) {
     const Vector3 external = object.m_is_external_influence ? object.m_external_influence : Vector3(0.0f, 0.0f, 0.0f);
     return object.m_input_force + external;
@@ -35,8 +35,7 @@ void AddGravity(Object::C_Object& object) {
 }
 
 void IntegrateObjectMovement(Object::C_Object& object) {
-    const Vector3 external = object.m_is_external_influence ? object.m_external_influence : Vector3(0.0f, 0.0f, 0.0f);
-    object.m_local_position = object.m_local_position + ((external + object.m_input_force) + object.m_push_displacement);
+    object.m_local_position = object.m_local_position + (StepVelocity(object) + object.m_push_displacement);
     object.m_last_push_displacement = object.m_push_displacement;
     object.m_push_displacement = Vector3(0.0f, 0.0f, 0.0f);
 }
