@@ -100,15 +100,26 @@ TEST_F(RootSceneTest, StartsTheGameAndEndsItInOrder) {
     EXPECT_FALSE(C_MessageManager::GetInstance().IsInitialized());
 }
 
-// A scene request caused by a message takes effect at the start of the next frame.
-TEST_F(RootSceneTest, MessageToTheSceneChangerChangesTheScenesNextFrame) {
+// A scene request caused by a message takes effect at the start of the next
+// frame. The logo places figures in screen pixels; from the menu on, 2D sprites
+// and text are point-sampled and wrap.
+TEST_F(RootSceneTest, LogoHandsOverToTheMenuTheFrameAfterItEnds) {
     StartGame("function GetLogoSceneEndFlag() return true end\n");
+    const auto* drawers = Game::Global::g_global_data_manager;
+    const auto linear_sampler = drawers->m_sprite_drawer_2d->m_sampler;
     ASSERT_EQ(Frame(), 0);  // the logo starts, answers true, sends "MENU"; the root delivers it
     EXPECT_NE(dynamic_cast<C_LogoScene*>(TopScene()), nullptr);
     EXPECT_EQ(g_scene_manager->GetRequestCount(), 1u);
+    const auto screen = Game::Global::C_GlobalDrawers::ScreenProjection();
+    EXPECT_EQ(std::memcmp(&drawers->m_animation_drawer->m_projection, &screen, sizeof(screen)), 0);
+    EXPECT_EQ(drawers->m_sprite_drawer_2d->m_sampler, linear_sampler);
+
     ASSERT_EQ(Frame(), 0);
     EXPECT_NE(dynamic_cast<C_MenuScene*>(TopScene()), nullptr);
     EXPECT_EQ(g_scene_manager->GetSceneCount(), 2u);
+    EXPECT_NE(drawers->m_sprite_drawer_2d->m_sampler, linear_sampler);
+    EXPECT_EQ(drawers->m_alphanumeric->m_sprite_drawer.m_sampler, drawers->m_sprite_drawer_2d->m_sampler);
+    EXPECT_EQ(drawers->m_sprite_drawer_3d->m_sampler, linear_sampler);
 }
 
 }  // namespace
