@@ -8,6 +8,7 @@
 #include "game/input/GameInputConfig.h"
 #include "game/message/MessageManager.h"
 #include "game/object/GameCamera.h"
+#include "game/object/ModelDrawObject.h"
 #include "game/object/TestObstacle.h"
 #include "game/scene/ScreenScenes.h"
 #include "game/state/LuaCall.h"
@@ -59,7 +60,17 @@ void C_GameScene::CreateStageObjects() {
 // The player lands in the scene on top, which is this one while it initialises.
 void C_GameScene::CreatePlayer() { g_player = 0; }
 
-void C_GameScene::CreateBackground() {}
+// Three pieces side by side, each with a model of its own, standing on the floor.
+void C_GameScene::CreateBackground() {
+    Global::C_GlobalDataManager* drawers = Drawers();
+    for (int i = -1; i <= 1; ++i) {
+        const auto piece = Orvin::Utility::MakeShared<Object::C_ModelDrawObject>();
+        piece->m_local_position = Object::C_Object::Vector3(kBackgroundSpacing * static_cast<float>(i), kFloorTop, 0.0f);
+        piece->m_model = Orvin::Resource::ModelManager::LoadBackgroundModel();
+        piece->m_list_drawer = drawers != nullptr ? drawers->m_model_list_drawer.Get() : nullptr;
+        m_task_manager.AddTask(piece, 0.0f, 0.0f);
+    }
+}
 
 void C_GameScene::InitializeCollisionWorld() {
     SetUpSceneCollisionWorld(m_collision_world, m_task_manager);

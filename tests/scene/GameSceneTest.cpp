@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/input/Gamepad.h"
 #include "game/collision/Box2DCollider.h"
@@ -8,6 +9,7 @@
 #include "game/global/GlobalDataManager.h"
 #include "game/message/MessageManager.h"
 #include "game/object/GameCamera.h"
+#include "game/object/ModelDrawObject.h"
 #include "game/object/TestObstacle.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/ScreenScenes.h"
@@ -77,6 +79,23 @@ TEST_F(GameSceneTest, StageBuildsItsBoundsCameraGravityAndViews) {
         EXPECT_EQ(box->m_rect.m_max_x, bounds[i].m_max_x) << i;
         EXPECT_EQ(box->m_rect.m_max_y, bounds[i].m_max_y) << i;
     }
+
+    // The background: three pieces 2048 apart on the floor, each its own model
+    // load, drawn through the model list.
+    std::vector<const Game::Object::C_ModelDrawObject*> pieces;
+    for (const auto& task : m_stage->GetTaskManager().GetTasks()) {
+        if (task->m_object->IsKindOf(Game::Object::C_ModelDrawObject::s_rtti)) {
+            pieces.push_back(static_cast<const Game::Object::C_ModelDrawObject*>(task->m_object.Get()));
+        }
+    }
+    ASSERT_EQ(pieces.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pieces[i]->m_local_position.m_x, 2048.0f * (static_cast<float>(i) - 1.0f));
+        EXPECT_EQ(pieces[i]->m_local_position.m_y, -200.0f);
+        EXPECT_TRUE(pieces[i]->m_model);
+        EXPECT_EQ(pieces[i]->m_list_drawer, Game::Global::g_global_data_manager->m_model_list_drawer.Get());
+    }
+    EXPECT_NE(pieces[0]->m_model, pieces[1]->m_model);
 
     EXPECT_EQ(Game::Collision::GravityVector.m_y, -2.5f);
     EXPECT_EQ(Game::Collision::GravityVector.m_w, 35.0f);
