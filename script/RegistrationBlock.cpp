@@ -25,7 +25,7 @@ const S_RegistrationGroup kGroups[] = {
     {"SpriteDrawObjectSetTextures, SpriteDrawObjectSetAlphanumericTexture", nullptr},
     {"EnemySetHitPlayerAttackState ... CallPlayerDefenseDetection (enemy, player)", nullptr},
     {"ScriptObjectSetDrawFunction, ScriptObjectSetMessageProcessFunction", nullptr},
-    {"CreateGameObject", nullptr},
+    {"CreateGameObject", &BindObjectFactory},
     {"CreateGeneralParticle, SpriteAlphanumericAddString, CreateDamageFontEffect", &BindEffectFunctions},
     {"DebugDrawAddStringUTF8", &BindDebugText},
     {"GameDataAddScore ... GameDataInsertRanking (game data)", &BindGameDataFunctions},

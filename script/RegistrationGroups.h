@@ -14,6 +14,7 @@ luabind::scope BindGetRand();               // GetRand
 luabind::scope BindDebugText();             // DebugDrawAddStringUTF8
 luabind::scope BindGameDataFunctions();     // GameDataAddScore ... GameDataInsertRanking
 luabind::scope BindObjectFunctions();      // GetId ... EnableParentTransform
+luabind::scope BindObjectFactory();        // CreateGameObject
 luabind::scope BindEffectFunctions();       // CreateGeneralParticle ... CreateDamageFontEffect
 luabind::scope BindEnumerations();         // GameInput ... CreateGameObjectType
 luabind::scope BindMessageFunctions();     // Send, SendToChilds

@@ -74,7 +74,7 @@ const S_ExpectedGroup kExpected[] = {
      "PlayerGetDamageExternalInfulence PlayerSetLife PlayerGetLife PlayerSetMaxLife PlayerGetMaxLife "
      "CallPlayerDefenseDetection"},
     {false, false, "ScriptObjectSetDrawFunction ScriptObjectSetMessageProcessFunction"},
-    {false, false, "CreateGameObject"},
+    {true, false, "CreateGameObject"},
     {true, false, "CreateGeneralParticle SpriteAlphanumericAddString CreateDamageFontEffect"},
     {true, false, "DebugDrawAddStringUTF8"},
     {true, false,

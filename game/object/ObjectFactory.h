@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/object/Object.h"
+
+namespace Game::Object::Factory {
+
+// The kinds of object the scripts make ("CreateGameObjectType").
+enum eCreateGameObjectType : std::int32_t {
+    PLAYER = 0,
+    ENEMY = 1,
+    SPRITE_3D_OBJ = 2,
+    SPRITE_2D_OBJ = 3,
+    PARTICLE_SPRITE_3D_OBJ = 4,
+    SPRITE_STUDIO_OBJ = 5,
+    SCRIPT_OBJ = 6,
+};
+
+// Makes an object of the kind with its drawer and adds it as a task of the scene
+// on top of the stack; it joins at that task manager's next update. The new
+// object's handle, or 0 when nothing was made: a value outside the kinds, a kind
+// not built into this game yet, or no scene to hold it (no scene manager, or an
+// empty stack, as while the first script files run).
+ObjectHandle CreateGameObject(eCreateGameObjectType type, float update_priority, float draw_priority);
+
+}  // namespace Game::Object::Factory

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/memory/Allocator.h"
+#include "engine/utility/SharedPtr.h"
+#include "game/object/Object.h"
+
+namespace Game::Object {
+
+// A game object with no drawing or behaviour of its own: its states are the
+// scripts', its physics step moves it without gravity, and it draws and takes
+// messages through global Lua functions named by the scripts (empty: none).
+class C_ScriptObject : public C_Object {
+    TALVIRA_RTTI(C_ScriptObject, C_Object)
+
+public:
+    C_ScriptObject() = default;
+
+    void Update() override;
+    // Calls the draw function with the object's handle.
+    void Draw() override;
+    // Calls the message function with (sender id, type, message), not the handle.
+    void MessageProcess(const Orvin::String& from, eType type, const Orvin::String& message) override;
+
+    Orvin::String m_draw_function;
+    Orvin::String m_message_process_function;
+};
+
+// One pool block for the control block and the object; count 1 on return.
+Orvin::Utility::C_SharedPtr<C_ScriptObject> MakeScriptObject();
+
+}  // namespace Game::Object
