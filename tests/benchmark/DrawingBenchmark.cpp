@@ -17,6 +17,8 @@
 #include "engine/spritestudio/PartGeometry.h"
 #include "game/global/GlobalDataManager.h"
 #include "game/global/ResourceManager.h"
+#include "game/object/Effects.h"
+#include "game/scene/SceneManager.h"
 #include "platform/gpu/GpuSwapChain.h"
 #include "platform/gpu/GpuTestWindow.h"
 #include "support/TextureHandleSupport.h"
@@ -37,6 +39,15 @@ constexpr int kFigures = 1000;
 constexpr int kPartsPerFigure = 8;
 constexpr int kWarmUpFrames = 10;
 constexpr int kMeasuredFrames = 60;
+
+// The one scene that holds the particles.
+class C_BenchmarkScene : public Game::Scene::C_BaseScene {
+public:
+    bool Initialize() override { return true; }
+    int Update() override { return 0; }
+    void Draw() override {}
+    void Finalize() override {}
+};
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -151,6 +162,9 @@ int main() {
         return 1;
     }
     D3D11::CreateRenderStates();
+    Game::Scene::C_SceneManager* scenes = Memory::NewInPool<Game::Scene::C_SceneManager>();
+    Game::Scene::g_scene_manager_ptr = scenes;
+    scenes->PushRootScene(Memory::NewInPool<C_BenchmarkScene>());
     Global::C_GlobalDataManager::Create(Global::g_global_data_manager);
     Global::g_resource_manager->Start();
     Global::g_global_data_manager->CreateDrawers();
@@ -172,6 +186,24 @@ int main() {
                 Math::S_Vector3<float>(static_cast<float>(i % 40) * 20.0f - 400.0f, static_cast<float>(i / 40) * 20.0f - 250.0f, 0.0f);
         }
 
+        // Particles that live through the whole run, spread over the view.
+        Game::Task::C_TaskManager& tasks = scenes->GetTopScene()->GetTaskManager();
+        for (int i = 0; i < kParticles; ++i) {
+            Game::Object::S_ParticleSettings settings;
+            settings.m_velocity = Math::S_Vector2<float>(0.1f, 0.05f);
+            settings.m_size = Math::S_Vector2<float>(8.0f, 8.0f);
+            settings.m_size_growth = Math::S_Vector2<float>(0.01f, 0.01f);
+            settings.m_spin_degrees = 3.0f;
+            settings.m_alpha = 255;
+            settings.m_alpha_step = 0;
+            settings.m_life = 1000000;
+            const auto handle = Game::Object::CreateGeneralParticle(settings, drawers.m_particle_drawer.Get());
+            auto* particle = Game::Object::FindObjectOfKind<Game::Object::C_SpriteDrawObject>(handle);
+            particle->SetTextures(&texture, 1);
+            particle->m_local_position = Math::S_Vector3<float>(static_cast<float>(i % 100) * 8.0f - 400.0f,
+                                                                static_cast<float>(i / 100) * 8.0f - 200.0f, 0.0f);
+        }
+
         S_Timer queue_quads, queue_particles, queue_figures;
         S_Timer flush_3d, flush_2d, flush_particles, flush_figures;
         for (int frame = 0; frame < kWarmUpFrames + kMeasuredFrames; ++frame) {
@@ -190,11 +222,8 @@ int main() {
                 }
             });
             queue_particles.Time([&] {
-                for (int i = 0; i < kParticles; ++i) {
-                    drawers.m_particle_drawer->Add(Quad(static_cast<float>(i % 100) * 8.0f - 400.0f,
-                                                        static_cast<float>(i / 100) * 8.0f - 200.0f,
-                                                        angle + static_cast<float>(i) * 0.01f, texture));
-                }
+                tasks.Update();
+                tasks.Draw();
             });
             queue_figures.Time([&] {
                 for (auto& player : players) {
@@ -223,7 +252,7 @@ int main() {
         std::printf("CPU ms a frame, mean of %d frames (after %d to warm up):\n", kMeasuredFrames, kWarmUpFrames);
         std::printf("  %d quads (3D and 2D sprite drawers): queue %.3f, flush 3D %.3f + 2D %.3f\n", kQuads,
                     queue_quads.PerFrame(), flush_3d.PerFrame(), flush_2d.PerFrame());
-        std::printf("  %d particles (instancing drawer):     queue %.3f, flush %.3f\n", kParticles,
+        std::printf("  %d particles (instancing drawer):     update and queue %.3f, flush %.3f\n", kParticles,
                     queue_particles.PerFrame(), flush_particles.PerFrame());
         std::printf("  %d figures x %d parts (animation):  update and queue %.3f, flush %.3f\n", kFigures,
                     kPartsPerFigure, queue_figures.PerFrame(), flush_figures.PerFrame());
@@ -232,6 +261,9 @@ int main() {
     }
     Global::g_resource_manager->Clear();
     Global::C_GlobalDataManager::Destroy(Global::g_global_data_manager);
+    scenes->Finalize();
+    Utility::S_DefaultDeleter<Game::Scene::C_SceneManager>()(scenes);
+    Game::Scene::g_scene_manager_ptr = nullptr;
     D3D11::ReleaseRenderStates();
     D3D11::FinalizeDevice();
     Platform::Gpu::DestroyGpuTestWindow(window);
