@@ -21,6 +21,7 @@
 #include "game/scene/SceneManager.h"
 #include "platform/gpu/GpuSwapChain.h"
 #include "platform/gpu/GpuTestWindow.h"
+#include "support/PlainScene.h"
 #include "support/TextureHandleSupport.h"
 #include "tools/ssdata/SSDataWriter.h"
 
@@ -39,15 +40,6 @@ constexpr int kFigures = 1000;
 constexpr int kPartsPerFigure = 8;
 constexpr int kWarmUpFrames = 10;
 constexpr int kMeasuredFrames = 60;
-
-// The one scene that holds the particles.
-class C_BenchmarkScene : public Game::Scene::C_BaseScene {
-public:
-    bool Initialize() override { return true; }
-    int Update() override { return 0; }
-    void Draw() override {}
-    void Finalize() override {}
-};
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -164,7 +156,7 @@ int main() {
     D3D11::CreateRenderStates();
     Game::Scene::C_SceneManager* scenes = Memory::NewInPool<Game::Scene::C_SceneManager>();
     Game::Scene::g_scene_manager_ptr = scenes;
-    scenes->PushRootScene(Memory::NewInPool<C_BenchmarkScene>());
+    scenes->PushRootScene(Memory::NewInPool<C_PlainDrawingScene>());
     Global::C_GlobalDataManager::Create(Global::g_global_data_manager);
     Global::g_resource_manager->Start();
     Global::g_global_data_manager->CreateDrawers();

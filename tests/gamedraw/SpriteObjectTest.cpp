@@ -11,6 +11,7 @@
 #include "game/object/ModelDrawObject.h"
 #include "game/object/SpriteDrawObject.h"
 #include "game/scene/SceneManager.h"
+#include "support/PlainScene.h"
 #include "support/PoolFixture.h"
 
 using namespace Game;
@@ -32,14 +33,6 @@ public:
 };
 
 TextureHandlePtr MakeTexture() { return Orvin::Utility::MakeShared<C_TextureHandle>(); }
-
-class C_EmptyScene : public Scene::C_BaseScene {
-public:
-    bool Initialize() override { return true; }
-    int Update() override { return 0; }
-    void Draw() override {}
-    void Finalize() override {}
-};
 
 class SpriteObjectTest : public PoolFixture {
 protected:
@@ -182,7 +175,7 @@ protected:
         PoolFixture::SetUp();
         m_manager.emplace();
         Scene::g_scene_manager_ptr = &*m_manager;
-        m_manager->PushRootScene(Orvin::Memory::NewInPool<C_EmptyScene>());
+        m_manager->PushRootScene(Orvin::Memory::NewInPool<C_PlainDrawingScene>());
         m_font.emplace();
         for (auto& glyph : m_font->m_glyphs) glyph = MakeTexture();
     }

@@ -11,6 +11,7 @@
 #include "game/global/ResourceManager.h"
 #include "game/scene/SceneManager.h"
 #include "support/DeviceFixture.h"
+#include "support/PlainScene.h"
 #include "support/TextureHandleSupport.h"
 
 using namespace Orvin;
@@ -28,21 +29,6 @@ namespace {
 
 bool SameBits(const Math::S_Matrix4x4& a, const Math::S_Matrix4x4& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 
-// A scene whose drawing is whatever the test gives it.
-class C_TestScene : public Scene::C_BaseScene {
-public:
-    explicit C_TestScene(std::function<void()> draw) : m_draw(std::move(draw)) {}
-    bool Initialize() override { return true; }
-    int Update() override { return 0; }
-    void Draw() override {
-        if (m_draw) m_draw();
-    }
-    void Finalize() override {}
-
-private:
-    std::function<void()> m_draw;
-};
-
 // The global data manager with its default shaders and drawers, its passes on a
 // scene manager whose one scene draws what the test queues.
 class GlobalDrawersTest : public DeviceFixture {
@@ -51,7 +37,7 @@ protected:
         DeviceFixture::SetUp();
         m_manager = Memory::NewInPool<Scene::C_SceneManager>();
         Scene::g_scene_manager_ptr = m_manager;
-        m_manager->PushRootScene(Memory::NewInPool<C_TestScene>([this] {
+        m_manager->PushRootScene(Memory::NewInPool<C_PlainDrawingScene>([this] {
             if (m_draw) m_draw();
         }));
         C_GlobalDataManager::Create(g_global_data_manager);

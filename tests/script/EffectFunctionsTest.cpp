@@ -7,18 +7,11 @@
 #include "game/scene/SceneManager.h"
 #include "script/RegistrationGroups.h"
 #include "support/LuaStateFixture.h"
+#include "support/PlainScene.h"
 
 using namespace Game;
 
 namespace {
-
-class C_EmptyScene : public Scene::C_BaseScene {
-public:
-    bool Initialize() override { return true; }
-    int Update() override { return 0; }
-    void Draw() override {}
-    void Finalize() override {}
-};
 
 // The effect functions over a global data manager whose drawers are made
 // without a device (they then draw nothing), with one scene to hold objects.
@@ -40,7 +33,7 @@ protected:
     void MakeDrawersAndScene() {
         m_manager.emplace();
         Scene::g_scene_manager_ptr = &*m_manager;
-        m_manager->PushRootScene(Orvin::Memory::NewInPool<C_EmptyScene>());
+        m_manager->PushRootScene(Orvin::Memory::NewInPool<C_PlainDrawingScene>());
         Global::C_GlobalDataManager::Create(Global::g_global_data_manager);
         Global::g_global_data_manager->CreateDrawers();
     }
