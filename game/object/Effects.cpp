@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "game/collision/Physics.h"
-#include "game/scene/SceneManager.h"
+#include "game/object/ObjectFactory.h"
+#include "game/task/TaskManager.h"
 
 namespace Game::Object {
 
@@ -12,13 +13,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr std::int32_t kDigitLastFrame = 45;
 constexpr std::int32_t kDigitFadeStart = 30;
-
-// The top scene's task manager; null when there is no scene to hold objects.
-Task::C_TaskManager* TopTaskManager() {
-    Scene::C_SceneManager* manager = Scene::g_scene_manager_ptr;
-    Scene::C_BaseScene* scene = manager != nullptr ? manager->GetTopScene() : nullptr;
-    return scene != nullptr ? &scene->GetTaskManager() : nullptr;
-}
 
 void SetCornerAlpha(C_SpriteDrawObject& sprite, float alpha) {
     for (auto& vertex : sprite.m_vertices) vertex.m_color.m_w = alpha;
@@ -62,7 +56,7 @@ Orvin::Utility::C_SharedPtr<C_GeneralParticle> MakeGeneralParticle() {
 Orvin::Utility::C_SharedPtr<C_DamageFont> MakeDamageFont() { return Orvin::Utility::MakeShared<C_DamageFont>(); }
 
 ObjectHandle CreateGeneralParticle(const S_ParticleSettings& settings, Draw::IC_SpriteDrawer* drawer) {
-    Task::C_TaskManager* tasks = TopTaskManager();
+    Task::C_TaskManager* tasks = Factory::GetTopTaskManager();
     if (tasks == nullptr) return 0;
     auto particle = MakeGeneralParticle();
     particle->m_velocity = settings.m_velocity;
@@ -80,7 +74,7 @@ ObjectHandle CreateGeneralParticle(const S_ParticleSettings& settings, Draw::IC_
 void CreateDamageFontEffect(std::int32_t x, std::int32_t y, std::int32_t value,
                             const Orvin::Math::S_Vector3<float>& color, Draw::IC_SpriteDrawer* drawer,
                             const Draw::C_SpriteAlphanumeric* font) {
-    Task::C_TaskManager* tasks = TopTaskManager();
+    Task::C_TaskManager* tasks = Factory::GetTopTaskManager();
     if (tasks == nullptr) return;
     const float k = value >= 1000 ? 2.0f : 1.0f;
     const float side = 24.0f * k;

@@ -1,40 +1,72 @@
 #include "game/object/ObjectFactory.h"
 
-#include "engine/utility/SharedPtr.h"
+#include "game/global/GlobalDataManager.h"
 #include "game/object/ScriptObject.h"
+#include "game/object/SpriteDrawObject.h"
 #include "game/scene/SceneManager.h"
+
+namespace Game::Object {
+
+Orvin::Utility::C_SharedPtr<C_ScriptObject> MakeScriptObject() { return Orvin::Utility::MakeShared<C_ScriptObject>(); }
+
+Orvin::Utility::C_SharedPtr<C_SpriteDrawObject> MakeSpriteDrawObject() {
+    return Orvin::Utility::MakeShared<C_SpriteDrawObject>();
+}
+
+}  // namespace Game::Object
 
 namespace Game::Object::Factory {
 
 namespace {
 
-// The new object of the kind with its drawer, or none.
-Orvin::Utility::C_SharedPtr<C_Object> MakeObject(eCreateGameObjectType type) {
+using ObjectPtr = Orvin::Utility::C_SharedPtr<C_Object>;
+
+// A sprite object drawn by one of the shared drawers; none while the drawers
+// are not made (it then draws nothing).
+template <class Drawer>
+ObjectPtr MakeSprite(Global::C_GlobalDrawers::Owned<Drawer> Global::C_GlobalDrawers::*drawer) {
+    const Orvin::Utility::C_SharedPtr<C_SpriteDrawObject> sprite = MakeSpriteDrawObject();
+    const Global::C_GlobalDataManager* manager = Global::g_global_data_manager;
+    if (manager != nullptr) sprite->m_drawer = (manager->*drawer).Get();
+    return sprite;
+}
+
+// The new object of the kind with its drawer; none for a value outside the
+// kinds and for kinds whose classes this game does not hold.
+ObjectPtr MakeObject(eCreateGameObjectType type) {
     switch (type) {
+        case SPRITE_3D_OBJ:
+            return MakeSprite(&Global::C_GlobalDrawers::m_sprite_drawer_3d);
+        case SPRITE_2D_OBJ:
+            return MakeSprite(&Global::C_GlobalDrawers::m_sprite_drawer_2d);
+        case PARTICLE_SPRITE_3D_OBJ:
+            return MakeSprite(&Global::C_GlobalDrawers::m_particle_drawer);
         case SCRIPT_OBJ:
             return MakeScriptObject();
         case PLAYER:
         case ENEMY:
-        case SPRITE_3D_OBJ:
-        case SPRITE_2D_OBJ:
-        case PARTICLE_SPRITE_3D_OBJ:
         case SPRITE_STUDIO_OBJ:
             break;
     }
-    return Orvin::Utility::C_SharedPtr<C_Object>();
+    return ObjectPtr();
 }
 
 }  // namespace
 
-ObjectHandle CreateGameObject(eCreateGameObjectType type, float update_priority, float draw_priority) {
-    // The scene is looked for first, so that nothing is made (no player set-up
-    // runs its Lua) for an object that no scene would hold.
+Task::C_TaskManager* GetTopTaskManager() {
     Scene::C_SceneManager* manager = Scene::g_scene_manager_ptr;
     Scene::C_BaseScene* scene = manager != nullptr ? manager->GetTopScene() : nullptr;
-    if (scene == nullptr) return 0;
-    const Orvin::Utility::C_SharedPtr<C_Object> object = MakeObject(type);
+    return scene != nullptr ? &scene->GetTaskManager() : nullptr;
+}
+
+ObjectHandle CreateGameObject(eCreateGameObjectType type, float update_priority, float draw_priority) {
+    // The scene is looked for first, so that nothing is made (no constructor
+    // runs its Lua) for an object that no scene would hold.
+    Task::C_TaskManager* tasks = GetTopTaskManager();
+    if (tasks == nullptr) return 0;
+    const ObjectPtr object = MakeObject(type);
     if (object.IsEmpty()) return 0;
-    scene->GetTaskManager().AddTask(object, update_priority, draw_priority);
+    tasks->AddTask(object, update_priority, draw_priority);
     return object->GetHandle();
 }
 

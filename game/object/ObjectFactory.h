@@ -2,7 +2,24 @@
 
 #include <cstdint>
 
+#include "engine/utility/SharedPtr.h"
 #include "game/object/Object.h"
+
+namespace Game::Task {
+class C_TaskManager;
+}
+
+namespace Game::Object {
+
+class C_ScriptObject;
+class C_SpriteDrawObject;
+
+// One pool block for the control block and the object, made with its default
+// constructor; count 1 on return.
+Orvin::Utility::C_SharedPtr<C_ScriptObject> MakeScriptObject();
+Orvin::Utility::C_SharedPtr<C_SpriteDrawObject> MakeSpriteDrawObject();
+
+}  // namespace Game::Object
 
 namespace Game::Object::Factory {
 
@@ -23,5 +40,9 @@ enum eCreateGameObjectType : std::int32_t {
 // not built into this game yet, or no scene to hold it (no scene manager, or an
 // empty stack, as while the first script files run).
 ObjectHandle CreateGameObject(eCreateGameObjectType type, float update_priority, float draw_priority);
+
+// The task manager of the scene on top of the stack, which takes every object
+// the scripts make; null while there is no scene manager or no scene.
+Task::C_TaskManager* GetTopTaskManager();
 
 }  // namespace Game::Object::Factory

@@ -23,6 +23,4 @@ void C_ScriptObject::MessageProcess(const Orvin::String& from, eType type, const
                            static_cast<std::uint32_t>(type), message);
 }
 
-Orvin::Utility::C_SharedPtr<C_ScriptObject> MakeScriptObject() { return Orvin::Utility::MakeShared<C_ScriptObject>(); }
-
 }  // namespace Game::Object

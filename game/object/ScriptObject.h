@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/memory/Allocator.h"
-#include "engine/utility/SharedPtr.h"
 #include "game/object/Object.h"
 
 namespace Game::Object {
@@ -24,8 +23,5 @@ public:
     Orvin::String m_draw_function;
     Orvin::String m_message_process_function;
 };
-
-// One pool block for the control block and the object; count 1 on return.
-Orvin::Utility::C_SharedPtr<C_ScriptObject> MakeScriptObject();
 
 }  // namespace Game::Object

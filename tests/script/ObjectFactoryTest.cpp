@@ -3,6 +3,7 @@
 #include "engine/memory/Allocator.h"
 #include "game/object/ObjectFactory.h"
 #include "game/object/ScriptObject.h"
+#include "game/object/SpriteDrawObject.h"
 #include "game/scene/SceneManager.h"
 #include "support/ScriptInterfaceFixture.h"
 
@@ -75,8 +76,6 @@ TEST_F(ObjectFactoryTest, AScriptObjectJoinsTheTopSceneAtItsNextUpdate) {
 TEST_F(ObjectFactoryTest, KindsThatMakeNothingGiveZeroAndAddNoTask) {
     // Outside the kinds, and kinds whose classes this game does not hold yet.
     for (const char* type : {"7", "-1", "100", "CreateGameObjectType.PLAYER", "CreateGameObjectType.ENEMY",
-                             "CreateGameObjectType.SPRITE_3D_OBJ", "CreateGameObjectType.SPRITE_2D_OBJ",
-                             "CreateGameObjectType.PARTICLE_SPRITE_3D_OBJ",
                              "CreateGameObjectType.SPRITE_STUDIO_OBJ"}) {
         EXPECT_EQ(Create(std::string(type) + ", 0, 0"), 0u) << type;
     }
@@ -84,6 +83,29 @@ TEST_F(ObjectFactoryTest, KindsThatMakeNothingGiveZeroAndAddNoTask) {
     EXPECT_EQ(Game::Object::GetLiveObjectCount(), 0u);
     EXPECT_EQ(Run("CreateGameObject('x', 0, 0)").rfind("No matching overload found, candidates:\n", 0), 0u);
     EXPECT_NE(Create("'6', 1, 2"), 0u);  // an enumeration takes a numeric string
+}
+
+TEST_F(ObjectFactoryTest, SpriteKindsGetTheirOwnDrawer) {
+    // Drawers that are never set up: the objects only keep their address.
+    Game::Global::C_GlobalDataManager* manager = Game::Global::g_global_data_manager;
+    manager->m_sprite_drawer_3d.Reset(Orvin::Memory::NewInPool<Game::Draw::C_PrimitiveSpriteDrawer>());
+    manager->m_sprite_drawer_2d.Reset(Orvin::Memory::NewInPool<Game::Draw::C_PrimitiveSpriteDrawer>());
+    manager->m_particle_drawer.Reset(Orvin::Memory::NewInPool<Game::Draw::C_InstancingSpriteDrawer>());
+    const struct {
+        const char* type;
+        const Game::Draw::IC_SpriteDrawer* drawer;
+    } cases[] = {
+        {"CreateGameObjectType.SPRITE_3D_OBJ", manager->m_sprite_drawer_3d.Get()},
+        {"CreateGameObjectType.SPRITE_2D_OBJ", manager->m_sprite_drawer_2d.Get()},
+        {"CreateGameObjectType.PARTICLE_SPRITE_3D_OBJ", manager->m_particle_drawer.Get()},
+    };
+    for (const auto& c : cases) {
+        const ObjectHandle h = Create(std::string(c.type) + ", 0, 10");
+        const Game::Object::C_SpriteDrawObject* sprite = FindObjectOfKind<Game::Object::C_SpriteDrawObject>(h);
+        ASSERT_NE(sprite, nullptr) << c.type;
+        EXPECT_EQ(sprite->m_drawer, c.drawer) << c.type;
+    }
+    EXPECT_EQ(m_root->GetTaskManager().GetPendingTaskCount(), 3u);
 }
 
 TEST_F(ObjectFactoryTest, NothingIsMadeWithoutASceneToHoldIt) {
