@@ -14,6 +14,7 @@
 #include "script/GlobalConstants.h"
 #include "script/LuaInterface.h"
 #include "script/RegistrationBlock.h"
+#include "support/LuaGlobalNames.h"
 #include "support/PoolFixture.h"
 
 namespace {
@@ -31,18 +32,6 @@ const std::set<std::string> kRoleTables = {
     "Utility", "Player", "Enemy", "BarHuman", "Gauge", "PlayerGauge", "PlayerEffect", "Effect",
     "Golem", "Fade", "Music", "Result", "Menu", "Stage", "Logo", "Pause",
 };
-
-std::vector<std::string> GlobalNames(lua_State* state) {
-    std::vector<std::string> names;
-    lua_pushglobaltable(state);
-    lua_pushnil(state);
-    while (lua_next(state, -2) != 0) {
-        if (lua_type(state, -2) == LUA_TSTRING) names.emplace_back(lua_tostring(state, -2));
-        lua_pop(state, 1);
-    }
-    lua_pop(state, 1);
-    return names;
-}
 
 bool RegisterOnly(lua_State* state) {
     Game::Script::RegisterLuaInterface(state);
@@ -92,11 +81,11 @@ TEST_F(GameScriptsTest, TheSixteenFilesRunCleanAndDefineWhatTheGameCalls) {
 
 TEST_F(GameScriptsTest, TheScriptsLeaveOnlyRoleTablesAndFunctionsBehind) {
     StartLua(&RegisterOnly);
-    const std::vector<std::string> interface_names = GlobalNames(L());
+    const std::vector<std::string> interface_names = LuaGlobalNames(L());
     const std::set<std::string> interface_set(interface_names.begin(), interface_names.end());
     StartLua(&Game::Script::SetUpLuaInterface);
     std::set<std::string> roles_seen;
-    for (const std::string& name : GlobalNames(L())) {
+    for (const std::string& name : LuaGlobalNames(L())) {
         if (interface_set.count(name) != 0) continue;
         const std::string type = TypeOf(name.c_str());
         if (type == "table" && kRoleTables.count(name) != 0) {

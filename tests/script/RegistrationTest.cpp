@@ -11,6 +11,7 @@
 #include "script/LuaInterface.h"
 #include "script/RegistrationBlock.h"
 #include "script/ScriptFiles.h"
+#include "support/LuaGlobalNames.h"
 #include "support/LuaStateFixture.h"
 
 namespace {
@@ -117,15 +118,8 @@ int ExpectedDefinitions(const std::string& name) {
 class RegistrationTest : public LuaStateFixture {
 protected:
     std::set<std::string> GlobalNames() {
-        std::set<std::string> names;
-        lua_pushglobaltable(L);
-        lua_pushnil(L);
-        while (lua_next(L, -2) != 0) {
-            if (lua_type(L, -2) == LUA_TSTRING) names.insert(lua_tostring(L, -2));
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return names;
+        const std::vector<std::string> names = LuaGlobalNames(L);
+        return std::set<std::string>(names.begin(), names.end());
     }
     // The definitions of a name, counted from the candidate lines of the error a
     // call that no definition takes raises.
