@@ -1,5 +1,9 @@
 #include <luabind/luabind.hpp>
 
+#include "game/draw/SpriteRecord.h"
+#include "game/input/GameInputConfig.h"
+#include "game/object/Object.h"
+#include "game/object/ObjectFactory.h"
 #include "script/RegistrationGroups.h"
 
 namespace Game::Script {
@@ -17,14 +21,22 @@ struct S_CreateGameObjectTypeNames {};
 
 luabind::scope BindEnumerations() {
     using luabind::value;
+    using Draw::IC_SpriteDrawer;
+    namespace Kind = Object::Factory;
     return luabind::class_<S_GameInputNames>("GameInput")
-               .enum_("constants")[value("GAME_INPUT_UP", 0), value("GAME_INPUT_DOWN", 1),
-                                   value("GAME_INPUT_LEFT", 2), value("GAME_INPUT_RIGHT", 3),
-                                   value("GAME_INPUT_ATTACK", 4), value("GAME_INPUT_EXTRA", 5),
-                                   value("GAME_INPUT_SPECIAL", 6), value("GAME_INPUT_JUMP", 7),
-                                   value("GAME_INPUT_ASSULT", 8), value("GAME_INPUT_DECIDE", 9),
-                                   value("GAME_INPUT_CANCEL", 10), value("GAME_INPUT_PAUSE", 11),
-                                   value("GAME_INPUT_KEY_MAX_SIZE", 12)],
+               .enum_("constants")[value("GAME_INPUT_UP", Input::GAME_INPUT_UP),
+                                   value("GAME_INPUT_DOWN", Input::GAME_INPUT_DOWN),
+                                   value("GAME_INPUT_LEFT", Input::GAME_INPUT_LEFT),
+                                   value("GAME_INPUT_RIGHT", Input::GAME_INPUT_RIGHT),
+                                   value("GAME_INPUT_ATTACK", Input::GAME_INPUT_ATTACK),
+                                   value("GAME_INPUT_EXTRA", Input::GAME_INPUT_EXTRA),
+                                   value("GAME_INPUT_SPECIAL", Input::GAME_INPUT_SPECIAL),
+                                   value("GAME_INPUT_JUMP", Input::GAME_INPUT_JUMP),
+                                   value("GAME_INPUT_ASSULT", Input::GAME_INPUT_ASSULT),
+                                   value("GAME_INPUT_DECIDE", Input::GAME_INPUT_DECIDE),
+                                   value("GAME_INPUT_CANCEL", Input::GAME_INPUT_CANCEL),
+                                   value("GAME_INPUT_PAUSE", Input::GAME_INPUT_PAUSE),
+                                   value("GAME_INPUT_KEY_MAX_SIZE", Input::GAME_INPUT_KEY_MAX_SIZE)],
            luabind::class_<S_PlayerStateNames>("PlayerState")
                .enum_("constants")[value("STATE_NEUTRAL", 0), value("STATE_MOVE", 1),
                                    value("STATE_ATTACK_STAND_01", 2), value("STATE_ATTACK_STAND_02", 3),
@@ -42,15 +54,21 @@ luabind::scope BindEnumerations() {
                                    value("STATE_DAMAGE_AIR_BOUND_LOOP", 26), value("STATE_DAMAGE_AIR_PASSIVE", 27),
                                    value("STATE_DAMAGE_AIR_RETURN", 28)],
            luabind::class_<S_SpriteBlendModeNames>("SpriteBlendMode")
-               .enum_("constants")[value("BLEND_NORMAL", 0), value("BLEND_ADD", 1), value("BLEND_SUBTRACT", 2),
-                                   value("BLEND_MULTIPLE", 3)],
+               .enum_("constants")[value("BLEND_NORMAL", IC_SpriteDrawer::BLEND_NORMAL),
+                                   value("BLEND_ADD", IC_SpriteDrawer::BLEND_ADD),
+                                   value("BLEND_SUBTRACT", IC_SpriteDrawer::BLEND_SUBTRACT),
+                                   value("BLEND_MULTIPLE", IC_SpriteDrawer::BLEND_MULTIPLE)],
            luabind::class_<S_ObjectTypeNames>("ObjectType")
-               .enum_("constants")[value("NONE", 0), value("PLAYER", 1), value("ENEMY", 2), value("OBSTACLE", 4),
-                                   value("ENEMY_OBJECT", 8)],
+               .enum_("constants")[value("NONE", Object::NONE), value("PLAYER", Object::PLAYER),
+                                   value("ENEMY", Object::ENEMY), value("OBSTACLE", Object::OBSTACLE),
+                                   value("ENEMY_OBJECT", Object::ENEMY_OBJECT)],
            luabind::class_<S_CreateGameObjectTypeNames>("CreateGameObjectType")
-               .enum_("constants")[value("PLAYER", 0), value("ENEMY", 1), value("SPRITE_3D_OBJ", 2),
-                                   value("SPRITE_2D_OBJ", 3), value("PARTICLE_SPRITE_3D_OBJ", 4),
-                                   value("SPRITE_STUDIO_OBJ", 5), value("SCRIPT_OBJ", 6)];
+               .enum_("constants")[value("PLAYER", Kind::PLAYER), value("ENEMY", Kind::ENEMY),
+                                   value("SPRITE_3D_OBJ", Kind::SPRITE_3D_OBJ),
+                                   value("SPRITE_2D_OBJ", Kind::SPRITE_2D_OBJ),
+                                   value("PARTICLE_SPRITE_3D_OBJ", Kind::PARTICLE_SPRITE_3D_OBJ),
+                                   value("SPRITE_STUDIO_OBJ", Kind::SPRITE_STUDIO_OBJ),
+                                   value("SCRIPT_OBJ", Kind::SCRIPT_OBJ)];
 }
 
 }  // namespace Game::Script
