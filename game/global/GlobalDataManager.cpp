@@ -17,14 +17,11 @@ void SetLuaSetUp(LuaSetUp set_up) { g_lua_set_up = set_up; }
 
 C_GlobalDataManager::C_GlobalDataManager() : m_projection(Orvin::Math::MakeIdentityMatrix()) {
     // An existing resource manager is kept.
-    if (g_resource_manager == nullptr) g_resource_manager = Orvin::Memory::NewInPool<C_ResourceManager>();
+    C_ResourceManager::Create(g_resource_manager);
 }
 
 C_GlobalDataManager::~C_GlobalDataManager() {
-    if (g_resource_manager != nullptr) {
-        Orvin::Utility::S_DefaultDeleter<C_ResourceManager>()(g_resource_manager);
-        g_resource_manager = nullptr;
-    }
+    C_ResourceManager::Destroy(g_resource_manager);
     DestroyDrawers();
     m_lua_state.Reset();
 }

@@ -31,7 +31,7 @@ void Remake(C_GlobalDrawers::Owned<T>& member, Args&&... args) {
 
 template <class Drawer>
 void SetUpSpriteDrawer(Drawer& drawer, const Math::S_Matrix4x4& view, const Math::S_Matrix4x4& projection,
-                       const Utility::C_SharedPtr<Orvin::Draw::SamplerManager::IC_SamplerHandle>& sampler) {
+                       const Orvin::Utility::C_SharedPtr<Orvin::Draw::SamplerManager::IC_SamplerHandle>& sampler) {
     drawer.Initialize();
     drawer.m_view = view;
     drawer.m_projection = projection;

@@ -9,13 +9,14 @@
 #include "engine/spritestudio/SSData.h"
 #include "engine/utility/AssociativeVector.h"
 #include "engine/utility/SharedPtr.h"
+#include "game/global/StaticClass.h"
 
 namespace Game::Global {
 
 // The loaded resources under the names the scripts give them: sounds, textures
 // (whole images and regions of them), animation data and shaders. A name keeps
 // the first resource registered under it; tables are only ever emptied whole.
-class C_ResourceManager {
+class C_ResourceManager : public Utility::C_StaticClass<C_ResourceManager> {
 public:
     using SoundPtr = Orvin::Utility::C_SharedPtr<Orvin::Resource::SoundManager::IC_SoundHandle>;
     using TexturePtr = Orvin::Utility::C_SharedPtr<Orvin::Resource::TextureManager::IC_TextureHandle>;
@@ -27,9 +28,7 @@ public:
 
     // Installs the shader table as the engine drawers' look-up.
     C_ResourceManager();
-    virtual ~C_ResourceManager();
-    C_ResourceManager(const C_ResourceManager&) = delete;
-    C_ResourceManager& operator=(const C_ResourceManager&) = delete;
+    ~C_ResourceManager() override;
 
     // Reserves the tables, then loads the default shaders.
     void Start();

@@ -21,10 +21,10 @@ class ResourceManagerTest : public PoolFixture {
 protected:
     void SetUp() override {
         PoolFixture::SetUp();
-        g_resource_manager = Orvin::Memory::NewInPool<C_ResourceManager>();
+        C_ResourceManager::Create(g_resource_manager);
     }
     void TearDown() override {
-        Orvin::Utility::S_DefaultDeleter<C_ResourceManager>()(g_resource_manager);
+        C_ResourceManager::Destroy(g_resource_manager);
         g_resource_manager = nullptr;
         PoolFixture::TearDown();
     }
@@ -151,11 +151,11 @@ class ResourceManagerSoundTest : public SoundFixture {
 protected:
     void SetUp() override {
         SoundFixture::SetUp();
-        g_resource_manager = Orvin::Memory::NewInPool<C_ResourceManager>();
+        C_ResourceManager::Create(g_resource_manager);
         Write("beep.wav", DataKit::MakeWav16(std::vector<std::int16_t>(4800, 1000), 1, kRate));
     }
     void TearDown() override {
-        Orvin::Utility::S_DefaultDeleter<C_ResourceManager>()(g_resource_manager);
+        C_ResourceManager::Destroy(g_resource_manager);
         g_resource_manager = nullptr;
         SoundFixture::TearDown();
     }

@@ -14,11 +14,11 @@ class ResourceFunctionsTest : public LuaStateFixture {
 protected:
     void SetUp() override {
         LuaStateFixture::SetUp();
-        g_resource_manager = Orvin::Memory::NewInPool<C_ResourceManager>();
+        C_ResourceManager::Create(g_resource_manager);
         luabind::module(L)[Game::Script::BindVectorClasses(), Game::Script::BindResourceFunctions()];
     }
     void TearDown() override {
-        Orvin::Utility::S_DefaultDeleter<C_ResourceManager>()(g_resource_manager);
+        C_ResourceManager::Destroy(g_resource_manager);
         g_resource_manager = nullptr;
         LuaStateFixture::TearDown();
     }
