@@ -30,9 +30,6 @@ bool C_RootScene::Initialize() {
     Global::g_resource_manager->Start();
     State::CallLuaFunction(State::GetMainLuaState(), "ResourceLoad");
     data->CreateDrawers();
-    // The drawers' passes belong to this scene's manager, whichever is the
-    // process-wide one.
-    if (GetSceneManager() != nullptr) GetSceneManager()->SetDrawerSet(data);
 
     if (GetSceneManager() != nullptr) GetSceneManager()->PushScene(MakeLogoScene(), kUpdateBelowLogo, kDrawBelowLogo);
     const auto changer = Object::MakeSceneChangerObject(GetSceneManager());

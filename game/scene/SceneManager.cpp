@@ -126,8 +126,11 @@ void C_SceneManager::Finalize() {
 void InitializeGame() {
     C_SceneManager* manager = Orvin::Memory::NewInPool<C_SceneManager>();
     g_scene_manager.Reset(manager);
-    manager->PushRootScene(Orvin::Memory::NewInPool<C_RootScene>());
+    // Before the root starts: its start hands the drawers' passes to the
+    // manager through this address, which must not still name a manager that
+    // a second start has just deleted.
     g_scene_manager_ptr = manager;
+    manager->PushRootScene(Orvin::Memory::NewInPool<C_RootScene>());
 }
 
 void FinalizeGame() {
