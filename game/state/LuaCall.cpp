@@ -41,6 +41,32 @@ const char* ErrorText(lua_State* L) {
     return text != nullptr ? text : "(error object is not a string)";
 }
 
+int GetGlobalByName(lua_State* L) {
+    lua_getglobal(L, lua_tostring(L, 1));
+    return 1;
+}
+
+// Pushes the global `name`. A name held by the globals table is taken as it is;
+// an absent one may reach an __index of the globals' metatable, which can
+// raise (scripts that guard their globals do), so that lookup runs protected.
+// False, reported and with the stack unchanged, when it raised.
+bool PushGlobal(lua_State* L, const char* name) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1) || !lua_getmetatable(L, -2)) {
+        lua_remove(L, -2);  // the globals table
+        return true;
+    }
+    lua_pop(L, 3);  // the metatable, nil, the globals table
+    lua_pushcfunction(L, &GetGlobalByName);
+    lua_pushstring(L, name);
+    if (lua_pcall(L, 1, 1, 0) == LUA_OK) return true;
+    C_LuaFailureLog::Report("Lua: %s\n", ErrorText(L));
+    lua_pop(L, 1);
+    return false;
+}
+
 }  // namespace
 
 lua_State* GetMainLuaState() {
@@ -79,11 +105,11 @@ void C_LuaFailureLog::Reset() { GetLogState() = S_FailureLogState(); }
 namespace Detail {
 
 bool PushLuaFunction(lua_State* L, const char* name, int argument_count) {
-    if (!lua_checkstack(L, argument_count + 2)) {
+    if (!lua_checkstack(L, argument_count + 3)) {
         C_LuaFailureLog::Report("Lua: no stack room to call %s\n", name);
         return false;
     }
-    lua_getglobal(L, name);
+    if (!PushGlobal(L, name)) return false;
     if (!lua_isfunction(L, -1)) {
         lua_pop(L, 1);
         C_LuaFailureLog::Report("Lua: %s is not a function\n", name);

@@ -57,6 +57,40 @@ TEST_F(LuaCallTest, FailedCallsCountAsReturningNothing) {
     Platform::StopDebugCapture();
 }
 
+// Scripts may guard their globals with a metatable whose __index raises on
+// unknown names, or serve functions through it: the lookup is part of the
+// protected call, and what __index serves is called like any global.
+TEST_F(LuaCallTest, GlobalsGuardedOrServedByAMetatableAreLookedUpSafely) {
+    Run("setmetatable(_G, {__index = function(_, name)"
+        " if name == 'Served' then return function(h) trace[#trace + 1] = 'served ' .. h; return true end end;"
+        " error('undefined global ' .. name) end})");
+    Platform::StartDebugCapture();
+    lua_pushstring(L(), "below");
+    const int top = lua_gettop(L());
+    EXPECT_FALSE(CallLuaFunction(L(), "Missing", 1u));
+    EXPECT_EQ(lua_gettop(L()), top);
+    EXPECT_FALSE(CallLuaFunctionWithResult<bool>(L(), false, "Missing"));
+    EXPECT_EQ(lua_gettop(L()), top);
+    EXPECT_TRUE(CallLuaFunction(L(), "Served", 1u));
+    EXPECT_TRUE(CallLuaFunctionWithResult<bool>(L(), false, "Served", 2u));
+    EXPECT_EQ(lua_gettop(L()), top);
+
+    lua_State* missing = lua_newthread(L());
+    const int missing_ref = luaL_ref(L(), LUA_REGISTRYINDEX);
+    EXPECT_EQ(Game::State::StartLuaThread(missing, L(), "Missing", 3u), eResumeResult::FAILED);
+    lua_State* served = lua_newthread(L());
+    const int served_ref = luaL_ref(L(), LUA_REGISTRYINDEX);
+    EXPECT_EQ(Game::State::StartLuaThread(served, L(), "Served", 4u), eResumeResult::RETURNED);
+    const std::vector<std::string> printed = Platform::StopDebugCapture();
+    EXPECT_EQ(lua_gettop(L()), top);
+    EXPECT_STREQ(lua_tostring(L(), -1), "below");
+    lua_pop(L(), 1);
+    for (const int r : {missing_ref, served_ref}) luaL_unref(L(), LUA_REGISTRYINDEX, r);
+    EXPECT_EQ(Trace(), "served 1 served 2 served 4");
+    ASSERT_FALSE(printed.empty());
+    EXPECT_NE(printed[0].find("undefined global Missing"), std::string::npos) << printed[0];
+}
+
 TEST_F(LuaCallTest, AnErrorRepeatedEveryFrameIsWrittenOnce) {
     Run("function Fails() error('broken') end");
     Platform::StartDebugCapture();
