@@ -24,7 +24,7 @@ const S_RegistrationGroup kGroups[] = {
     {"SpriteDrawObjectAddAttackCollider ... GetObjectQuadrangle (colliders)", nullptr},
     {"SpriteDrawObjectSetTextures, SpriteDrawObjectSetAlphanumericTexture", nullptr},
     {"EnemySetHitPlayerAttackState ... CallPlayerDefenseDetection (enemy, player)", nullptr},
-    {"ScriptObjectSetDrawFunction, ScriptObjectSetMessageProcessFunction", nullptr},
+    {"ScriptObjectSetDrawFunction, ScriptObjectSetMessageProcessFunction", &BindScriptObjectFunctions},
     {"CreateGameObject", &BindObjectFactory},
     {"CreateGeneralParticle, SpriteAlphanumericAddString, CreateDamageFontEffect", &BindEffectFunctions},
     {"DebugDrawAddStringUTF8", &BindDebugText},

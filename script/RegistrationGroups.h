@@ -11,6 +11,7 @@ luabind::scope BindBitOr();                 // BitOr
 luabind::scope BindResourceFunctions();     // LoadGraph ... GetTextureSize
 luabind::scope BindInputFunctions();        // InputStateGetKeyFrame ... SetActiveGamepad
 luabind::scope BindGetRand();               // GetRand
+luabind::scope BindScriptObjectFunctions(); // ScriptObjectSetDrawFunction, ...MessageProcessFunction
 luabind::scope BindDebugText();             // DebugDrawAddStringUTF8
 luabind::scope BindGameDataFunctions();     // GameDataAddScore ... GameDataInsertRanking
 luabind::scope BindObjectFunctions();      // GetId ... EnableParentTransform

@@ -74,7 +74,7 @@ const S_ExpectedGroup kExpected[] = {
      "EnemyIsDefenseDetection EnemySetScore EnemyGetScore PlayerSetDamageExternalInfulence "
      "PlayerGetDamageExternalInfulence PlayerSetLife PlayerGetLife PlayerSetMaxLife PlayerGetMaxLife "
      "CallPlayerDefenseDetection"},
-    {false, false, "ScriptObjectSetDrawFunction ScriptObjectSetMessageProcessFunction"},
+    {true, false, "ScriptObjectSetDrawFunction ScriptObjectSetMessageProcessFunction"},
     {true, false, "CreateGameObject"},
     {true, false, "CreateGeneralParticle SpriteAlphanumericAddString CreateDamageFontEffect"},
     {true, false, "DebugDrawAddStringUTF8"},
