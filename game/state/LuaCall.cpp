@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "engine/utility/DebugPrint.h"
 #include "game/global/GlobalDataManager.h"
@@ -133,7 +134,13 @@ bool ReadLuaResult(lua_State* L, bool* out) {
 
 bool ReadLuaResult(lua_State* L, std::int32_t* out) {
     if (lua_type(L, -1) != LUA_TNUMBER) return false;
-    *out = static_cast<std::int32_t>(lua_tointeger(L, -1));
+    const lua_Number number = lua_tonumber(L, -1);
+    if (number != number) return false;  // NaN names no integer
+    // Cut toward zero and held inside the type: a number beyond it keeps its
+    // sign and never wraps round to 0.
+    if (number >= 2147483647.0) *out = std::numeric_limits<std::int32_t>::max();
+    else if (number <= -2147483648.0) *out = std::numeric_limits<std::int32_t>::min();
+    else *out = static_cast<std::int32_t>(number);
     return true;
 }
 

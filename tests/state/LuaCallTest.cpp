@@ -29,6 +29,11 @@ TEST_F(LuaCallTest, FailedCallsCountAsReturningNothing) {
         "function Two() return 2 end\n"
         "function NumberText() return '1' end\n"
         "function Nothing() end\n"
+        "function Huge() return 1e100 end\n"
+        "function TwoToThe32() return 2^32 end\n"
+        "function MinusHuge() return -math.huge end\n"
+        "function MinusHalf() return -0.5 end\n"
+        "function NotANumber() return 0/0 end\n"
         "NotAFunction = 5");
     struct Case {
         const char* name;
@@ -38,6 +43,10 @@ TEST_F(LuaCallTest, FailedCallsCountAsReturningNothing) {
         {"Fails", false, 0},      {"Missing", false, 0},   {"NotAFunction", false, 0},
         {"Boolean", true, 0},     {"One", false, 1},       {"Two", false, 2},
         {"NumberText", false, 0}, {"Nothing", false, 0},
+        // Numbers beyond the integer range keep their sign and stay non-zero;
+        // fractions are cut toward zero; NaN names no integer.
+        {"Huge", false, 2147483647}, {"TwoToThe32", false, 2147483647}, {"MinusHuge", false, -2147483647 - 1},
+        {"MinusHalf", false, 0},     {"NotANumber", false, 0},
     };
     Platform::StartDebugCapture();
     lua_pushstring(L(), "below");  // something of the caller's on the stack
