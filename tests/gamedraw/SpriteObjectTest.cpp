@@ -38,6 +38,7 @@ class SpriteObjectTest : public PoolFixture {
 protected:
     void TearDown() override {
         m_objects.clear();
+        m_drawer.m_records.clear();
         PoolFixture::TearDown();
     }
     C_SpriteDrawObject& NewSprite() {
@@ -184,6 +185,7 @@ protected:
         m_manager.reset();
         Scene::g_scene_manager_ptr = nullptr;
         m_font.reset();
+        m_drawer.m_records.clear();
         PoolFixture::TearDown();
     }
     Task::C_TaskManager& Tasks() { return m_manager->GetTopScene()->GetTaskManager(); }
