@@ -1,0 +1,135 @@
+#include "GameRunner.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/Application.h"
+#include "engine/d3d11/Device.h"
+#include "engine/resource/sound/SoundManager.h"
+#include "game/scene/GameScene.h"
+#include "game/scene/RootScene.h"
+#include "game/scene/SceneManager.h"
+#include "game/scene/ScreenScenes.h"
+#include "game/state/LuaCall.h"
+#include "platform/DebugOutput.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/window/WindowTesting.h"
+
+namespace GameRun {
+
+namespace {
+
+constexpr std::uint32_t kMixRate = 48000;
+constexpr std::uint32_t kMixFramesPerUpdate = kMixRate / 60;
+
+}  // namespace
+
+void CopyGameData(const std::filesystem::path& from) {
+    namespace fs = std::filesystem;
+    fs::copy_file(from / "talvira.ovpak", "talvira.ovpak", fs::copy_options::overwrite_existing);
+    fs::copy(from / "shader", "shader", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+C_DrivenWindow::C_DrivenWindow(Driver driver, int frame_limit)
+    : m_driver(std::move(driver)), m_frame_limit(frame_limit), m_mix(kMixFramesPerUpdate * 2) {}
+
+void C_DrivenWindow::Update() {
+    C_MainWindow::Update();
+    ++m_frame;
+    if (Orvin::Resource::SoundManager::g_xaudio2 != nullptr) {
+        Orvin::Resource::SoundManager::g_xaudio2->RenderFrames(m_mix.data(), kMixFramesPerUpdate);
+        for (const float sample : m_mix) m_audio_peak = std::max(m_audio_peak, std::fabs(sample));
+    }
+    for (const int key : m_release_next) Release(key);
+    m_release_next.clear();
+    if (!IsRunning()) return;
+    if (m_frame >= m_frame_limit) {
+        Platform::Testing::PostCloseRequest(GetWindowHandle());
+        return;
+    }
+    if (m_driver) m_driver(*this);
+}
+
+void C_DrivenWindow::Press(int virtual_key) { Platform::Testing::PostKeyEvent(GetWindowHandle(), virtual_key, true); }
+
+void C_DrivenWindow::Release(int virtual_key) {
+    Platform::Testing::PostKeyEvent(GetWindowHandle(), virtual_key, false);
+}
+
+void C_DrivenWindow::Tap(int virtual_key) {
+    Press(virtual_key);
+    m_release_next.push_back(virtual_key);
+}
+
+Platform::Gpu::S_GpuFrame C_DrivenWindow::ReadBack() const {
+    Platform::Gpu::S_GpuFrame frame;
+    if (Orvin::D3D11::g_device != nullptr) Platform::Gpu::ReadFrame(Orvin::D3D11::g_device->m_device, &frame);
+    return frame;
+}
+
+float C_DrivenWindow::TakeAudioPeak() {
+    const float peak = m_audio_peak;
+    m_audio_peak = 0.0f;
+    return peak;
+}
+
+std::string C_DrivenWindow::TopScene() {
+    using namespace Game::Scene;
+    if (!g_scene_manager) return "";
+    C_BaseScene* top = g_scene_manager->GetTopScene();
+    if (top == nullptr) return "";
+    if (dynamic_cast<C_LogoScene*>(top) != nullptr) return "logo";
+    if (dynamic_cast<C_MenuScene*>(top) != nullptr) return "menu";
+    if (dynamic_cast<C_GameScene*>(top) != nullptr) return "game";
+    if (dynamic_cast<C_PauseScene*>(top) != nullptr) return "pause";
+    if (dynamic_cast<C_CutinScene*>(top) != nullptr) return "cutin";
+    if (dynamic_cast<C_ResultScene*>(top) != nullptr) return "result";
+    if (dynamic_cast<C_RootScene*>(top) != nullptr) return "root";
+    return "other";
+}
+
+lua_State* C_DrivenWindow::Lua() { return Game::State::GetMainLuaState(); }
+
+double C_DrivenWindow::LuaNumber(const std::string& expression) {
+    lua_State* state = Lua();
+    if (state == nullptr) return 0.0;
+    const int top = lua_gettop(state);
+    double value = 0.0;
+    const std::string chunk = "return " + expression;
+    if (luaL_dostring(state, chunk.c_str()) == LUA_OK && lua_type(state, -1) == LUA_TNUMBER) {
+        value = lua_tonumber(state, -1);
+    }
+    lua_settop(state, top);
+    return value;
+}
+
+std::string C_DrivenWindow::LuaRun(const std::string& chunk) {
+    lua_State* state = Lua();
+    if (state == nullptr) return "no Lua state";
+    const int top = lua_gettop(state);
+    std::string error;
+    if (luaL_dostring(state, chunk.c_str()) != LUA_OK) {
+        const char* message = lua_tostring(state, -1);
+        error = message != nullptr ? message : "(no message)";
+    }
+    lua_settop(state, top);
+    return error;
+}
+
+S_RunResult Run(const C_DrivenWindow::Driver& driver, int frame_limit) {
+    Platform::Audio::SetOutput(Platform::Audio::eOutput::PULLED, kMixRate, 2);
+    S_RunResult result;
+    C_DrivenWindow* window = new C_DrivenWindow(driver, frame_limit);
+    Platform::StartDebugCapture();
+    result.m_exit_status = Orvin::Game::RunApplication(window);
+    result.m_debug_lines = Platform::StopDebugCapture();
+    result.m_frames = window->Frame();
+    Orvin::Game::g_main_window = nullptr;
+    delete window;
+    Platform::Audio::SetOutput(Platform::Audio::eOutput::DEVICE);
+    return result;
+}
+
+}  // namespace GameRun

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/app/MainWindow.h"
+#include "platform/gpu/GpuSwapChain.h"
+
+struct lua_State;
+
+namespace GameRun {
+
+// Copies the built game's data (the pack and the loose shaders) from the given
+// working folder into the current one.
+void CopyGameData(const std::filesystem::path& from);
+
+// The real game's window, run by the real frame loop, with a driver called
+// after every frame: it presses and releases keys through the window's key
+// state, and reads what the frame showed and sounded like. Sound goes to a
+// pulled output that this window mixes one frame's worth at a time.
+class C_DrivenWindow : public Orvin::Game::C_MainWindow {
+public:
+    using Driver = std::function<void(C_DrivenWindow&)>;
+
+    // After frame_limit frames the window is closed, as a user would close it.
+    C_DrivenWindow(Driver driver, int frame_limit);
+
+    void Update() override;
+
+    int Frame() const { return m_frame; }
+    void Press(int virtual_key);
+    void Release(int virtual_key);
+    // Down in the next frame, up in the one after.
+    void Tap(int virtual_key);
+
+    // The frame just drawn, read back (rows top first, RGBA).
+    Platform::Gpu::S_GpuFrame ReadBack() const;
+    // The largest sample of the mix since the last call.
+    float TakeAudioPeak();
+
+    // The name of the scene on top of the stack ("logo", "menu", "game",
+    // "pause", "cutin", "result", "root"), empty for none.
+    static std::string TopScene();
+    static lua_State* Lua();
+    // A Lua expression's value as a number; 0 when it is not one.
+    static double LuaNumber(const std::string& expression);
+    // Runs a chunk; its error message, empty when it ran.
+    static std::string LuaRun(const std::string& chunk);
+
+private:
+    Driver m_driver;
+    int m_frame_limit;
+    int m_frame = 0;
+    std::vector<int> m_release_next;
+    float m_audio_peak = 0.0f;
+    std::vector<float> m_mix;
+};
+
+// What a whole run gave.
+struct S_RunResult {
+    int m_exit_status = -1;
+    int m_frames = 0;
+    std::vector<std::string> m_debug_lines;
+};
+
+// Runs the game in the current working folder to its end, through the
+// application's own start and shutdown.
+S_RunResult Run(const C_DrivenWindow::Driver& driver, int frame_limit);
+
+}  // namespace GameRun
