@@ -4,6 +4,7 @@
 
 #include "engine/resource/shader/ShaderLookup.h"
 #include "engine/resource/sound/SoundManager.h"
+#include "engine/utility/DebugPrint.h"
 
 namespace Game::Global {
 
@@ -31,6 +32,11 @@ Handle Lookup(const C_ResourceManager::Table<Handle>& table, const char* name) {
 template <class Handle>
 bool Contains(const C_ResourceManager::Table<Handle>& table, const char* name) {
     return table.FindValue(ToKey(name)) != nullptr;
+}
+
+// The game goes on without what a script asked for; the debug output says what it was.
+void ReportFailedLoad(const char* what, const char* path, const char* extension) {
+    DebugPrint("cannot load %s %s%s\n", what, path != nullptr ? path : "", extension);
 }
 
 SoundManager::C_SoundHandleBase* AsSound(const C_ResourceManager::SoundPtr& sound) {
@@ -126,7 +132,9 @@ void C_ResourceManager::Clear() {
 
 void C_ResourceManager::LoadGraph(const char* path, const char* name) {
     if (Contains(m_texture_table, name)) return;
-    m_texture_table.Insert(ToKey(name), TextureManager::LoadTexture(path));
+    const TexturePtr texture = TextureManager::LoadTexture(path);
+    if (!texture || texture->GetShaderResourceView() == nullptr) ReportFailedLoad("image", path, ".png");
+    m_texture_table.Insert(ToKey(name), texture);
 }
 
 void C_ResourceManager::RegisterSound(const char* name, const SoundPtr& sound, float volume) {
@@ -139,18 +147,24 @@ void C_ResourceManager::RegisterSound(const char* name, const SoundPtr& sound, f
 
 void C_ResourceManager::LoadSound(const char* path, const char* name, float volume) {
     if (Contains(m_sound_table, name)) return;
-    RegisterSound(name, SoundManager::LoadWaveSound(path), volume);
+    const SoundPtr sound = SoundManager::LoadWaveSound(path);
+    if (AsSound(sound) == nullptr) ReportFailedLoad("sound", path, ".wav");
+    RegisterSound(name, sound, volume);
 }
 
 void C_ResourceManager::LoadSoundStream(const char* path, const char* name, float volume, std::int32_t loop_start,
                                         std::int32_t loop_end) {
     if (Contains(m_sound_table, name)) return;
-    RegisterSound(name, SoundManager::LoadOggSoundStream(path, loop_start, loop_end), volume);
+    const SoundPtr sound = SoundManager::LoadOggSoundStream(path, loop_start, loop_end);
+    if (AsSound(sound) == nullptr) ReportFailedLoad("music", path, ".ogg");
+    RegisterSound(name, sound, volume);
 }
 
 void C_ResourceManager::LoadSSData(const char* path, const char* name) {
     if (Contains(m_ss_data_table, name)) return;
-    m_ss_data_table.Insert(ToKey(name), SpriteStudio::LoadSSDataFile(path));
+    const SSDataPtr data = SpriteStudio::LoadSSDataFile(path);
+    if (!data) ReportFailedLoad("animation data", path, "");
+    m_ss_data_table.Insert(ToKey(name), data);
 }
 
 void C_ResourceManager::DerivationGraph(const char* name, std::int32_t x, std::int32_t y, std::int32_t width,

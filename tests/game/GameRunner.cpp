@@ -7,6 +7,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/d3d11/Device.h"
+#include "engine/file/ResourcePack.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/RootScene.h"
@@ -120,6 +121,8 @@ std::string C_DrivenWindow::LuaRun(const std::string& chunk) {
 
 S_RunResult Run(const C_DrivenWindow::Driver& driver, int frame_limit) {
     Platform::Audio::SetOutput(Platform::Audio::eOutput::PULLED, kMixRate, 2);
+    // The index lives as long as the process; a run indexes its own folder's packs.
+    Orvin::File::g_pack_index.clear();
     S_RunResult result;
     C_DrivenWindow* window = new C_DrivenWindow(driver, frame_limit);
     Platform::StartDebugCapture();
@@ -129,6 +132,7 @@ S_RunResult Run(const C_DrivenWindow::Driver& driver, int frame_limit) {
     Orvin::Game::g_main_window = nullptr;
     delete window;
     Platform::Audio::SetOutput(Platform::Audio::eOutput::DEVICE);
+    Orvin::File::g_pack_index.clear();
     return result;
 }
 

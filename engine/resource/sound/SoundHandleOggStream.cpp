@@ -78,6 +78,12 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
     m_format.m_average_bytes_per_second = m_format.m_block_align * m_format.m_samples_per_second;
     m_loop_start = loop_start;
     m_loop_end = loop_end;
+    // A file cut short still plays what it holds, but not the piece it was meant to be.
+    const ogg_int64_t total = ov_pcm_total(&m_vorbis_file, -1);
+    if (total >= 0 && loop_end > total) {
+        DebugPrint("%s ends at sample %lld, before its loop end %d\n", file_name, static_cast<long long>(total),
+                   loop_end);
+    }
     return true;
 }
 

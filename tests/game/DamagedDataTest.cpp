@@ -1,0 +1,110 @@
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GameRunner.h"
+#include "support/TempFolder.h"
+#include "tools/common/FileWrite.h"
+#include "tools/pack/PackWriter.h"
+
+namespace {
+
+enum class eDamage { MISSING, CUT_SHORT, NOISE };
+
+const char* Name(eDamage damage) {
+    switch (damage) {
+        case eDamage::MISSING:
+            return "missing";
+        case eDamage::CUT_SHORT:
+            return "cut short";
+        case eDamage::NOISE:
+            return "noise";
+    }
+    return "";
+}
+
+void Damage(DataKit::Bytes& bytes, eDamage damage) {
+    if (damage == eDamage::CUT_SHORT) bytes.resize(bytes.size() * 2 / 5);
+    if (damage == eDamage::NOISE) {
+        std::uint32_t state = 2463534242u;
+        for (std::uint8_t& byte : bytes) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = static_cast<std::uint8_t>(state);
+        }
+    }
+}
+
+constexpr const char* kPack = "talvira.ovpak";
+
+// Lays the working folder out as the build does, with one file of the game's
+// data (or the pack itself) damaged.
+void LayOutDamaged(const std::filesystem::path& built, const std::string& file, eDamage damage) {
+    GameRun::CopyGameData(built);
+    std::vector<DataKit::S_PackInput> entries;
+    ASSERT_TRUE(DataKit::CollectPackFolder(TALVIRA_DATA_STAGE, entries));
+    for (auto at = entries.begin(); at != entries.end(); ++at) {
+        if (at->m_name != file) continue;
+        if (damage == eDamage::MISSING) {
+            entries.erase(at);
+        } else {
+            Damage(at->m_data, damage);
+        }
+        break;
+    }
+    DataKit::Bytes pack;
+    ASSERT_TRUE(DataKit::BuildResourcePack(entries, pack));
+    if (file == kPack) {
+        if (damage == eDamage::MISSING) {
+            std::filesystem::remove(kPack);
+            return;
+        }
+        Damage(pack, damage);
+    }
+    ASSERT_TRUE(DataKit::WriteWholeFile(kPack, pack));
+}
+
+bool Names(const std::vector<std::string>& lines, const std::string& what) {
+    for (const std::string& line : lines) {
+        if (line.find(what) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Each file in turn missing, cut short or noise: the game starts, is played for
+// 300 frames (past the logo and the menu into the stage) and ends normally,
+// saying what it could not load.
+TEST(DamagedDataTest, TheGameRunsOnAndSaysWhatItCouldNotLoad) {
+    struct {
+        const char* m_file;
+        const char* m_named;  // what the message names
+    } const files[] = {
+        {"data/script/player.lua", "data/script/player.lua"},
+        {"data/graph/logo.png", "data/graph/logo"},
+        {"data/ss/player.bin", "data/ss/player.bin"},
+        {"data/sound/stage.ogg", "data/sound/stage"},
+        {kPack, "data/"},
+    };
+    const std::filesystem::path built = std::filesystem::current_path();
+    for (const auto& file : files) {
+        for (const eDamage damage : {eDamage::MISSING, eDamage::CUT_SHORT, eDamage::NOISE}) {
+            SCOPED_TRACE(std::string(file.m_file) + " " + Name(damage));
+            const C_TempWorkingFolder folder;
+            LayOutDamaged(built, file.m_file, damage);
+            const GameRun::S_RunResult run = GameRun::Run(
+                [](GameRun::C_DrivenWindow& w) {
+                    if (w.Frame() % 25 == 0) w.Tap(90);
+                },
+                300);
+            EXPECT_EQ(run.m_exit_status, 0);
+            EXPECT_EQ(run.m_frames, 300);
+            EXPECT_TRUE(Names(run.m_debug_lines, file.m_named));
+        }
+    }
+}
+
+}  // namespace
