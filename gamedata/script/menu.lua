@@ -96,6 +96,11 @@ end
 function MenuMain(handle)
     local index = Menu.mainIndex or 1
     while true do
+        -- Whichever gamepad is used in the menu plays the game.
+        local pad = GetFirstInputPadNum()
+        if pad >= 0 then
+            SetActiveGamepad(pad)
+        end
         Utility.Text("SELECT WITH UP AND DOWN, DECIDE WITH Z", 640, 680, 1, Vector4(0.8, 0.85, 1, 1), 2)
         index = Utility.StepCursor(index, #ITEMS)
         for i, item in ipairs(ITEMS) do

@@ -1,0 +1,162 @@
+// talvira_bench [frames] [objects] [particles] [colliders]: the real engine, the
+// global data manager and the Lua interface over a scene of script-driven
+// sprite objects whose states are Lua coroutines yielding once a frame, live
+// particles and colliders in the scene's collision world, every object drawn as
+// a textured quad; headless. Prints milliseconds a frame for the update and for
+// the update with the draw submission (median and worst). Defaults: 600 frames,
+// 1000 objects, 5000 particles, 500 colliders.
+#include <lua.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/app/Application.h"
+#include "engine/d3d11/Device.h"
+#include "engine/input/Gamepad.h"
+#include "engine/resource/sound/SoundManager.h"
+#include "game/collision/CollisionWorld.h"
+#include "game/scene/SceneManager.h"
+#include "game/scene/ScreenScenes.h"
+#include "game/state/LuaCall.h"
+#include "platform/window/WindowTesting.h"
+
+namespace {
+
+struct S_Counts {
+    int m_frames = 600;
+    int m_objects = 1000;
+    int m_particles = 5000;
+    int m_colliders = 500;
+};
+
+S_Counts g_counts;
+
+// The objects walk back and forth, each its own coroutine; the particles live
+// for the whole run; the first objects carry a collider each.
+const char* const kSetUp =
+    "function BenchWalk(h)\n"
+    "  local step = Vector3(1, 0, 0)\n"
+    "  local back = Vector3(-1, 0, 0)\n"
+    "  while true do\n"
+    "    for _ = 1, 30 do AddLocalPosition(h, step) coroutine.yield() end\n"
+    "    for _ = 1, 30 do AddLocalPosition(h, back) coroutine.yield() end\n"
+    "  end\n"
+    "end\n"
+    "function BenchSetUp(objects, particles, colliders, life)\n"
+    "  for i = 1, objects do\n"
+    "    local h = CreateGameObject(CreateGameObjectType.SPRITE_3D_OBJ, 0, i % 7)\n"
+    "    SpriteDrawObjectSetTextures(h, 'white')\n"
+    "    SpriteDrawObjectSetVertexPositions(h, Vector2(12, 12))\n"
+    "    SetLocalPosition(h, Vector3((i % 40) * 20 - 400, math.floor(i / 40) * 20 - 250, 100))\n"
+    "    if i <= colliders then\n"
+    "      SpriteDrawObjectAddDefenseCollider(h, 2, '', 'body', Vector2(-6, 6), Vector2(6, 6), Vector2(-6, -6),"
+    " Vector2(6, -6))\n"
+    "      SetType(h, ObjectType.ENEMY)\n"
+    "    end\n"
+    "    ChangeState(h, 'BenchWalk', '', '')\n"
+    "  end\n"
+    "  for i = 1, particles do\n"
+    "    local p = CreateGeneralParticle((i % 3) * 0.01, 0, 6, 6, 0, 0, 1, 255, 0, life)\n"
+    "    SetLocalPosition(p, Vector3((i % 100) * 8 - 400, math.floor(i / 100) * 8 - 200, 100))\n"
+    "    SpriteDrawObjectSetTextures(p, 'effect_00')\n"
+    "  end\n"
+    "end\n";
+
+class C_BenchScene final : public Game::Scene::C_BaseScene {
+public:
+    bool Initialize() override {
+        Game::Scene::SetUpSceneCollisionWorld(m_collision_world, m_task_manager);
+        lua_State* L = Game::State::GetMainLuaState();
+        if (L == nullptr || luaL_dostring(L, kSetUp) != LUA_OK) return false;
+        lua_getglobal(L, "BenchSetUp");
+        lua_pushinteger(L, g_counts.m_objects);
+        lua_pushinteger(L, g_counts.m_particles);
+        lua_pushinteger(L, g_counts.m_colliders);
+        lua_pushinteger(L, g_counts.m_frames + 100);
+        if (lua_pcall(L, 4, 0, 0) != LUA_OK) {
+            std::fprintf(stderr, "bench set-up: %s\n", lua_tostring(L, -1));
+            lua_pop(L, 1);
+            return false;
+        }
+        return true;
+    }
+    int Update() override {
+        m_task_manager.Update();
+        return 0;
+    }
+    void Draw() override { m_task_manager.Draw(); }
+    void Finalize() override { m_task_manager.RemoveAllTasks(); }
+
+private:
+    Game::Collision::C_CollisionWorld m_collision_world;
+};
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The frame loop's own order, timed: the scenes' update, then their draw
+// submission; the present (the rasteriser's work) is not counted.
+class C_BenchWindow final : public Orvin::Game::C_MainWindow {
+public:
+    void Initialize() override {
+        C_MainWindow::Initialize();
+        // Over the logo, which neither updates nor draws beneath it.
+        Game::Scene::g_scene_manager->PushScene(Orvin::Utility::MakeShared<C_BenchScene>(), false, false);
+    }
+    void Update() override {
+        using Clock = std::chrono::steady_clock;
+        static const float kClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        Orvin::D3D11::C_Device* device = Orvin::D3D11::g_device;
+        device->m_immediate_context->ClearRenderTargetView(device->m_render_target_view, kClear);
+        device->m_immediate_context->ClearDepthStencilView(
+            device->m_depth_stencil_view, Platform::Gpu::CLEAR_DEPTH | Platform::Gpu::CLEAR_STENCIL, 1.0f, 0);
+        Orvin::Input::UpdateGamepads();
+        const Clock::time_point start = Clock::now();
+        const int result = Game::Scene::g_scene_manager->Update();
+        const Clock::time_point updated = Clock::now();
+        Game::Scene::g_scene_manager->Draw();
+        const Clock::time_point drawn = Clock::now();
+        Orvin::Resource::SoundManager::UpdateSounds();
+        device->m_swap_chain->Present(1, 0);
+        // The first two frames apply the pushes and make the objects.
+        if (++m_frame > 2) {
+            m_update.push_back(Milliseconds(updated - start));
+            m_total.push_back(Milliseconds(drawn - start));
+        }
+        if (result != 0 || m_frame >= g_counts.m_frames + 2) Platform::Testing::PostCloseRequest(GetWindowHandle());
+    }
+    std::vector<double> m_update;
+    std::vector<double> m_total;
+
+private:
+    int m_frame = 0;
+};
+
+void Print(const char* what, std::vector<double> values) {
+    if (values.empty()) return;
+    std::sort(values.begin(), values.end());
+    std::printf("%-18s median %.3f ms, worst %.3f ms\n", what, values[values.size() / 2], values.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) g_counts.m_frames = std::max(1, std::atoi(argv[1]));
+    if (argc > 2) g_counts.m_objects = std::max(0, std::atoi(argv[2]));
+    if (argc > 3) g_counts.m_particles = std::max(0, std::atoi(argv[3]));
+    if (argc > 4) g_counts.m_colliders = std::max(0, std::atoi(argv[4]));
+    C_BenchWindow* window = new C_BenchWindow();
+    const int status = Orvin::Game::RunApplication(window);
+    std::printf("%d frames: %d script objects, %d particles, %d colliders\n", static_cast<int>(window->m_update.size()),
+                g_counts.m_objects, g_counts.m_particles, std::min(g_counts.m_colliders, g_counts.m_objects));
+    Print("update:", window->m_update);
+    Print("update and draw:", window->m_total);
+    const bool ran = !window->m_update.empty();
+    delete window;
+    return status == 0 && ran ? 0 : 1;
+}

@@ -1,0 +1,128 @@
+// talvira_soak <minutes> [seed]: the real game, run headless from the current
+// working folder for that long with random key presses of all twelve actions,
+// held and released at random. Prints the frames run, the scenes visited, the
+// peak and final resident memory and every error line; exits non-zero when the
+// game wrote an error line or its memory kept growing.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GameRunner.h"
+#include "platform/window/WindowTesting.h"
+
+namespace {
+
+// The default keys of the twelve actions (the menu pair shares two of them).
+const int kKeys[] = {38, 40, 37, 39, 90, 86, 65, 88, 67, 27};
+constexpr int kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
+// A run whose top scene has not changed for this long is begun again (the
+// random keys may have given every menu action to a key never pressed).
+constexpr int kStuckFrames = 20000;
+constexpr int kSampleFrames = 600;
+
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct S_Soak {
+    std::chrono::steady_clock::time_point m_end;
+    std::uint32_t m_random = 0;
+    long long m_frames = 0;
+    int m_runs = 0;
+    std::map<std::string, int> m_scene_visits;
+    std::vector<double> m_samples;
+    double m_peak = 0.0;
+    bool m_over = false;
+
+    std::uint32_t Next() {
+        m_random ^= m_random << 13;
+        m_random ^= m_random >> 17;
+        m_random ^= m_random << 5;
+        return m_random;
+    }
+};
+
+// One run of the game until it ends by itself, gets stuck, or the time is up.
+void RunOnce(S_Soak& soak, std::vector<std::string>& errors) {
+    bool down[kKeyCount] = {};
+    std::string last_scene;
+    int unchanged = 0;
+    const GameRun::S_RunResult run = GameRun::Run(
+        [&](GameRun::C_DrivenWindow& w) {
+            ++soak.m_frames;
+            const std::string top = GameRun::C_DrivenWindow::TopScene();
+            if (top != last_scene) {
+                ++soak.m_scene_visits[top];
+                last_scene = top;
+                unchanged = 0;
+            }
+            if (soak.m_frames % kSampleFrames == 0) {
+                const double resident = ResidentMegabytes();
+                soak.m_samples.push_back(resident);
+                if (resident > soak.m_peak) soak.m_peak = resident;
+                if (std::chrono::steady_clock::now() >= soak.m_end) soak.m_over = true;
+            }
+            if (soak.m_over || ++unchanged > kStuckFrames) {
+                Platform::Testing::PostCloseRequest(w.GetWindowHandle());
+                return;
+            }
+            // About one key in ten frames changes: taps, short holds and long ones.
+            if (soak.Next() % 10 != 0) return;
+            const int key = static_cast<int>(soak.Next() % kKeyCount);
+            down[key] = !down[key];
+            if (down[key]) {
+                w.Press(kKeys[key]);
+            } else {
+                w.Release(kKeys[key]);
+            }
+        },
+        1 << 30);
+    ++soak.m_runs;
+    for (const std::string& line : run.m_debug_lines) errors.push_back(line);
+    if (run.m_exit_status != 0) errors.push_back("exit status " + std::to_string(run.m_exit_status));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double minutes = argc > 1 ? std::atof(argv[1]) : 1.0;
+    S_Soak soak;
+    soak.m_random = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 2463534242u;
+    if (soak.m_random == 0) soak.m_random = 1;
+    soak.m_end = std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds(static_cast<long long>(minutes * 60000.0));
+    std::vector<std::string> errors;
+    while (!soak.m_over) RunOnce(soak, errors);
+
+    const double final_resident = ResidentMegabytes();
+    std::printf("frames run: %lld in %d runs of the game\n", soak.m_frames, soak.m_runs);
+    std::printf("scenes visited:");
+    for (const auto& visit : soak.m_scene_visits) std::printf(" %s %d", visit.first.c_str(), visit.second);
+    std::printf("\nresident memory: peak %.1f MB, final %.1f MB\n", soak.m_peak, final_resident);
+    std::printf("error lines: %zu\n", errors.size());
+    for (const std::string& line : errors) std::printf("  %s", line.c_str());
+
+    // Growth: the later half of the samples against the earlier half's highest.
+    bool growing = false;
+    if (soak.m_samples.size() >= 8) {
+        const std::size_t half = soak.m_samples.size() / 2;
+        double early = 0.0, late = 1e30;
+        for (std::size_t i = 1; i < half; ++i) early = std::max(early, soak.m_samples[i]);
+        for (std::size_t i = soak.m_samples.size() - half / 2; i < soak.m_samples.size(); ++i) {
+            late = std::min(late, soak.m_samples[i]);
+        }
+        growing = late > early + 16.0;
+        std::printf("memory: earlier highest %.1f MB, latest lowest %.1f MB%s\n", early, late,
+                    growing ? " (keeps growing)" : "");
+    }
+    return errors.empty() && !growing ? 0 : 1;
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Soak run: builds the game and plays it headless for the given minutes (1 by
+# default) with random key presses, in a folder of its own so that its "config"
+# and "record" stay apart. Prints frames, scenes, memory and error lines; fails on
+# a crash, an error line or memory that keeps growing.
+# Usage: tools/soak.sh [minutes] [seed]   (TALVIRA_BUILD_DIR chooses the build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TALVIRA_BUILD_DIR:-$root/build}
+minutes=${1:-1}
+seed=${2:-2463534242}
+cmake -S "$root" -B "$build" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j "$(nproc)" --target talvira_soak > "$build.soak-build.log" 2>&1 || { cat "$build.soak-build.log"; exit 1; }
+folder=$(mktemp -d /tmp/talvira_soak_XXXXXX)
+trap 'rm -rf "$folder"' EXIT
+cp "$build/game/talvira.ovpak" "$folder/"
+cp -r "$build/game/shader" "$folder/"
+cd "$folder"
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+status=0
+"$build/talvira_soak" "$minutes" "$seed" || status=$?
+if [ "$status" -gt 128 ]; then echo "soak: the game crashed (signal $((status - 128)))"; fi
+exit "$status"
