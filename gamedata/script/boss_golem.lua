@@ -11,7 +11,7 @@ local kind = {
     life = 2400,
     speed = 2,
     power = 400,
-    range = 190,
+    range = 110,
     cooldown = 100,
     score = 3000,
     -- The attack animation runs 60 updates; the fist lands at update 32.

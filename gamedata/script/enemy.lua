@@ -55,7 +55,7 @@ function Enemy.Create(kindName, x)
     data.kind = kind
     data.cooldown = Utility.Random(20, kind.cooldown)
     -- Each keeps its own distance, so a group does not stand in one spot.
-    data.reach = kind.range + Utility.Random(0, 50)
+    data.reach = kind.range + Utility.Random(0, 30)
     data.attackSerial = 0
     Enemy.alive[handle] = true
     Enemy.count = Enemy.count + 1

@@ -6,8 +6,9 @@ local defaults = {
     data = "enemy",
     height = 141,
     halfWidth = 24,
-    range = 110,
-    -- The attack animation runs 36 updates; the bar comes down at update 16.
+    range = 70,
+    -- The attack animation runs 36 updates; the bar comes down at update 16 and
+    -- reaches about 90 units ahead, so a kind strikes from no farther than that.
     attackLength = 36,
     swingFrame = 14,
 }

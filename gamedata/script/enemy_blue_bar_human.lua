@@ -8,5 +8,5 @@ BarHuman.Define({
     power = 120,
     cooldown = 45,
     score = 150,
-    range = 100,
+    range = 60,
 })

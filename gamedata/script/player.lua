@@ -23,6 +23,12 @@ local STRIKES = {
       damage = 140, push = 12, lift = 18, attackState = PlayerState.STATE_ATTACK_STAND_03 },
 }
 
+-- No player until the stage makes one.
+Player.strike = 0
+Player.combo = 0
+Player.invincible = 0
+Player.down = false
+
 local function ResetRun(handle)
     Player.handle = handle
     Player.direction = 1

@@ -54,7 +54,9 @@ void WriteRecord(const std::vector<std::int32_t>& words) {
 
 bool IsDark(const std::uint8_t* pixel) { return pixel[0] + pixel[1] + pixel[2] < 24; }
 
-// The bounding box of the pixels that differ between two frames.
+// The bounding box of the pixels that differ between two frames inside the
+// middle of the screen (under the head-up display, away from the edges where
+// the first enemies come in).
 struct S_Box {
     int m_left = 1 << 30, m_top = 1 << 30, m_right = -1, m_bottom = -1;
     bool Empty() const { return m_right < 0; }
@@ -62,9 +64,9 @@ struct S_Box {
 
 S_Box Difference(const Platform::Gpu::S_GpuFrame& a, const Platform::Gpu::S_GpuFrame& b) {
     S_Box box;
-    if (a.m_width != b.m_width || a.m_height != b.m_height) return box;
-    for (std::uint32_t y = 0; y < a.m_height; ++y) {
-        for (std::uint32_t x = 0; x < a.m_width; ++x) {
+    if (a.m_width != 1280 || a.m_height != 720 || b.m_width != 1280 || b.m_height != 720) return box;
+    for (std::uint32_t y = 120; y < 720; ++y) {
+        for (std::uint32_t x = 320; x < 960; ++x) {
             const std::uint8_t* p = a.Pixel(x, y);
             const std::uint8_t* q = b.Pixel(x, y);
             if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 30) continue;
@@ -128,8 +130,8 @@ std::vector<S_Step> Play(S_Seen& seen) {
         {"the stage starts", 120, [](C_DrivenWindow& w, int) { return w.TopScene() == "game"; }},
         {"the player stands where the stage put it", 200,
          [&seen](C_DrivenWindow& w, int frame) {
-             if (frame < 150) return false;
-             if (frame == 150) {
+             if (frame < 170) return false;
+             if (frame == 170) {
                  shown = w.ReadBack();
                  C_DrivenWindow::LuaRun("SpriteStudioPlayerHide(Player.handle)");
                  return false;
@@ -174,9 +176,13 @@ std::vector<S_Step> Play(S_Seen& seen) {
         {"resume", 60,
          [](C_DrivenWindow& w, int frame) {
              if (frame == 20) w.Tap(kPause);
-             return w.TopScene() == "game";
+             if (w.TopScene() != "game") return false;
+             // Two seconds left on the clock, so the stage ends in a time up
+             // without a whole stage's play.
+             C_DrivenWindow::LuaRun("GameDataSetPlayFrame(120)");
+             return true;
          }},
-        {"the stage ends with the cut-in", 7000,
+        {"the stage ends with the cut-in", 300,
          [&seen](C_DrivenWindow& w, int) {
              seen.m_score = C_DrivenWindow::LuaNumber("GameDataGetScore()");
              return w.TopScene() == "cutin";
@@ -228,7 +234,7 @@ TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
                 Platform::Testing::PostCloseRequest(w.GetWindowHandle());
             }
         },
-        12000);
+        6000);
 
     EXPECT_EQ(seen.m_failed_step, "");
     EXPECT_EQ(run.m_exit_status, 0);
@@ -241,8 +247,8 @@ TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     ASSERT_FALSE(seen.m_player_box.Empty());
     const int centre_x = (seen.m_player_box.m_left + seen.m_player_box.m_right) / 2;
     EXPECT_NEAR(centre_x, 640, 60);
-    EXPECT_GT(seen.m_player_box.m_top, 300);
-    EXPECT_LT(seen.m_player_box.m_bottom, 600);
+    EXPECT_GT(seen.m_player_box.m_top, 350);
+    EXPECT_LT(seen.m_player_box.m_bottom, 560);
 
     EXPECT_GT(seen.m_enemy_life_before, 0);
     EXPECT_LT(seen.m_enemy_life_low, seen.m_enemy_life_before);
