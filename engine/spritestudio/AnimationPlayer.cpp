@@ -81,6 +81,11 @@ int C_AnimationPlayer::GetFrameCount() const {
     return animation != nullptr ? animation->m_frame_count : 0;
 }
 
+int C_AnimationPlayer::GetAnimationFps() const {
+    const S_AnimationData* animation = CurrentAnimation();
+    return animation != nullptr ? animation->m_fps : 0;
+}
+
 void C_AnimationPlayer::SetDrawer(C_AnimationDrawer* drawer) { m_drawer = drawer; }
 
 void C_AnimationPlayer::SetCurrentFrame(std::uint32_t frame) {

@@ -115,6 +115,9 @@ public:
     void SetFps(std::uint32_t fps) override;
     void SetSpeed(std::uint32_t numerator, std::uint32_t denominator) override;
 
+    // The current animation's frames per second, sign-extended; 0 without data.
+    int GetAnimationFps() const;
+
     // Advances one update; the owner passes the current animation's frame count
     // and fps and calls it only while the player plays.
     void Update(int frame_count, int animation_fps);
