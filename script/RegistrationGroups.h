@@ -17,6 +17,9 @@ luabind::scope BindGameDataFunctions();     // GameDataAddScore ... GameDataInse
 luabind::scope BindObjectFunctions();      // GetId ... EnableParentTransform
 luabind::scope BindObjectFactory();        // CreateGameObject
 luabind::scope BindEffectFunctions();       // CreateGeneralParticle ... CreateDamageFontEffect
+luabind::scope BindSpriteStudioPlayerFunctions();      // SpriteStudioPlayerPlay ... GetPartTransformData
+luabind::scope BindSpriteStudioDrawObjectFunctions();  // SpriteStudioDrawObjectSetSSDataChunk ... SetDefenseDetectionData
+luabind::scope BindEnemyPlayerFunctions();  // EnemySetHitPlayerAttackState ... CallPlayerDefenseDetection
 luabind::scope BindEnumerations();         // GameInput ... CreateGameObjectType
 luabind::scope BindMessageFunctions();     // Send, SendToChilds
 luabind::scope BindVectorClasses();        // Vector2, Vector3, Vector4

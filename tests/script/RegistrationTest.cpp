@@ -42,7 +42,7 @@ const S_ExpectedGroup kExpected[] = {
      "GetParent GetChild SetGeneralVariable GetGeneralVariable ChangeState IsGround IsGravityEffect SetGravityEffect "
      "IsExistence SetExistence EnableExternalInfulence EnableResetForce GetExistenceFrame SetExistenceFrame "
      "AddResidentState EnableParentTransform"},
-    {false, false,
+    {true, false,
      "SpriteStudioPlayerPlay SpriteStudioPlayerPause SpriteStudioPlayerStop SpriteStudioPlayerSetLoop "
      "SpriteStudioPlayerSetLoopStartFrame SpriteStudioPlayerShow SpriteStudioPlayerHide SpriteStudioPlayerIsPlaying "
      "SpriteStudioPlayerIsLoop SpriteStudioPlayerIsShowing SpriteStudioPlayerGetCurrentFrame "
@@ -56,7 +56,7 @@ const S_ExpectedGroup kExpected[] = {
     {false, false,
      "SpriteAnimationCalculatorSetIndex SpriteAnimationCalculatorSetLoopStartIndex SpriteAnimationCalculatorIsLoop "
      "SpriteAnimationCalculatorSetLoop SpriteAnimationCalculatorSetPlaySpeed SpriteAnimationCalculatorSetInterval"},
-    {false, false,
+    {true, false,
      "SpriteStudioDrawObjectSetSSDataChunk SpriteStudioDrawObjectAddTerrainCollider "
      "SpriteStudioDrawObjectRemoveAllTerrainColliders SpriteStudioDrawObjectSetAttackDetectionData "
      "SpriteStudioDrawObjectSetDefenseDetectionData"},
@@ -66,7 +66,7 @@ const S_ExpectedGroup kExpected[] = {
      "SpriteDrawObjectRemoveAllTerrainColliders SpriteDrawObjectGetQuadrangleOfAttackCollider "
      "SpriteDrawObjectGetQuadrangleOfDefenseCollider GetObjectQuadrangle"},
     {false, false, "SpriteDrawObjectSetTextures SpriteDrawObjectSetAlphanumericTexture"},
-    {false, false,
+    {true, false,
      "EnemySetHitPlayerAttackState EnemyGetHitPlayerAttackState EnemyGetHitStopCount EnemySetHitStopCount "
      "EnemyGetHitComboCount EnemySetHitComboCount EnemySetDefenseDetectionCallbackName CallEnemyDefenseDetection "
      "CallEnemyAttackDetection EnemySetTempDamageExternalInfulence EnemyGetTempDamageExternalInfulence EnemySetLife "
