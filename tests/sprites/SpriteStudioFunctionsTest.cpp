@@ -249,4 +249,29 @@ TEST_F(SpriteStudioFunctionsTest, HitCallsReachTheScriptsAndTheirFailuresTheCall
     EXPECT_EQ(lua_gettop(L()), 0);
 }
 
+// The game's own flow: the player's attack callback hands the hit to the
+// enemy's defense function, which the enemy script chose; both figures are set
+// up from Lua and meet in a real collision pass.
+TEST_F(SpriteStudioFunctionsTest, AScriptedPlayerAndEnemyHitEachOtherThroughTheirFigures) {
+    ASSERT_EQ(Run("function PlayerAttackDetectionCallback(h, name, other, other_name)\n"
+                  "  CallEnemyDefenseDetection(other, other_name, h, name) end\n"
+                  "function EnemyDamage(h, name, other, other_name)\n"
+                  "  trace[#trace + 1] = name .. ' hit by ' .. other_name\n"
+                  "  EnemySetLife(h, EnemyGetLife(h) - 100) end\n"
+                  "SetType(e, ObjectType.ENEMY)\n"
+                  "EnemySetDefenseDetectionCallbackName(e, 'EnemyDamage')\n"
+                  "for _, h in ipairs({p, e}) do\n"
+                  "  SpriteStudioDrawObjectSetSSDataChunk(h, 'figure') SpriteStudioPlayerPause(h) end\n"
+                  "SetGravityEffect(p, false)\n"
+                  "SetLocalPosition(p, Vector3(0, 0, 0)) SetLocalPosition(e, Vector3(-30, 0, 0))"),
+              "");
+    m_player->Update();
+    m_enemy->Update();
+    CollisionPass({m_player, m_enemy});
+    // The player's attack part0 lies on the enemy's defense part1; the enemy's
+    // attack part has the default mask and the player's defense none.
+    EXPECT_EQ(Value("table.concat(trace, ';')"), "part1 hit by part0");
+    EXPECT_EQ(m_enemy->m_life, 900);
+}
+
 }  // namespace
