@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::int32_t kAttackKind = 1;
 constexpr std::int32_t kDefenseKind = 2;
-constexpr std::int32_t kTerrainKind = 3;
 
 bool SameName(const Collision::C_BaseCollider& collider, const char* name) {
     const Orvin::String& own = collider.m_name;
@@ -110,15 +109,7 @@ void C_SpriteDrawObject::AddDefenseCollider(const S_QuadrangleColliderData& data
     AddQuadrangleCollider(data, kDefenseKind);
 }
 
-void C_SpriteDrawObject::AddTerrainCollider(const S_Box2DColliderData& data) {
-    auto collider = Collision::MakeBox2DCollider(this);
-    collider->m_hit_mask = data.m_hit_mask;
-    collider->SetCallback(data.m_callback);
-    collider->m_rect = Collision::S_CollisionRect{data.m_min.m_x, data.m_min.m_y, data.m_max.m_x, data.m_max.m_y};
-    collider->m_name = data.m_name;
-    collider->m_kind = kTerrainKind;
-    m_terrain_colliders.push_back(collider);
-}
+void C_SpriteDrawObject::AddTerrainCollider(const S_Box2DColliderData& data) { AddTerrainBox(*this, data); }
 
 void C_SpriteDrawObject::RemoveCollider(const char* name) {
     for (auto it = m_colliders.begin(); it != m_colliders.end(); ++it) {

@@ -11,26 +11,10 @@
 #include "game/collision/Quadrangle.h"
 #include "game/draw/SpriteAnimationCalculator.h"
 #include "game/draw/SpriteRecord.h"
+#include "game/object/ColliderData.h"
 #include "game/object/Object.h"
 
 namespace Game::Object {
-
-// An attack or defense quadrangle as a script describes it.
-struct S_QuadrangleColliderData {
-    std::uint32_t m_hit_mask = 1;  // eType bits
-    Orvin::String m_callback_name;  // global Lua function called on hits
-    Collision::S_Quadrangle m_corners;  // relative to the object
-    Orvin::String m_name;
-};
-
-// A terrain box.
-struct S_Box2DColliderData {
-    std::uint32_t m_hit_mask = 1;
-    Collision::CollisionCallback m_callback = nullptr;
-    Orvin::Math::S_Vector2<float> m_min;  // relative to the object
-    Orvin::Math::S_Vector2<float> m_max;
-    Orvin::String m_name;
-};
 
 // A game object that shows one textured quadrangle: four editable corners, a
 // pivot, textures flipped through by a frame counter, a blend mode and two

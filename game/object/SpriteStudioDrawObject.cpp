@@ -1,7 +1,6 @@
 #include "game/object/SpriteStudioDrawObject.h"
 
 #include "engine/math/Scalar.h"
-#include "game/collision/Box2DCollider.h"
 #include "game/collision/Physics.h"
 #include "game/collision/QuadrangleCollider.h"
 
@@ -115,15 +114,7 @@ void C_SpriteStudioDrawObject::RebuildColliders() {
     }
 }
 
-void C_SpriteStudioDrawObject::AddTerrainCollider(const S_Box2DColliderData& data) {
-    auto collider = Collision::MakeBox2DCollider(this);
-    collider->m_hit_mask = data.m_hit_mask;
-    collider->SetCallback(data.m_callback);
-    collider->m_rect = Collision::S_CollisionRect{data.m_min.m_x, data.m_min.m_y, data.m_max.m_x, data.m_max.m_y};
-    collider->m_name = data.m_name;
-    collider->m_kind = Collision::COLLIDER_KIND_TERRAIN;
-    m_terrain_colliders.push_back(collider);
-}
+void C_SpriteStudioDrawObject::AddTerrainCollider(const S_Box2DColliderData& data) { AddTerrainBox(*this, data); }
 
 Orvin::Utility::C_SharedPtr<C_SpriteStudioDrawObject> MakeSpriteStudioDrawObject() {
     return Orvin::Utility::MakeShared<C_SpriteStudioDrawObject>();
