@@ -18,6 +18,10 @@ luabind::scope BindObjectFunctions();      // GetId ... EnableParentTransform
 luabind::scope BindObjectFactory();        // CreateGameObject
 luabind::scope BindEffectFunctions();       // CreateGeneralParticle ... CreateDamageFontEffect
 luabind::scope BindSpriteStudioPlayerFunctions();      // SpriteStudioPlayerPlay ... GetPartTransformData
+luabind::scope BindSpriteDrawObjectFunctions();  // SpriteDrawObjectSetOrigin ... SpriteDrawObjectEnableDraw
+luabind::scope BindSpriteAnimationCalculatorFunctions();  // SpriteAnimationCalculatorSetIndex ... SetInterval
+luabind::scope BindSpriteColliderFunctions();  // SpriteDrawObjectAddAttackCollider ... GetObjectQuadrangle
+luabind::scope BindSpriteTextureFunctions();  // SpriteDrawObjectSetTextures, SpriteDrawObjectSetAlphanumericTexture
 luabind::scope BindSpriteStudioDrawObjectFunctions();  // SpriteStudioDrawObjectSetSSDataChunk ... SetDefenseDetectionData
 luabind::scope BindEnemyPlayerFunctions();  // EnemySetHitPlayerAttackState ... CallPlayerDefenseDetection
 luabind::scope BindEnumerations();         // GameInput ... CreateGameObjectType

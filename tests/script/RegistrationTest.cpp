@@ -49,23 +49,23 @@ const S_ExpectedGroup kExpected[] = {
      "SpriteStudioPlayerGetFrameCount SpriteStudioPlayerSetCurrentFrame SpriteStudioPlayerSetAnimationFile "
      "SpriteStudioPlayerSetAnimation SpriteStudioPlayerSetReverseDrawingX SpriteStudioPlayerSetReverseDrawingY "
      "SpriteStudioPlayerSetFps SpriteStudioPlayerGetQuadrangleOfCollisionData SpriteStudioPlayerGetPartTransformData"},
-    {false, false,
+    {true, false,
      "SpriteDrawObjectSetOrigin SpriteDrawObjectSetVertexPositions SpriteDrawObjectSetVertexTextureCoords "
      "SpriteDrawObjectSetVertexColors SpriteDrawObjectSetVertexAlpha SpriteDrawObjectSetBlendMode "
      "SpriteDrawObjectSetReverseDrawingX SpriteDrawObjectSetReverseDrawingY SpriteDrawObjectEnableDraw"},
-    {false, false,
+    {true, false,
      "SpriteAnimationCalculatorSetIndex SpriteAnimationCalculatorSetLoopStartIndex SpriteAnimationCalculatorIsLoop "
      "SpriteAnimationCalculatorSetLoop SpriteAnimationCalculatorSetPlaySpeed SpriteAnimationCalculatorSetInterval"},
     {true, false,
      "SpriteStudioDrawObjectSetSSDataChunk SpriteStudioDrawObjectAddTerrainCollider "
      "SpriteStudioDrawObjectRemoveAllTerrainColliders SpriteStudioDrawObjectSetAttackDetectionData "
      "SpriteStudioDrawObjectSetDefenseDetectionData"},
-    {false, false,
+    {true, false,
      "SpriteDrawObjectAddAttackCollider SpriteDrawObjectAddDefenseCollider SpriteDrawObjectAddTerrainCollider "
      "SpriteDrawObjectRemoveAttackCollider SpriteDrawObjectRemoveDefenseCollider "
      "SpriteDrawObjectRemoveAllTerrainColliders SpriteDrawObjectGetQuadrangleOfAttackCollider "
      "SpriteDrawObjectGetQuadrangleOfDefenseCollider GetObjectQuadrangle"},
-    {false, false, "SpriteDrawObjectSetTextures SpriteDrawObjectSetAlphanumericTexture"},
+    {true, false, "SpriteDrawObjectSetTextures SpriteDrawObjectSetAlphanumericTexture"},
     {true, false,
      "EnemySetHitPlayerAttackState EnemyGetHitPlayerAttackState EnemyGetHitStopCount EnemySetHitStopCount "
      "EnemyGetHitComboCount EnemySetHitComboCount EnemySetDefenseDetectionCallbackName CallEnemyDefenseDetection "
