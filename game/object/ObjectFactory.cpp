@@ -1,6 +1,8 @@
 #include "game/object/ObjectFactory.h"
 
 #include "game/global/GlobalDataManager.h"
+#include "game/object/Enemy.h"
+#include "game/object/Player.h"
 #include "game/object/ScriptObject.h"
 #include "game/object/SpriteDrawObject.h"
 #include "game/scene/SceneManager.h"
@@ -31,8 +33,16 @@ ObjectPtr MakeSprite(Global::C_GlobalDrawers::Owned<Drawer> Global::C_GlobalDraw
     return sprite;
 }
 
-// The new object of the kind with its drawer; none for a value outside the
-// kinds and for kinds whose classes this game does not hold.
+// A SpriteStudio figure drawn through the shared animation drawer; none while
+// the drawers are not made (it then queues nothing).
+template <class T>
+ObjectPtr WithAnimationDrawer(const Orvin::Utility::C_SharedPtr<T>& figure) {
+    const Global::C_GlobalDataManager* manager = Global::g_global_data_manager;
+    if (manager != nullptr) figure->m_animation_player.SetDrawer(manager->m_animation_drawer.Get());
+    return figure;
+}
+
+// The new object of the kind with its drawer; none for a value outside the kinds.
 ObjectPtr MakeObject(eCreateGameObjectType type) {
     switch (type) {
         case SPRITE_3D_OBJ:
@@ -44,9 +54,11 @@ ObjectPtr MakeObject(eCreateGameObjectType type) {
         case SCRIPT_OBJ:
             return MakeScriptObject();
         case PLAYER:
+            return WithAnimationDrawer(MakePlayer());
         case ENEMY:
+            return WithAnimationDrawer(MakeEnemy());
         case SPRITE_STUDIO_OBJ:
-            break;
+            return WithAnimationDrawer(MakeSpriteStudioDrawObject());
     }
     return ObjectPtr();
 }

@@ -36,9 +36,9 @@ enum eCreateGameObjectType : std::int32_t {
 
 // Makes an object of the kind with its drawer and adds it as a task of the scene
 // on top of the stack; it joins at that task manager's next update. The new
-// object's handle, or 0 when nothing was made: a value outside the kinds, a kind
-// not built into this game yet, or no scene to hold it (no scene manager, or an
-// empty stack, as while the first script files run).
+// object's handle, or 0 when nothing was made: a value outside the kinds, or no
+// scene to hold it (no scene manager, or an empty stack, as while the first
+// script files run).
 ObjectHandle CreateGameObject(eCreateGameObjectType type, float update_priority, float draw_priority);
 
 // The task manager of the scene on top of the stack, which takes every object

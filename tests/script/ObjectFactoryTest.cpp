@@ -1,7 +1,10 @@
 #include <string>
 
 #include "engine/memory/Allocator.h"
+#include "engine/spritestudio/AnimationDrawer.h"
+#include "game/object/Enemy.h"
 #include "game/object/ObjectFactory.h"
+#include "game/object/Player.h"
 #include "game/object/ScriptObject.h"
 #include "game/object/SpriteDrawObject.h"
 #include "game/scene/SceneManager.h"
@@ -74,9 +77,8 @@ TEST_F(ObjectFactoryTest, AScriptObjectJoinsTheTopSceneAtItsNextUpdate) {
 }
 
 TEST_F(ObjectFactoryTest, KindsThatMakeNothingGiveZeroAndAddNoTask) {
-    // Outside the kinds, and kinds whose classes this game does not hold yet.
-    for (const char* type : {"7", "-1", "100", "CreateGameObjectType.PLAYER", "CreateGameObjectType.ENEMY",
-                             "CreateGameObjectType.SPRITE_STUDIO_OBJ"}) {
+    // Outside the kinds.
+    for (const char* type : {"7", "-1", "100"}) {
         EXPECT_EQ(Create(std::string(type) + ", 0, 0"), 0u) << type;
     }
     EXPECT_EQ(m_root->GetTaskManager().GetPendingTaskCount(), 0u);
@@ -104,6 +106,28 @@ TEST_F(ObjectFactoryTest, SpriteKindsGetTheirOwnDrawer) {
         const Game::Object::C_SpriteDrawObject* sprite = FindObjectOfKind<Game::Object::C_SpriteDrawObject>(h);
         ASSERT_NE(sprite, nullptr) << c.type;
         EXPECT_EQ(sprite->m_drawer, c.drawer) << c.type;
+    }
+    EXPECT_EQ(m_root->GetTaskManager().GetPendingTaskCount(), 3u);
+}
+
+TEST_F(ObjectFactoryTest, SpriteStudioKindsDrawThroughTheAnimationDrawer) {
+    Game::Global::C_GlobalDataManager* manager = Game::Global::g_global_data_manager;
+    manager->m_animation_drawer.Reset(Orvin::Memory::NewInPool<Orvin::SpriteStudio::C_AnimationDrawer>());
+    // The player's first state calls its enter function before the handle returns.
+    ASSERT_EQ(Run("function Enter(h) entered = h end\n"
+                  "player = CreateGameObject(CreateGameObjectType.PLAYER, 0, 0)\n"
+                  "enemy = CreateGameObject(CreateGameObjectType.ENEMY, 0, 0)\n"
+                  "figure = CreateGameObject(CreateGameObjectType.SPRITE_STUDIO_OBJ, 0, 0)"),
+              "");
+    EXPECT_EQ(Value("entered == player"), "true");
+    EXPECT_NE(FindObjectOfKind<Game::Object::C_Player>(static_cast<ObjectHandle>(std::stod(Value("player")))),
+              nullptr);
+    EXPECT_NE(FindObjectOfKind<Game::Object::C_Enemy>(static_cast<ObjectHandle>(std::stod(Value("enemy")))), nullptr);
+    for (const char* name : {"player", "enemy", "figure"}) {
+        const auto* object = FindObjectOfKind<Game::Object::C_SpriteStudioDrawObject>(
+            static_cast<ObjectHandle>(std::stod(Value(name))));
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(object->m_animation_player.m_drawer, manager->m_animation_drawer.Get()) << name;
     }
     EXPECT_EQ(m_root->GetTaskManager().GetPendingTaskCount(), 3u);
 }
