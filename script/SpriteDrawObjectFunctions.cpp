@@ -118,11 +118,8 @@ void AddQuadrangleCollider(ObjectHandle h, std::uint32_t hit_mask, const char* f
 void AddTerrainCollider(ObjectHandle h, std::uint32_t hit_mask, const Vector2& min, const Vector2& max) {
     C_SpriteDrawObject* sprite = FindSprite(h);
     if (sprite == nullptr) return;
-    Object::S_Box2DColliderData data;
-    data.m_hit_mask = hit_mask;
-    data.m_min = min;
-    data.m_max = max;
-    sprite->AddTerrainCollider(data);
+    // A script's box has no native callback and no name.
+    sprite->AddTerrainCollider({hit_mask, nullptr, min, max, Orvin::String()});
 }
 
 // Attack and defense alike: the first collider of the name.

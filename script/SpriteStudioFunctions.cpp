@@ -74,11 +74,8 @@ void AddTerrainCollider(ObjectHandle h, std::uint32_t hit_mask, std::uint32_t /*
                         const Orvin::Math::S_Vector2<float>& min, const Orvin::Math::S_Vector2<float>& max) {
     C_SpriteStudioDrawObject* object = FindObjectOfKind<C_SpriteStudioDrawObject>(h);
     if (object == nullptr) return;
-    Object::S_Box2DColliderData data;
-    data.m_hit_mask = hit_mask;
-    data.m_min = min;
-    data.m_max = max;
-    object->AddTerrainCollider(data);
+    // A script's box has no native callback and no name.
+    object->AddTerrainCollider({hit_mask, nullptr, min, max, Orvin::String()});
 }
 
 template <Object::S_DetectionData C_SpriteStudioDrawObject::*Member>
