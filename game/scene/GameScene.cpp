@@ -9,6 +9,7 @@
 #include "game/message/MessageManager.h"
 #include "game/object/GameCamera.h"
 #include "game/object/ModelDrawObject.h"
+#include "game/object/Player.h"
 #include "game/object/TestObstacle.h"
 #include "game/scene/ScreenScenes.h"
 #include "game/state/LuaCall.h"
@@ -58,7 +59,14 @@ void C_GameScene::CreateStageObjects() {
 }
 
 // The player lands in the scene on top, which is this one while it initialises.
-void C_GameScene::CreatePlayer() { g_player = 0; }
+void C_GameScene::CreatePlayer() {
+    const auto player = Object::MakePlayer();
+    if (Global::C_GlobalDataManager* drawers = Drawers()) {
+        player->m_animation_player.SetDrawer(drawers->m_animation_drawer.Get());
+    }
+    m_task_manager.AddTask(player, kPlayerUpdatePriority, kPlayerDrawPriority);
+    g_player = player->GetHandle();
+}
 
 // Three pieces side by side, each with a model of its own, standing on the floor.
 void C_GameScene::CreateBackground() {
@@ -105,7 +113,7 @@ int C_GameScene::Update() {
 void C_GameScene::UpdateCamera() {
     Object::C_GameCamera* camera = FindCamera();
     if (camera == nullptr) return;
-    if (const Object::C_Object* player = Object::FindObject(g_player)) {
+    if (const Object::C_Player* player = Object::FindObjectOfKind<Object::C_Player>(g_player)) {
         camera->m_target = player->GetGlobalPosition() + Object::C_Object::Vector3(0.0f, kCameraHeightAbovePlayer, 0.0f);
     }
     const S_Matrix4x4 view = Orvin::Math::Transpose(camera->GetViewMatrix());

@@ -10,6 +10,7 @@
 #include "game/message/MessageManager.h"
 #include "game/object/GameCamera.h"
 #include "game/object/ModelDrawObject.h"
+#include "game/object/Player.h"
 #include "game/object/TestObstacle.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/ScreenScenes.h"
@@ -103,6 +104,7 @@ TEST_F(GameSceneTest, StageBuildsItsBoundsCameraGravityAndViews) {
     // The 3D drawers look through the camera with the global projection; the
     // 2D ones keep their screen pixels.
     const auto* drawers = Game::Global::g_global_data_manager;
+    m_stage->UpdateCamera();
     const auto view = Orvin::Math::Transpose(camera->GetViewMatrix());
     EXPECT_TRUE(SameBits(drawers->m_animation_drawer->m_projection, drawers->m_projection));
     for (const Orvin::Math::S_Matrix4x4* placed :
@@ -151,22 +153,26 @@ TEST_F(GameSceneTest, PressWhileACutinCoversTheStageDoesNothing) {
 // A script may end the player or the camera at any time; the stage follows
 // what still lives and skips what does not.
 TEST_F(GameSceneTest, CameraFollowsThePlayerWhileBothLive) {
-    auto stand_in = MakeTestObject();
-    stand_in->m_local_position = {500.0f, -100.0f, 0.0f};
-    m_stage->GetTaskManager().AddTask(stand_in, 0.0f, 0.0f);
-    g_player = stand_in->GetHandle();
+    auto* player = Game::Object::FindObjectOfKind<Game::Object::C_Player>(g_player);
+    ASSERT_NE(player, nullptr);
+    for (const auto& task : m_stage->GetTaskManager().GetTasks()) {
+        if (task->m_object.Get() == player) EXPECT_EQ(task->m_draw_priority, -1.0f);
+    }
+    EXPECT_EQ(player->m_animation_player.m_drawer, Game::Global::g_global_data_manager->m_animation_drawer.Get());
+
+    // Held still, so its position is the one the stage reads before it updates.
+    player->m_is_gravity_effect = false;
+    player->m_local_position = {500.0f, -100.0f, 0.0f};
     ASSERT_EQ(Frame(), 0);
     C_GameCamera* camera = Camera();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->m_target.m_x, 500.0f);
     EXPECT_EQ(camera->m_target.m_y, 100.0f);
 
-    // The player's object dies and is let go of: the camera keeps its target.
-    stand_in->m_is_existence = false;
-    const Game::Object::ObjectHandle gone = stand_in->GetHandle();
+    // The player dies and is let go of: the camera keeps its last target.
+    const Game::Object::ObjectHandle gone = g_player;
+    player->m_is_existence = false;
     ASSERT_EQ(Frame(), 0);
-    EXPECT_EQ(Game::Object::FindObject(gone), stand_in.Get()) << "the test still holds it";
-    stand_in.Reset();
     ASSERT_EQ(Game::Object::FindObject(gone), nullptr);
     ASSERT_EQ(Frame(), 0);
     EXPECT_EQ(camera->m_target.m_x, 500.0f);
