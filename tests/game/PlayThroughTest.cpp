@@ -256,7 +256,7 @@ TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     EXPECT_GE(seen.m_defeated, 1);
     EXPECT_GT(seen.m_stage_audio_peak, 0.01f);
 
-    // The run's result took the second place; the best stayed, the third is gone.
+    // The run took the second place under the best, which stayed.
     const std::vector<std::uint8_t> record = ReadFile("record");
     ASSERT_EQ(record.size(), 60u);
     EXPECT_EQ(Word(record, 0), 900000);
