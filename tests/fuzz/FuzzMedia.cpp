@@ -1,6 +1,10 @@
 // The loaders of outside formats: PNG images into textures, WAV sounds and Ogg
 // Vorbis streams played through the mixer.
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <ogg/ogg.h>
 
 #include "engine/resource/sound/SoundHandle.h"
 #include "engine/resource/sound/SoundManager.h"
@@ -58,6 +62,32 @@ void Play(const Orvin::Utility::C_SharedPtr<S::IC_SoundHandle>& sound, int frame
     S::UpdateSounds();
 }
 
+// The bytes with the checksum of every whole page set right. The stream layer
+// drops a page whose checksum is wrong, so without this nearly every change a
+// fuzzer makes to a page keeps it from the decoder: only changes outside the
+// pages, or whole pages copied, would ever reach it.
+std::vector<std::uint8_t> WithPageChecksums(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    constexpr std::size_t kHeaderBytes = 27;
+    std::size_t offset = 0;
+    while (size - offset >= kHeaderBytes) {
+        std::uint8_t* page = bytes.data() + offset;
+        if (std::memcmp(page, "OggS", 4) != 0) {
+            ++offset;
+            continue;
+        }
+        const std::size_t header = kHeaderBytes + page[26];
+        if (size - offset < header) break;
+        std::size_t body = 0;
+        for (std::size_t i = kHeaderBytes; i < header; ++i) body += page[i];
+        if (size - offset - header < body) break;
+        ogg_page whole{page, static_cast<long>(header), page + header, static_cast<long>(body)};
+        ogg_page_checksum_set(&whole);
+        offset += header + body;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 int PngTexture(const std::uint8_t* data, std::size_t size) {
@@ -83,7 +113,8 @@ int WaveSound(const std::uint8_t* data, std::size_t size) {
 int OggStream(const std::uint8_t* data, std::size_t size) {
     PrepareProcess();
     PrepareSound();
-    WriteInput("fuzz.ogg", data, size);
+    const std::vector<std::uint8_t> checked = WithPageChecksums(data, size);
+    WriteInput("fuzz.ogg", checked.data(), checked.size());
     // Loop points that vary with the input, so the seek to the loop start is tried too.
     const auto loop_start = static_cast<std::int32_t>(size % 3000);
     const auto loop_end = static_cast<std::int32_t>(size % 7 == 0 ? 0 : loop_start + 1 + size % 5000);

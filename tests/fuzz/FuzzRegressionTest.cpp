@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "fuzz/FuzzTargets.h"
+#include "platform/DebugOutput.h"
 #include "support/RegressionInputs.h"
 
 // Every input that ever made a loader fail goes through that loader again on
@@ -25,4 +29,23 @@ TEST(FuzzRegressions, EveryFolderNamesALoader) {
         EXPECT_TRUE(entry.is_directory() && Fuzz::FindTarget(entry.path().filename().c_str()) != nullptr)
             << entry.path();
     }
+}
+
+// A fuzzer's change to a page leaves its checksum wrong, and a page with a wrong
+// checksum never reaches the decoder; the Ogg entry sets the checksums first. The
+// kept streams whose pages carry bad checksums must still reach the decoder's
+// fault through it, as their copies with good checksums do.
+TEST(FuzzRegressions, OggPagesWithBadChecksumsStillReachTheDecoder) {
+    const Fuzz::Entry ogg = Fuzz::FindTarget("ogg");
+    ASSERT_NE(ogg, nullptr);
+    std::size_t replayed = 0;
+    for (const S_RegressionInput& input : RegressionInputs("ogg")) {
+        SCOPED_TRACE(input.m_name);
+        Platform::StartDebugCapture();
+        EXPECT_EQ(ogg(input.m_bytes.data(), input.m_bytes.size()), 0);
+        const std::vector<std::string> lines = Platform::StopDebugCapture();
+        EXPECT_GE(std::count(lines.begin(), lines.end(), "FAILED decoding fuzz.ogg: the stream stops\n"), 1);
+        ++replayed;
+    }
+    EXPECT_GE(replayed, 6u);
 }
