@@ -30,11 +30,12 @@ bool WriteAndSync(C_PlainFile& file, const std::uint32_t* words, std::size_t cou
 
 bool LoadSavedWords(const char* file_name, std::uint32_t* words, std::size_t count) {
     C_PlainFile file(file_name);
-    const S_PlainFileData data = file.ReadAll();
-    if (data.m_data == nullptr) return false;
-    const std::size_t whole = data.m_size / 4 < count ? data.m_size / 4 : count;
-    for (std::size_t i = 0; i < whole; ++i) {
-        const std::uint8_t* b = data.m_data + i * 4;
+    if (!file.Open("rb")) return false;
+    // Only the words wanted are read: whatever the file's length, nothing
+    // beyond them is buffered.
+    std::FILE* stream = file.GetFile();
+    std::uint8_t b[4];
+    for (std::size_t i = 0; i < count && std::fread(b, 1, sizeof(b), stream) == sizeof(b); ++i) {
         words[i] = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
                    std::uint32_t{b[3]} << 24;
     }

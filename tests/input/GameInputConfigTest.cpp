@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <new>
 #include <vector>
 
 #include "game/input/GameInputConfig.h"
+#include "engine/memory/GeneralMemoryPool.h"
 #include "support/ByteFile.h"
 #include "support/PoolTempFolderFixture.h"
 
@@ -179,6 +182,35 @@ TEST_F(GameInputConfigFile, LoadsTheWholeMasksTheFileHolds) {
     C_GameInputConfig config;
     EXPECT_FALSE(config.LoadConfig());
     EXPECT_EQ(PadTable(config), std::vector<std::uint32_t>(std::begin(kDefaultPad), std::end(kDefaultPad)));
+}
+
+// A pool on a machine short of memory: anything above a megabyte is refused.
+class ScarcePool final : public Orvin::Memory::IC_GeneralMemoryPool {
+public:
+    explicit ScarcePool(Orvin::Memory::IC_GeneralMemoryPool* real) : m_real(real) {}
+    void* Allocate(std::size_t size) override {
+        if (size > (1u << 20)) throw std::bad_alloc();
+        return m_real->Allocate(size);
+    }
+    void* Allocate(std::size_t size, int, int) override { return Allocate(size); }
+    void Free(void* pointer) override { m_real->Free(pointer); }
+    void Release() override { m_real->Release(); }
+
+private:
+    Orvin::Memory::IC_GeneralMemoryPool* m_real;
+};
+
+TEST_F(GameInputConfigFile, AHugeFileLoadsItsFirstMasksWithoutReadingTheRest) {
+    WriteFileBytes("config", LittleEndianWords({7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29}));
+    std::filesystem::resize_file("config", std::uintmax_t{1} << 31);  // sparse: costs no disk
+    ScarcePool scarce(Orvin::Memory::g_general_memory_pool);
+    Orvin::Memory::g_general_memory_pool = &scarce;
+    C_GameInputConfig config;
+    bool loaded = false;
+    EXPECT_NO_THROW(loaded = config.LoadConfig());
+    Orvin::Memory::g_general_memory_pool = m_pool;
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(PadTable(config), (std::vector<std::uint32_t>{7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29}));
 }
 
 TEST_F(GameInputConfigFile, ASaveCutShortLeavesTheOldFileWhole) {
