@@ -10,7 +10,8 @@ std::uint32_t C_SpriteAnimationCalculator::Update(std::uint32_t count) {
         if (IsLoop()) {
             SetIndex(m_loop_start_index);
         } else {
-            m_counter = end - 1;
+            // A pass shorter than one update ends at 0; below it the counter would wrap.
+            m_counter = end > 0 ? end - 1 : 0;
         }
     }
     return index;

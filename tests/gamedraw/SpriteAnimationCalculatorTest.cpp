@@ -73,3 +73,15 @@ TEST(SpriteAnimationCalculator, ZeroIntervalOrSpeedIsIgnored) {
     EXPECT_EQ(calculator.m_speed_denominator, 1u);
     EXPECT_EQ(Indices(calculator, 2, 21), Repeat("0", 10) + Repeat("1", 10) + "0");
 }
+
+// At a play speed so high that a whole pass is shorter than one update the end
+// of the pass is counter 0: the counter must not wrap below it, or every later
+// update answers an index far past the textures and the sprite vanishes.
+TEST(SpriteAnimationCalculator, PassShorterThanOneUpdateStaysOnTheTextures) {
+    for (const bool loop : {false, true}) {
+        C_SpriteAnimationCalculator calculator;
+        calculator.SetLoop(loop);
+        calculator.SetPlaySpeed(100, 1);
+        for (int i = 0; i < 5; ++i) EXPECT_LT(calculator.Update(2), 2u) << "loop " << loop << ", update " << i + 1;
+    }
+}
