@@ -98,12 +98,19 @@ TEST_F(SpriteStudioObjectTest, CollidersCoverTheDrawnFigureWhateverTheTransform)
         Vector3 scale;
         float rotation;
         bool parented;
+        // The animation's own mirroring; a negative scale mirrors the figure too.
+        bool mirror_x = false;
+        bool mirror_y = false;
     };
     const S_Case cases[] = {
         {"plain", Vector3(1, 1, 1), 0.0f, false},
         {"scaled", Vector3(2, 0.5f, 1), 0.0f, false},
         {"rotated", Vector3(1, 1, 1), 0.7f, false},
         {"parented", Vector3(1.5f, 1, 1), 0.3f, true},
+        {"mirrored", Vector3(1, 1, 1), 0.0f, false, true},
+        {"mirrored both ways, scaled, turned and parented", Vector3(2, 0.5f, 1), 0.7f, true, true, true},
+        {"negative scale", Vector3(-1, 1, 1), 0.0f, false},
+        {"negative scale and mirrored", Vector3(-2, -1, 1), 0.3f, true, true},
     };
     const auto chunk = Figure({1, 2});
     for (const S_Case& c : cases) {
@@ -118,6 +125,8 @@ TEST_F(SpriteStudioObjectTest, CollidersCoverTheDrawnFigureWhateverTheTransform)
         object->m_local_scale = c.scale;
         object->m_local_rotation = Vector3(0.0f, 0.0f, c.rotation);
         object->m_animation_player.SetSSDataChunk(chunk);
+        object->m_animation_player.SetReverseDrawingX(c.mirror_x);
+        object->m_animation_player.SetReverseDrawingY(c.mirror_y);
         object->m_animation_player.Pause();
         object->Update();
 
@@ -147,7 +156,7 @@ TEST_F(SpriteStudioObjectTest, CollidersCoverTheDrawnFigureWhateverTheTransform)
                 EXPECT_NEAR(corner.first.m_y, corner.second.m_y, 1e-3);
             }
         }
-        if (!c.parented && c.rotation == 0.0f && c.scale.m_x == 1.0f) {
+        if (!c.parented && c.rotation == 0.0f && c.scale.m_x == 1.0f && c.scale.m_y == 1.0f) {
             // Unscaled, unturned and unparented: the local corners are the
             // drawn ones less the position.
             Orvin::SpriteStudio::S_PartQuadrangle drawn;
@@ -244,6 +253,16 @@ TEST_F(SpriteStudioObjectTest, AttackAndDefensePartsReportHitsThroughTheCollisio
     enemy->m_animation_player.Pause();
     enemy->Update();
     EXPECT_EQ(pass(), "");
+
+    // Facing the other way, the enemy's defense part swings round to its left:
+    // 100 to the right of the player it is only in reach while mirrored.
+    enemy->m_animation_player.SetCurrentFrame(0);
+    enemy->m_local_position = Vector3(400.0f, 100.0f, 0.0f);
+    enemy->Update();
+    EXPECT_EQ(pass(), "");
+    enemy->m_animation_player.SetReverseDrawingX(true);
+    enemy->Update();
+    EXPECT_NE(pass().find("guard:" + e + ":part1:" + p + ":part0"), std::string::npos);
 }
 
 }  // namespace
