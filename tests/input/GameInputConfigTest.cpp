@@ -202,7 +202,7 @@ private:
 
 TEST_F(GameInputConfigFile, AHugeFileLoadsItsFirstMasksWithoutReadingTheRest) {
     WriteFileBytes("config", LittleEndianWords({7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29}));
-    std::filesystem::resize_file("config", std::uintmax_t{1} << 31);  // sparse: costs no disk
+    std::filesystem::resize_file("config", std::uintmax_t{1} << 26);  // far beyond what the pool grants
     ScarcePool scarce(Orvin::Memory::g_general_memory_pool);
     Orvin::Memory::g_general_memory_pool = &scarce;
     C_GameInputConfig config;
