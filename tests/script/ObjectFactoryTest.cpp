@@ -152,6 +152,22 @@ TEST_F(ObjectFactoryTest, ObjectsGoToTheSceneOnTopOfTheStack) {
     EXPECT_EQ(m_root->GetTaskManager().GetPendingTaskCount(), 0u);
 }
 
+// The update priority orders the updates and the draw priority the drawing,
+// larger first, each on its own.
+TEST_F(ObjectFactoryTest, ThePrioritiesOrderUpdatesAndDrawingApart) {
+    ASSERT_EQ(Run("function Tick(h) trace[#trace + 1] = 'u' .. GetId(h) end\n"
+                  "function Paint(h) trace[#trace + 1] = 'd' .. GetId(h) end\n"
+                  "for _, p in ipairs({ {'A', 1, 3}, {'B', 3, 1}, {'C', 2, 2} }) do\n"
+                  "  local h = CreateGameObject(CreateGameObjectType.SCRIPT_OBJ, p[2], p[3])\n"
+                  "  SetId(h, p[1])\n"
+                  "  AddResidentState(h, 'Tick', 0)\n"
+                  "  ScriptObjectSetDrawFunction(h, 'Paint')\n"
+                  "end"),
+              "");
+    Frame();
+    EXPECT_EQ(Value("table.concat(trace, ' ')"), "uB uC uA dA dC dB");
+}
+
 TEST_F(ObjectFactoryTest, AScriptObjectMovesWithoutGravity) {
     ASSERT_EQ(Run("function Push(h) SetInputForce(h, Vector3(1, 0, 0)) end\n"
                   "s = CreateGameObject(CreateGameObjectType.SCRIPT_OBJ, 0, 0)\n"
