@@ -4,6 +4,7 @@
 #include "game/input/GameInputConfig.h"
 #include "game/object/Object.h"
 #include "game/object/ObjectFactory.h"
+#include "game/object/PlayerState.h"
 #include "script/RegistrationGroups.h"
 
 namespace Game::Script {
@@ -38,21 +39,35 @@ luabind::scope BindEnumerations() {
                                    value("GAME_INPUT_PAUSE", Input::GAME_INPUT_PAUSE),
                                    value("GAME_INPUT_KEY_MAX_SIZE", Input::GAME_INPUT_KEY_MAX_SIZE)],
            luabind::class_<S_PlayerStateNames>("PlayerState")
-               .enum_("constants")[value("STATE_NEUTRAL", 0), value("STATE_MOVE", 1),
-                                   value("STATE_ATTACK_STAND_01", 2), value("STATE_ATTACK_STAND_02", 3),
-                                   value("STATE_ATTACK_STAND_03", 4), value("STATE_ATTACK_AIR_01", 5),
-                                   value("STATE_ATTACK_AIR_02", 6), value("STATE_ATTACK_AIR_03", 7),
-                                   value("STATE_EXTRA_STAND", 8), value("STATE_EXTRA_UPPER", 9),
-                                   value("STATE_EXTRA_AIR", 10), value("STATE_EXTRA_LOWER", 11),
-                                   value("STATE_EXTRA_AIR_LOWER", 12), value("STATE_SPECIAL", 13),
-                                   value("STATE_ATTACK_STAND_RETURN", 14), value("STATE_ATTACK_AIR_RETURN", 15),
-                                   value("STATE_ATTACK_LOWER_RETURN", 16), value("STATE_JUMP_UP", 17),
-                                   value("STATE_JUMP_UP_LOOP", 18), value("STATE_JUMP_DOWN", 19),
-                                   value("STATE_JUMP_DOWN_LOOP", 20), value("STATE_ASSULT", 21),
-                                   value("STATE_DAMAGE_STAND", 22), value("STATE_DAMAGE_AIR", 23),
-                                   value("STATE_DAMAGE_AIR_LOOP", 24), value("STATE_DAMAGE_AIR_BOUND", 25),
-                                   value("STATE_DAMAGE_AIR_BOUND_LOOP", 26), value("STATE_DAMAGE_AIR_PASSIVE", 27),
-                                   value("STATE_DAMAGE_AIR_RETURN", 28)],
+               .enum_("constants")[value("STATE_NEUTRAL", Object::STATE_NEUTRAL),
+                                   value("STATE_MOVE", Object::STATE_MOVE),
+                                   value("STATE_ATTACK_STAND_01", Object::STATE_ATTACK_STAND_01),
+                                   value("STATE_ATTACK_STAND_02", Object::STATE_ATTACK_STAND_02),
+                                   value("STATE_ATTACK_STAND_03", Object::STATE_ATTACK_STAND_03),
+                                   value("STATE_ATTACK_AIR_01", Object::STATE_ATTACK_AIR_01),
+                                   value("STATE_ATTACK_AIR_02", Object::STATE_ATTACK_AIR_02),
+                                   value("STATE_ATTACK_AIR_03", Object::STATE_ATTACK_AIR_03),
+                                   value("STATE_EXTRA_STAND", Object::STATE_EXTRA_STAND),
+                                   value("STATE_EXTRA_UPPER", Object::STATE_EXTRA_UPPER),
+                                   value("STATE_EXTRA_AIR", Object::STATE_EXTRA_AIR),
+                                   value("STATE_EXTRA_LOWER", Object::STATE_EXTRA_LOWER),
+                                   value("STATE_EXTRA_AIR_LOWER", Object::STATE_EXTRA_AIR_LOWER),
+                                   value("STATE_SPECIAL", Object::STATE_SPECIAL),
+                                   value("STATE_ATTACK_STAND_RETURN", Object::STATE_ATTACK_STAND_RETURN),
+                                   value("STATE_ATTACK_AIR_RETURN", Object::STATE_ATTACK_AIR_RETURN),
+                                   value("STATE_ATTACK_LOWER_RETURN", Object::STATE_ATTACK_LOWER_RETURN),
+                                   value("STATE_JUMP_UP", Object::STATE_JUMP_UP),
+                                   value("STATE_JUMP_UP_LOOP", Object::STATE_JUMP_UP_LOOP),
+                                   value("STATE_JUMP_DOWN", Object::STATE_JUMP_DOWN),
+                                   value("STATE_JUMP_DOWN_LOOP", Object::STATE_JUMP_DOWN_LOOP),
+                                   value("STATE_ASSULT", Object::STATE_ASSULT),
+                                   value("STATE_DAMAGE_STAND", Object::STATE_DAMAGE_STAND),
+                                   value("STATE_DAMAGE_AIR", Object::STATE_DAMAGE_AIR),
+                                   value("STATE_DAMAGE_AIR_LOOP", Object::STATE_DAMAGE_AIR_LOOP),
+                                   value("STATE_DAMAGE_AIR_BOUND", Object::STATE_DAMAGE_AIR_BOUND),
+                                   value("STATE_DAMAGE_AIR_BOUND_LOOP", Object::STATE_DAMAGE_AIR_BOUND_LOOP),
+                                   value("STATE_DAMAGE_AIR_PASSIVE", Object::STATE_DAMAGE_AIR_PASSIVE),
+                                   value("STATE_DAMAGE_AIR_RETURN", Object::STATE_DAMAGE_AIR_RETURN)],
            luabind::class_<S_SpriteBlendModeNames>("SpriteBlendMode")
                .enum_("constants")[value("BLEND_NORMAL", IC_SpriteDrawer::BLEND_NORMAL),
                                    value("BLEND_ADD", IC_SpriteDrawer::BLEND_ADD),
