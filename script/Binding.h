@@ -21,9 +21,10 @@
 // candidates:\n" or "Ambiguous, candidates:\n", and it turns a native exception
 // thrown inside a bound function into a Lua error of the calling script.
 //
-// A function that takes an object handle resolves it with FindObject<T>
-// (script/ObjectHandle.h) and, when that fails, does nothing and returns its
-// neutral value: 0, false, nil (a null const char*), or a value of zeros.
+// A function that takes an object handle resolves it with FindObject or
+// FindObjectOfKind<T> (game/object/Object.h) and, when that fails, does nothing
+// and returns its neutral value: 0, false, nil (a null const char*), or a value
+// of zeros.
 
 namespace Game::Script {
 
