@@ -63,7 +63,5 @@ function EffectCutinUpdate(handle)
         end
         coroutine.yield()
     end
-    while true do
-        coroutine.yield()
-    end
+    Utility.WaitForever()
 end

@@ -194,9 +194,7 @@ function EnemyDown(handle)
         Enemy.count = Enemy.count - 1
     end
     Utility.Remove(handle)
-    while true do
-        coroutine.yield()
-    end
+    Utility.WaitForever()
 end
 
 -- The player's strike reached this enemy's body (attacker: the player).

@@ -53,9 +53,7 @@ function FadeCoverUpdate(handle)
     if to <= 0 then
         SetExistence(handle, false)
     end
-    while true do
-        coroutine.yield()
-    end
+    Utility.WaitForever()
 end
 
 -- Called by the menu, stage and result screens as they start: a new screen,

@@ -39,9 +39,7 @@ function LogoUpdate(handle)
         Step(step / FADE_FRAMES)
     end
     Logo.ended = true
-    while true do
-        coroutine.yield()
-    end
+    Utility.WaitForever()
 end
 
 -- True once: the logo scene sends the menu's message on it.

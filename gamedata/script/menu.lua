@@ -126,17 +126,13 @@ function MenuStart(handle)
     Utility.Wait(32)
     Music.Stop()
     Send("SceneChanger", "GAME", 0)
-    while true do
-        coroutine.yield()
-    end
+    Utility.WaitForever()
 end
 
 function MenuExit(handle)
     Utility.Wait(32)
     Menu.exit = 1
-    while true do
-        coroutine.yield()
-    end
+    Utility.WaitForever()
 end
 
 local function ShowConfig(index, waiting)

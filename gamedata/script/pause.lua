@@ -21,9 +21,7 @@ local function Close(messages)
     for _, message in ipairs(messages) do
         Send("SceneChanger", message, 0)
     end
-    while true do
-        coroutine.yield()
-    end
+    Utility.WaitForever()
 end
 
 function PauseMenu(handle)

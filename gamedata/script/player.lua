@@ -245,9 +245,7 @@ function PlayerDown(handle)
         coroutine.yield()
     end
     Player.downFinished = true
-    while true do
-        coroutine.yield()
-    end
+    Utility.WaitForever()
 end
 
 -- An enemy's blow reached the player's body: attacker is the enemy's handle.

@@ -86,9 +86,7 @@ function ResultShow(handle)
                 coroutine.yield()
             end
             Send("SceneChanger", "MENU", 0)
-            while true do
-                coroutine.yield()
-            end
+            Utility.WaitForever()
         end
         coroutine.yield()
     end

@@ -57,9 +57,7 @@ function StageWaves(handle)
         Utility.Wait(40)
     end
     Stage.cleared = true
-    while true do
-        coroutine.yield()
-    end
+    Utility.WaitForever()
 end
 
 -- Every update before the waves: the clock, the banner, and whether the stage is over.
@@ -109,7 +107,5 @@ function StageEnd(handle)
     Utility.Wait(45)
     Music.Stop()
     Send("SceneChanger", "RESULT", 0)
-    while true do
-        coroutine.yield()
-    end
+    Utility.WaitForever()
 end

@@ -23,6 +23,14 @@ function Utility.Wait(frames)
     end
 end
 
+-- For a state that is done: it stays, and its object goes on as it is, until
+-- something changes the state or ends the object.
+function Utility.WaitForever()
+    while true do
+        coroutine.yield()
+    end
+end
+
 -- Waits while the test holds, at most the given number of updates.
 function Utility.WaitWhile(test, frames)
     local waited = 0

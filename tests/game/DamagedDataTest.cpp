@@ -75,36 +75,40 @@ bool Names(const std::vector<std::string>& lines, const std::string& what) {
     return false;
 }
 
-// Each file in turn missing, cut short or noise: the game starts, is played for
-// 300 frames (past the logo and the menu into the stage) and ends normally,
-// saying what it could not load.
-TEST(DamagedDataTest, TheGameRunsOnAndSaysWhatItCouldNotLoad) {
-    struct {
-        const char* m_file;
-        const char* m_named;  // what the message names
-    } const files[] = {
-        {"data/script/player.lua", "data/script/player.lua"},
-        {"data/graph/logo.png", "data/graph/logo"},
-        {"data/ss/player.bin", "data/ss/player.bin"},
-        {"data/sound/stage.ogg", "data/sound/stage"},
-        {kPack, "data/"},
-    };
+struct S_DamagedFile {
+    const char* m_file;
+    const char* m_named;  // what the message names
+};
+
+class DamagedDataTest : public ::testing::TestWithParam<S_DamagedFile> {};
+
+// The file missing, cut short or noise: the game starts, is played for 300
+// frames (past the logo and the menu into the stage) and ends normally, saying
+// what it could not load.
+TEST_P(DamagedDataTest, TheGameRunsOnAndSaysWhatItCouldNotLoad) {
+    const S_DamagedFile& file = GetParam();
     const std::filesystem::path built = std::filesystem::current_path();
-    for (const auto& file : files) {
-        for (const eDamage damage : {eDamage::MISSING, eDamage::CUT_SHORT, eDamage::NOISE}) {
-            SCOPED_TRACE(std::string(file.m_file) + " " + Name(damage));
-            const C_TempWorkingFolder folder;
-            LayOutDamaged(built, file.m_file, damage);
-            const GameRun::S_RunResult run = GameRun::Run(
-                [](GameRun::C_DrivenWindow& w) {
-                    if (w.Frame() % 25 == 0) w.Tap(90);
-                },
-                300);
-            EXPECT_EQ(run.m_exit_status, 0);
-            EXPECT_EQ(run.m_frames, 300);
-            EXPECT_TRUE(Names(run.m_debug_lines, file.m_named));
-        }
+    for (const eDamage damage : {eDamage::MISSING, eDamage::CUT_SHORT, eDamage::NOISE}) {
+        SCOPED_TRACE(std::string(file.m_file) + " " + Name(damage));
+        const C_TempWorkingFolder folder;
+        LayOutDamaged(built, file.m_file, damage);
+        const GameRun::S_RunResult run = GameRun::Run(
+            [](GameRun::C_DrivenWindow& w) {
+                if (w.Frame() % 25 == 0) w.Tap(90);
+            },
+            300);
+        EXPECT_EQ(run.m_exit_status, 0);
+        EXPECT_EQ(run.m_frames, 300);
+        EXPECT_TRUE(Names(run.m_debug_lines, file.m_named));
     }
 }
+
+// A script, an image, an animation, a sound and the pack itself.
+INSTANTIATE_TEST_SUITE_P(EachKindOfData, DamagedDataTest,
+                         ::testing::Values(S_DamagedFile{"data/script/player.lua", "data/script/player.lua"},
+                                           S_DamagedFile{"data/graph/logo.png", "data/graph/logo"},
+                                           S_DamagedFile{"data/ss/player.bin", "data/ss/player.bin"},
+                                           S_DamagedFile{"data/sound/stage.ogg", "data/sound/stage"},
+                                           S_DamagedFile{kPack, "data/"}));
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "GameRunner.h"
+#include "support/ByteFile.h"
 #include "platform/window/WindowTesting.h"
 #include "support/TempFolder.h"
 
@@ -31,25 +30,10 @@ struct S_Step {
     std::function<bool(C_DrivenWindow&, int)> m_run;
 };
 
-std::vector<std::uint8_t> ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::int32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t index) {
     const std::size_t at = index * 4;
     return static_cast<std::int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
                                      static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
-void WriteRecord(const std::vector<std::int32_t>& words) {
-    std::ofstream out("record", std::ios::binary);
-    for (const std::int32_t word : words) {
-        const std::uint32_t w = static_cast<std::uint32_t>(word);
-        const char bytes[4] = {static_cast<char>(w), static_cast<char>(w >> 8), static_cast<char>(w >> 16),
-                               static_cast<char>(w >> 24)};
-        out.write(bytes, 4);
-    }
 }
 
 bool IsDark(const std::uint8_t* pixel) { return pixel[0] + pixel[1] + pixel[2] < 24; }
@@ -209,7 +193,7 @@ TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     const C_TempWorkingFolder folder;
     GameRun::CopyGameData(built);
     // A best result no run reaches; the run takes the second place.
-    WriteRecord({900000, 90, 900, 50, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    WriteFileBytes("record", LittleEndianWords({900000, 90, 900, 50, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     S_Seen seen;
     std::vector<S_Step> steps = Play(seen);
@@ -257,13 +241,13 @@ TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     EXPECT_GT(seen.m_stage_audio_peak, 0.01f);
 
     // The run took the second place under the best, which stayed.
-    const std::vector<std::uint8_t> record = ReadFile("record");
+    const std::vector<std::uint8_t> record = ReadFileBytes("record");
     ASSERT_EQ(record.size(), 60u);
     EXPECT_EQ(Word(record, 0), 900000);
     EXPECT_EQ(Word(record, 5), static_cast<std::int32_t>(seen.m_score));
     EXPECT_GT(Word(record, 5), 0);
     // The attack's pad button changed hands with the one that had button 5.
-    const std::vector<std::uint8_t> config = ReadFile("config");
+    const std::vector<std::uint8_t> config = ReadFileBytes("config");
     ASSERT_EQ(config.size(), 48u);
     EXPECT_EQ(Word(config, 4), 256);
     EXPECT_EQ(Word(config, 6), 128);
