@@ -43,18 +43,29 @@ void SetVectorField(ObjectHandle h, const Vector3& value) {
 // the calling script's state, which shares the game's globals. A failure is
 // raised as the binding library's error with the Lua message on the stack, so
 // the calling script receives that message as its own error.
+// The named global is looked up inside the protected call too: a globals
+// table whose __index raises then fails the call instead of unwinding through
+// the bound function's frames.
+int CallGlobalByName(lua_State* L) {
+    lua_getglobal(L, lua_tostring(L, 1));
+    lua_replace(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
 void CallHitFunction(lua_State* L, const char* name, ObjectHandle h, const char* text1, std::uint32_t number,
                      const char* text2) {
-    if (!lua_checkstack(L, 5)) {
+    if (!lua_checkstack(L, 6)) {
         lua_pushstring(L, "stack overflow");
         throw luabind::error(L);
     }
-    lua_getglobal(L, name);
+    lua_pushcfunction(L, &CallGlobalByName);
+    lua_pushstring(L, name);
     lua_pushnumber(L, static_cast<lua_Number>(h));
     lua_pushstring(L, text1);
     lua_pushnumber(L, static_cast<lua_Number>(number));
     lua_pushstring(L, text2);
-    if (lua_pcall(L, 4, 0, 0) != LUA_OK) throw luabind::error(L);
+    if (lua_pcall(L, 5, 0, 0) != LUA_OK) throw luabind::error(L);
 }
 
 void EnemySetDefenseDetectionCallbackName(ObjectHandle h, const char* name) {

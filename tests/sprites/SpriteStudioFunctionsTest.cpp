@@ -247,6 +247,17 @@ TEST_F(SpriteStudioFunctionsTest, HitCallsReachTheScriptsAndTheirFailuresTheCall
     EXPECT_FALSE(Game::State::CallLuaFunction(L(), "Guarded", 5u));
     EXPECT_EQ(Value("Count()"), "2");
     EXPECT_EQ(lua_gettop(L()), 0);
+    // Globals guarded by a raising __index: the look-up of the missing callback
+    // fails the call like any other error of the called script.
+    const std::string guarded = Run("setmetatable(_G, {__index = function(_, k) error('no global ' .. k) end})\n"
+                                    "local ok, message = pcall(CallPlayerDefenseDetection, 7, 'a', 9, 'b')\n"
+                                    "setmetatable(_G, nil)\n"
+                                    "if ok then error('the call went through') end\n"
+                                    "last_message = message");
+    EXPECT_EQ(guarded, "");
+    EXPECT_NE(Value("last_message").find("no global CallPlayerDefenseDetectionCallback"), std::string::npos)
+        << Value("last_message");
+    EXPECT_EQ(lua_gettop(L()), 0);
 }
 
 // The game's own flow: the player's attack callback hands the hit to the
