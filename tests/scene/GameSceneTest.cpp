@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/input/Gamepad.h"
@@ -113,6 +115,42 @@ TEST_F(GameSceneTest, StageBuildsItsBoundsCameraGravityAndViews) {
         EXPECT_TRUE(SameBits(*placed, view));
     }
     EXPECT_TRUE(SameBits(drawers->m_sprite_drawer_2d->m_view, Orvin::Math::MakeIdentityMatrix()));
+}
+
+// The stage's own tasks in the order they are added, as the stable sort by
+// update priority leaves them: the player and the fixed pieces first, the
+// camera last so that it follows where the player ended up.
+TEST_F(GameSceneTest, StageTasksKeepTheirOrderAndPriorities) {
+    const auto stage = MakeGameScene();
+    ASSERT_TRUE(stage->Initialize());
+    stage->GetTaskManager().Update();
+
+    struct {
+        const char* m_id;
+        float m_x;
+        float m_update_priority;
+        float m_draw_priority;
+    } const expected[] = {
+        {"player", 0.0f, 0.0f, -1.0f},     {"TestObstacle", 0.0f, 0.0f, 0.0f}, {"background", -2048.0f, 0.0f, 0.0f},
+        {"background", 0.0f, 0.0f, 0.0f},  {"background", 2048.0f, 0.0f, 0.0f}, {"Camera", 0.0f, -100.0f, 0.0f},
+    };
+    const auto& tasks = stage->GetTaskManager().GetTasks();
+    ASSERT_EQ(tasks.size(), std::size(expected));
+    std::size_t i = 0;
+    for (const auto& task : tasks) {
+        SCOPED_TRACE(i);
+        const auto* object = task->m_object.Get();
+        const std::string id = object->IsKindOf(Game::Object::C_Player::s_rtti)              ? "player"
+                               : object->IsKindOf(Game::Object::C_ModelDrawObject::s_rtti) ? "background"
+                                                                                            : object->m_id.c_str();
+        EXPECT_EQ(id, expected[i].m_id);
+        if (id == "background") EXPECT_EQ(object->m_local_position.m_x, expected[i].m_x);
+        EXPECT_EQ(task->m_update_priority, expected[i].m_update_priority);
+        EXPECT_EQ(task->m_draw_priority, expected[i].m_draw_priority);
+        ++i;
+    }
+    EXPECT_EQ(tasks.back()->m_object.Get(), Camera());
+    stage->Finalize();
 }
 
 TEST_F(GameSceneTest, PausePressedPausesTwoFramesLaterAndOnlyOncePerPress) {
