@@ -298,9 +298,13 @@ TEST_F(PixelTest, HeadlessFramesRunInFlatMemory) {
                      kWhite);
         g_device->m_swap_chain->Present(1, 0);
     };
+    // Each measurement waits for the frames submitted so far (a read-back), so
+    // a rasteriser running behind on a loaded machine is not counted as growth.
     for (int i = 0; i < 100; ++i) frame();
+    ReadFrame();
     const std::int64_t after_first = ResidentBytes();
     for (int i = 0; i < 300; ++i) frame();
+    ReadFrame();
     const std::int64_t after_last = ResidentBytes();
     ASSERT_GT(after_first, 0);
     // Unflushed, the discarded storage alone would add some 60 MB; the margin is
