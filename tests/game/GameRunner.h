@@ -21,7 +21,7 @@ void CopyGameData(const std::filesystem::path& from);
 // after every frame: it presses and releases keys through the window's key
 // state, and reads what the frame showed and sounded like. Sound goes to a
 // pulled output that this window mixes one frame's worth at a time.
-class C_DrivenWindow : public Orvin::Game::C_MainWindow {
+class C_DrivenWindow final : public Orvin::Game::C_MainWindow {
 public:
     using Driver = std::function<void(C_DrivenWindow&)>;
 
