@@ -1,5 +1,7 @@
 #include "engine/math/Matrix.h"
 
+#include <cstring>
+
 #include "engine/math/Scalar.h"
 
 namespace Orvin::Math {
@@ -114,13 +116,35 @@ S_Matrix3x3 MakeTransformMatrix2D(const S_Vector2<float>& translation, float ang
     return m;
 }
 
+namespace {
+
+struct S_SinCos {
+    float m_sin;
+    float m_cos;
+};
+
+// The series' own results for a zero half angle, +0 and -0 alike (the sine of
+// either comes out +0, the cosine is the series at kHalfPi): most rotations
+// turn about z alone, and their x and y terms then need no series at all.
+const S_SinCos& ZeroHalfAngle() {
+    static const S_SinCos kZero{Sin(0.0f), Cos(0.0f)};
+    return kZero;
+}
+
+S_SinCos HalfAngleSinCos(float half) {
+    if (half == 0.0f) return ZeroHalfAngle();
+    return S_SinCos{Sin(half), Cos(half)};
+}
+
+}  // namespace
+
 S_Quaternion EulerToQuaternion(const S_Vector3<float>& angles) {
-    const float hx = ReduceAngle(angles.m_x) * 0.5f;
-    const float hy = ReduceAngle(angles.m_y) * 0.5f;
-    const float hz = ReduceAngle(angles.m_z) * 0.5f;
-    const float sx = Sin(hx), cx = Cos(hx);
-    const float sy = Sin(hy), cy = Cos(hy);
-    const float sz = Sin(hz), cz = Cos(hz);
+    const S_SinCos x = HalfAngleSinCos(ReduceAngle(angles.m_x) * 0.5f);
+    const S_SinCos y = HalfAngleSinCos(ReduceAngle(angles.m_y) * 0.5f);
+    const S_SinCos z = HalfAngleSinCos(ReduceAngle(angles.m_z) * 0.5f);
+    const float sx = x.m_sin, cx = x.m_cos;
+    const float sy = y.m_sin, cy = y.m_cos;
+    const float sz = z.m_sin, cz = z.m_cos;
     S_Quaternion q;
     q.m_w = cx * cy * cz - sx * sy * sz;
     q.m_x = sx * cy * cz + cx * sy * sz;
@@ -168,6 +192,15 @@ S_Matrix4x4 MakeWorldMatrix(const S_Vector3<float>& translation, const S_Matrix3
     e[3][2] = translation.m_z;
     e[3][3] = 1.0f;
     return m;
+}
+
+const S_Matrix3x3& C_RotationReuse::Get(const S_Vector3<float>& angles) {
+    if (!m_is_valid || std::memcmp(&m_angles, &angles, sizeof(angles)) != 0) {
+        m_rotation = ToMatrix3x3(MakeRotationMatrix(angles));
+        m_angles = angles;
+        m_is_valid = true;
+    }
+    return m_rotation;
 }
 
 S_Matrix4x4 MakeLookAtMatrix(const S_Vector3<float>& eye, const S_Vector3<float>& target) {

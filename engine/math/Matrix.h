@@ -62,6 +62,20 @@ S_Matrix4x4 MakeWorldMatrix(const S_Vector3<float>& translation, const S_Vector3
 S_Matrix4x4 MakeWorldMatrix(const S_Vector3<float>& translation, const S_Matrix3x3& rotation,
                             const S_Vector3<float>& scale);
 
+// MakeRotationMatrix's upper-left 3 x 3 for the angles last asked for, kept
+// until other angles come: runs of sprites that turn alike (a burst of
+// particles, sprites that do not turn) make their rotation once. Angles are
+// compared by their bits, so -0, +0 and each NaN are told apart.
+class C_RotationReuse {
+public:
+    const S_Matrix3x3& Get(const S_Vector3<float>& angles);
+
+private:
+    S_Vector3<float> m_angles;
+    S_Matrix3x3 m_rotation;
+    bool m_is_valid = false;
+};
+
 // Right-handed view with the up vector (0, 1, 0).
 S_Matrix4x4 MakeLookAtMatrix(const S_Vector3<float>& eye, const S_Vector3<float>& target);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -286,4 +287,89 @@ TEST(MathMatrix, TwoDimensionalTransform) {
     EXPECT_EQ(rot.m_elements[0][1], Sin(0.5f));
     EXPECT_EQ(rot.m_elements[1][0], -Sin(0.5f));
     EXPECT_EQ(rot.m_elements[1][1], Cos(0.5f));
+}
+
+namespace {
+
+// The Euler rotation written out from the series for every axis, the
+// reference for the engine's shortcuts.
+S_Quaternion SeriesQuaternion(const V3& a) {
+    const float hx = ReduceAngle(a.m_x) * 0.5f, hy = ReduceAngle(a.m_y) * 0.5f, hz = ReduceAngle(a.m_z) * 0.5f;
+    const float sx = Sin(hx), cx = Cos(hx), sy = Sin(hy), cy = Cos(hy), sz = Sin(hz), cz = Cos(hz);
+    S_Quaternion q;
+    q.m_w = cx * cy * cz - sx * sy * sz;
+    q.m_x = sx * cy * cz + cx * sy * sz;
+    q.m_y = cx * sy * cz + sx * cy * sz;
+    q.m_z = cx * cy * sz - sx * sy * cz;
+    return q;
+}
+
+Mat SeriesWorldMatrix(const V3& t, const V3& r, const V3& k) {
+    Mat m = QuaternionToMatrix(SeriesQuaternion(r));
+    for (int c = 0; c < 4; ++c) {
+        m.m_elements[0][c] *= k.m_x;
+        m.m_elements[1][c] *= k.m_y;
+        m.m_elements[2][c] *= k.m_z;
+    }
+    m.m_elements[3][0] = t.m_x;
+    m.m_elements[3][1] = t.m_y;
+    m.m_elements[3][2] = t.m_z;
+    m.m_elements[3][3] = 1.0f;
+    return m;
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Zeros of both signs, tiny, ordinary, whole turns, huge and non-finite angles.
+std::vector<float> EdgeAngles() {
+    const float inf = std::numeric_limits<float>::infinity();
+    return {0.0f,     -0.0f,   std::numeric_limits<float>::denorm_min(), -1e-30f, 1e-7f,   0.05f,    -0.7f,
+            kPi / 2,  kPi,     -kPi,     6.2831855f, -6.2831855f, 12.5f,  -1000.25f, 2.0e6f, 1.0e9f,
+            -3.0e38f, inf,     -inf,     std::numeric_limits<float>::quiet_NaN()};
+}
+
+}  // namespace
+
+// A zero angle's sine and cosine are taken without the series; every other
+// angle still runs it, so each rotation keeps the bits of the full path.
+TEST(MathBits, ZeroAngleShortcutsKeepTheSeriesBits) {
+    const std::vector<float> angles = EdgeAngles();
+    std::vector<V3> rotations;
+    for (float a : angles) {
+        for (float zero : {0.0f, -0.0f}) {
+            rotations.push_back(V3(zero, zero, a));
+            rotations.push_back(V3(a, zero, zero));
+            rotations.push_back(V3(zero, a, zero));
+            rotations.push_back(V3(a, zero, a));
+        }
+        rotations.push_back(V3(a, a, a));
+        rotations.push_back(V3(a, 0.3f, -a));
+    }
+    const V3 translation(3.5f, -2.0f, 100.0f);
+    for (const V3& k : {V3(1.0f), V3(2.0f, 0.5f, 0.0f), V3(-1.0f, 1.0f, -0.0f)}) {
+        for (const V3& r : rotations) {
+            SCOPED_TRACE(testing::Message() << std::hexfloat << r.m_x << ", " << r.m_y << ", " << r.m_z);
+            EXPECT_TRUE(SameBits(EulerToQuaternion(r), SeriesQuaternion(r)));
+            EXPECT_TRUE(SameBits(MakeWorldMatrix(translation, r, k), SeriesWorldMatrix(translation, r, k)));
+        }
+    }
+    // The sines the shortcut stands for: a zero of either sign, as the series gives it.
+    EXPECT_TRUE(SameBits(Sin(-0.0f), Sin(0.0f)));
+    EXPECT_TRUE(SameBits(Cos(-0.0f), Cos(0.0f)));
+}
+
+TEST(MathMatrix, RotationReuseFollowsTheAnglesAskedFor) {
+    C_RotationReuse reuse;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const V3 sequence[] = {V3(0, 0, 0.5f),  V3(0, 0, 0.5f), V3(0, 0, -0.5f), V3(0.0f), V3(-0.0f, 0.0f, 0.0f),
+                           V3(0, 0, nan),   V3(0, 0, nan),  V3(0, 0, 0.5f),  V3(1, 2, 3), V3(0, 0, 0.5f)};
+    for (const V3& r : sequence) {
+        SCOPED_TRACE(testing::Message() << r.m_x << ", " << r.m_y << ", " << r.m_z);
+        EXPECT_TRUE(SameBits(reuse.Get(r), ToMatrix3x3(MakeRotationMatrix(r))));
+        const V3 t(1, 2, 3), k(2, 3, 4);
+        EXPECT_TRUE(SameBits(MakeWorldMatrix(t, reuse.Get(r), k), MakeWorldMatrix(t, r, k)));
+    }
 }
