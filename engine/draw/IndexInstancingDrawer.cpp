@@ -23,7 +23,7 @@ void C_IndexInstancingDrawer::Setup(const S_SetupDesc& desc) {
     m_indices_per_instance = desc.m_indices_per_instance;
     m_instances_per_batch = desc.m_instances_per_batch;
     m_index_template.assign(desc.m_index_template, desc.m_index_template + desc.m_indices_per_instance);
-    m_scratch_indices.reserve(desc.m_indices_per_instance);
+    m_scratch_indices.assign(desc.m_indices_per_instance, 0);
 
     m_vertex_buffer->m_capacity = m_instances_per_batch * m_vertex_stride * m_vertices_per_instance;
     D3D11::CreateBuffer(&m_vertex_buffer->m_buffer, m_vertex_buffer->m_capacity, USAGE_DYNAMIC, BIND_VERTEX_BUFFER,
@@ -46,13 +46,14 @@ void C_IndexInstancingDrawer::Flush() {
     std::uint32_t pending = 0;
     const std::uint32_t vertex_bytes = m_vertices_per_instance * m_vertex_stride;
     const std::uint32_t index_bytes = m_indices_per_instance * 4;
+    const std::size_t template_size = m_index_template.size();
+    const std::uint32_t* shape = m_index_template.data();
+    std::uint32_t* rebased = m_scratch_indices.data();
     for (const void* instance : m_queue) {
         m_vertex_buffer->Append(instance, vertex_bytes);
-        m_scratch_indices.clear();
-        for (const std::uint32_t index : m_index_template) {
-            m_scratch_indices.push_back(index + m_vertices_per_instance * m_instances_in_batch);
-        }
-        m_index_buffer->Append(m_scratch_indices.data(), index_bytes);
+        const std::uint32_t first_vertex = m_vertices_per_instance * m_instances_in_batch;
+        for (std::size_t i = 0; i < template_size; ++i) rebased[i] = shape[i] + first_vertex;
+        m_index_buffer->Append(rebased, index_bytes);
         ++m_instances_in_batch;
         ++pending;
         if (m_instances_in_batch == m_instances_per_batch) {

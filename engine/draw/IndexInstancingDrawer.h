@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 
 #include "engine/draw/PrimitiveDrawer.h"
 #include "engine/memory/Allocator.h"
@@ -41,7 +40,8 @@ public:
     std::uint32_t m_instances_in_batch = 0;
     std::uint32_t m_start_index = 0;
     // One pointer per instance to its vertices, valid until the next Flush.
-    std::list<const void*, Memory::C_Allocator<const void*>> m_queue;
+    // Emptying it keeps its room, so queuing a frame like the last allocates nothing.
+    Vector<const void*> m_queue;
     Vector<std::uint32_t> m_index_template;
     Vector<std::uint32_t> m_scratch_indices;
 };

@@ -29,6 +29,7 @@ const Resource::TextureManager::IC_TextureHandle* DrawnRegion(const S_PartState&
 C_AnimationDrawer::C_AnimationDrawer() : m_view(Math::MakeIdentityMatrix()), m_projection(Math::MakeIdentityMatrix()) {}
 
 C_AnimationDrawer::~C_AnimationDrawer() {
+    m_parts_by_order = Vector<const S_PartData*>();
     m_requests.clear();
     m_vertex_shader.Reset();
     m_sampler.Reset();
@@ -83,16 +84,17 @@ void C_AnimationDrawer::DrawRequest(const S_DrawRequest& request) {
     const Vector<S_CellData>& cells = request.m_ss_data->m_cells;
     C_GpuContext* context = ImmediateContext();
     D3D11::GeneralBuffer* buffer = m_primitive_drawer.m_vertex_buffer.Get();
-    const int count = static_cast<int>(parts.Size());
-    for (int order = 0; order < count; ++order) {
-        // The first part in key order with this draw order; an order no part has is passed over.
-        const S_PartData* part = nullptr;
-        for (const auto& entry : parts) {
-            if (entry.second.m_draw_order == order) {
-                part = &entry.second;
-                break;
-            }
-        }
+    // The first part in key order for each draw order, found in one pass; an
+    // order no part has stays empty and is passed over.
+    const std::size_t count = parts.Size();
+    m_parts_by_order.assign(count, nullptr);
+    for (const auto& entry : parts) {
+        const int order = entry.second.m_draw_order;
+        if (order < 0 || static_cast<std::size_t>(order) >= count) continue;
+        const S_PartData*& slot = m_parts_by_order[static_cast<std::size_t>(order)];
+        if (slot == nullptr) slot = &entry.second;
+    }
+    for (const S_PartData* part : m_parts_by_order) {
         if (part == nullptr || request.m_frame >= part->m_states.size()) continue;
         const S_PartState& state = part->m_states[request.m_frame];
         const Resource::TextureManager::IC_TextureHandle* region = DrawnRegion(state, cells);

@@ -56,6 +56,8 @@ private:
     void BindState();
     void DrawRequest(const S_DrawRequest& request);
 
+    // One request's parts by draw order, rebuilt for each request; its room stays.
+    Vector<const S_PartData*> m_parts_by_order;
     // False while a shader of the set is missing: nothing is drawn then, rather
     // than drawing with whatever another drawer left bound.
     bool m_is_state_complete = false;

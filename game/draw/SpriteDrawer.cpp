@@ -16,15 +16,15 @@ namespace {
 
 C_GpuContext* ImmediateContext() { return D3D11::g_device != nullptr ? D3D11::g_device->m_immediate_context : nullptr; }
 
-void BindTexture(std::uint32_t slot, const IC_TextureHandle& texture) {
-    if (C_GpuContext* context = ImmediateContext()) {
-        C_GpuShaderResourceView* view = texture.GetShaderResourceView();
-        context->PSSetShaderResources(slot, 1, &view);
-    }
+void BindTexture(C_GpuContext* context, std::uint32_t slot, const IC_TextureHandle& texture) {
+    if (context == nullptr) return;
+    C_GpuShaderResourceView* view = texture.GetShaderResourceView();
+    context->PSSetShaderResources(slot, 1, &view);
 }
 
-// The record's corners with their own colours and mapped texture coordinates, at z 0.
-void BuildSpriteVertices(const S_SpriteRecord& record, S_SpriteVertex (&vertices)[4]) {
+// The record's corners with their own colours and mapped texture coordinates,
+// at z 0, written straight into the four vertices given.
+void BuildSpriteVertices(const S_SpriteRecord& record, S_SpriteVertex* vertices) {
     Math::S_Vector2<float> corners[4];
     Math::S_Vector2<float> uvs[4];
     SpriteCornerPositions(record, corners);
@@ -63,11 +63,12 @@ void DrawEach(const Records& records, C_PrimitiveDrawer& drawer, std::uint32_t s
               const Math::S_Matrix4x4& projection) {
     C_GpuContext* context = ImmediateContext();
     D3D11::GeneralBuffer* buffer = drawer.m_vertex_buffer.Get();
+    Math::C_RotationReuse rotation;
     for (const S_SpriteRecord& record : records) {
         if (!record.m_texture) continue;
-        const Math::S_Matrix4x4 world =
-            Math::Transpose(Math::MakeWorldMatrix(record.m_position, record.m_rotation, record.m_scale));
-        BindTexture(slot, *record.m_texture);
+        const Math::S_Matrix4x4 world = Math::Transpose(
+            Math::MakeWorldMatrix(record.m_position, rotation.Get(record.m_rotation), record.m_scale));
+        BindTexture(context, slot, *record.m_texture);
         D3D11::SetBlendMode(record.m_blend_mode);
         D3D11::SetTransformConstants(world, view, projection);
         S_SpriteVertex vertices[4];
@@ -99,7 +100,7 @@ void DrawQueue(C_SpriteDrawer<C_IndexInstancingDrawer>& drawer) {
         }
     }
     if (first == nullptr) return;
-    BindTexture(drawer.m_sampler_slot, *first->m_texture);
+    BindTexture(ImmediateContext(), drawer.m_sampler_slot, *first->m_texture);
     D3D11::SetBlendMode(first->m_blend_mode);
     D3D11::SetTransformConstants(Math::MakeIdentityMatrix(), drawer.m_view, drawer.m_projection);
 
@@ -108,19 +109,24 @@ void DrawQueue(C_SpriteDrawer<C_IndexInstancingDrawer>& drawer) {
     Vector<S_SpriteVertex>& store = drawer.m_vertex_store;
     const std::size_t needed = drawer.m_records.size() * 4;
     if (store.capacity() < needed) store.reserve(needed);
+    auto& queue = drawer.m_engine_drawer.m_queue;
+    queue.reserve(queue.size() + drawer.m_records.size());
+    Math::C_RotationReuse rotation;
     for (const S_SpriteRecord& record : drawer.m_records) {
         if (!record.m_texture) continue;
-        S_SpriteVertex vertices[4];
-        BuildSpriteVertices(record, vertices);
-        const Math::S_Matrix4x4 world = Math::MakeWorldMatrix(record.m_position, record.m_rotation, record.m_scale);
         const std::size_t start = store.size();
-        for (S_SpriteVertex& vertex : vertices) {
-            const Math::S_Vector4<float> p = Math::TransformVector4(
-                world, Math::S_Vector4<float>(vertex.m_position.m_x, vertex.m_position.m_y, 0.0f, 1.0f));
-            vertex.m_position = Math::S_Vector3<float>(p.m_x, p.m_y, p.m_z);
-            store.push_back(vertex);
+        store.resize(start + 4);
+        S_SpriteVertex* vertices = &store[start];
+        BuildSpriteVertices(record, vertices);
+        const Math::S_Matrix4x4 world =
+            Math::MakeWorldMatrix(record.m_position, rotation.Get(record.m_rotation), record.m_scale);
+        for (int i = 0; i < 4; ++i) {
+            Math::S_Vector3<float>& position = vertices[i].m_position;
+            const Math::S_Vector4<float> p =
+                Math::TransformVector4(world, Math::S_Vector4<float>(position.m_x, position.m_y, 0.0f, 1.0f));
+            position = Math::S_Vector3<float>(p.m_x, p.m_y, p.m_z);
         }
-        drawer.m_engine_drawer.m_queue.push_back(&store[start]);
+        queue.push_back(vertices);
     }
     drawer.m_engine_drawer.Flush();
     store.clear();
@@ -134,7 +140,7 @@ C_SpriteDrawer<D>::C_SpriteDrawer() : m_view(Math::MakeIdentityMatrix()), m_proj
 template <class D>
 C_SpriteDrawer<D>::~C_SpriteDrawer() {
     m_vertex_store = Vector<S_SpriteVertex>();
-    m_records.clear();
+    m_records = Vector<S_SpriteRecord>();
     m_sampler.Reset();
     m_vertex_shader.Reset();
 }

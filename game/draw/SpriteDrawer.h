@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 
 #include "engine/draw/IndexInstancingDrawer.h"
 #include "engine/draw/PrimitiveDrawer.h"
@@ -51,7 +50,9 @@ public:
     ShaderPtr m_vertex_shader;
     std::uint32_t m_sampler_slot = 0;
     SamplerPtr m_sampler;
-    std::list<S_SpriteRecord, Orvin::Memory::C_Allocator<S_SpriteRecord>> m_records;
+    // This frame's queue in the order of Add. Emptying it keeps its room, so a
+    // frame like the last one queues without allocating.
+    Orvin::Vector<S_SpriteRecord> m_records;
     Orvin::Vector<S_SpriteVertex> m_vertex_store;  // instancing form only
 
 private:

@@ -160,6 +160,28 @@ TEST_F(AnimationDrawerTest, PartsLandInDrawOrderAndHiddenPartsAreSkipped) {
     EXPECT_EQ(RgbText(frame, 640, 250), "0,0,0");
 }
 
+// Each draw order draws the first part in key order that has it; an order
+// below 0 or not below the part count is never reached.
+TEST_F(AnimationDrawerTest, EachDrawOrderDrawsItsFirstPartOnly) {
+    PartMap parts;
+    AddPart(parts, 0, 1, VisibleState(1, -200, 0));   // red
+    AddPart(parts, 1, 1, VisibleState(2, 0, 0));      // green, order 1 again: not drawn
+    AddPart(parts, 2, 0, VisibleState(3, 200, 0));    // yellow
+    AddPart(parts, 3, 5, VisibleState(2, 0, 120));    // green, the last order there is
+    AddPart(parts, 4, 6, VisibleState(1, 0, -120));   // past the part count
+    AddPart(parts, 5, -1, VisibleState(1, 0, -120));  // negative
+    Queue(parts);
+    StartGpuCallLog();
+    Frame();
+    EXPECT_EQ(Draws(StopGpuCallLog()).size(), 3u);
+    const S_GpuFrame frame = ReadFrame();
+    EXPECT_EQ(RgbText(frame, 440, 360), "255,0,0");
+    EXPECT_EQ(RgbText(frame, 840, 360), "255,255,0");
+    EXPECT_EQ(RgbText(frame, 640, 240), "0,255,0");
+    EXPECT_EQ(RgbText(frame, 640, 360), "0,0,0");
+    EXPECT_EQ(RgbText(frame, 640, 480), "0,0,0");
+}
+
 // A mirrored request turns the parts about the player's position; the texture
 // corners stay with the corner numbers, so the image shows mirrored.
 TEST_F(AnimationDrawerTest, MirroredRequestShowsTheImageMirrored) {
