@@ -322,3 +322,42 @@ TEST_F(GlobalDrawersTest, InstancingDrawerBatchesWithTheFirstTexture) {
     EXPECT_EQ(index_counts, (std::vector<std::uint32_t>{601 * 6}));
     ExpectNear(ReadFrame(), 640, 360, 0, 255, 0, "the 601st sprite");
 }
+
+// Each sprite turns by its own rotation in both forms, also when the sprites
+// before it turned otherwise: a bar, the same bar turned a quarter, then
+// unturned again.
+TEST_F(GlobalDrawersTest, EverySpriteTurnsByItsOwnRotation) {
+    Math::S_Matrix4x4 pixels = Math::MakeIdentityMatrix();
+    pixels.m_elements[0][0] = 1.0f / 640.0f;
+    pixels.m_elements[1][1] = 1.0f / 360.0f;
+    const TextureHandlePtr white = MakeWhiteTexture(1);
+    auto bar = [&](float x, float angle) {
+        GameDraw::S_SpriteRecord record = Sprite(x, 0, 20, white, {0, 1, 0, 1});
+        record.m_vertices[1].m_position.m_x = 200;
+        record.m_vertices[3].m_position.m_x = 200;
+        record.m_rotation = Math::S_Vector3<float>(0, 0, 1.5707964f);
+        if (angle == 0.0f) record.m_rotation = Math::S_Vector3<float>();
+        return record;
+    };
+    auto draw = [&](auto& drawer) {
+        drawer.m_view = Math::MakeIdentityMatrix();
+        drawer.m_projection = pixels;
+        drawer.Clear();
+        drawer.Add(bar(-300, 0.0f));
+        drawer.Add(bar(0, 1.0f));
+        drawer.Add(bar(300, 0.0f));
+        Clear(0, 0, 0);
+        drawer.BindRenderState();
+        drawer.Draw();
+        return ReadFrame();
+    };
+    const S_GpuFrame frames[2] = {draw(*Drawers().m_sprite_drawer_3d), draw(*Drawers().m_particle_drawer)};
+    for (const S_GpuFrame& frame : frames) {
+        ExpectNear(frame, 640 - 300 + 80, 360, 0, 255, 0, "the first bar lies");
+        ExpectNear(frame, 640 - 300, 360 - 80, 0, 0, 0, "above the first bar");
+        ExpectNear(frame, 640, 360 - 80, 0, 255, 0, "the turned bar stands");
+        ExpectNear(frame, 640 + 80, 360, 0, 0, 0, "beside the turned bar");
+        ExpectNear(frame, 640 + 300 + 80, 360, 0, 255, 0, "the last bar lies again");
+        ExpectNear(frame, 640 + 300, 360 - 80, 0, 0, 0, "above the last bar");
+    }
+}
