@@ -93,8 +93,9 @@ S_Matrix3x3 MakeNormalMatrix(const S_Matrix4x4& m) {
 }
 
 S_Matrix3x3 MakeRotationMatrix2D(float angle) {
-    const float s = Sin(angle);
-    const float c = Cos(angle);
+    const S_SinCos sin_cos = SinCos(angle);
+    const float s = sin_cos.m_sin;
+    const float c = sin_cos.m_cos;
     S_Matrix3x3 m;
     m.m_elements[0][0] = c;
     m.m_elements[0][1] = s;
@@ -118,22 +119,17 @@ S_Matrix3x3 MakeTransformMatrix2D(const S_Vector2<float>& translation, float ang
 
 namespace {
 
-struct S_SinCos {
-    float m_sin;
-    float m_cos;
-};
-
 // The series' own results for a zero half angle, +0 and -0 alike (the sine of
 // either comes out +0, the cosine is the series at kHalfPi): most rotations
 // turn about z alone, and their x and y terms then need no series at all.
 const S_SinCos& ZeroHalfAngle() {
-    static const S_SinCos kZero{Sin(0.0f), Cos(0.0f)};
+    static const S_SinCos kZero = SinCos(0.0f);
     return kZero;
 }
 
 S_SinCos HalfAngleSinCos(float half) {
     if (half == 0.0f) return ZeroHalfAngle();
-    return S_SinCos{Sin(half), Cos(half)};
+    return SinCos(half);
 }
 
 }  // namespace

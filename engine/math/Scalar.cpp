@@ -64,18 +64,40 @@ float ReduceAngle(float angle) {
     return angle;
 }
 
+namespace {
+
+// One step c of the series on a reduced angle whose square is x2.
+inline void SeriesStep(int c, float x2, float& term, float& result) {
+    term = -(term * (x2 / static_cast<float>((2 * c + 1) * (2 * c))));
+    result += term;
+}
+
+}  // namespace
+
 float Sin(float angle) {
     const float x = ReduceAngle(angle);
     float result = x;
     float term = x;
     const float x2 = x * x;
-    for (int c = 1; c <= 30; ++c) {
-        term = -(term * (x2 / static_cast<float>((2 * c + 1) * (2 * c))));
-        result += term;
-    }
+    for (int c = 1; c <= 30; ++c) SeriesStep(c, x2, term, result);
     return result;
 }
 
 float Cos(float angle) { return Sin(kHalfPi - angle); }
+
+S_SinCos SinCos(float angle) {
+    const float s = ReduceAngle(angle);
+    const float c = ReduceAngle(kHalfPi - angle);
+    S_SinCos result{s, c};
+    float s_term = s;
+    float c_term = c;
+    const float s2 = s * s;
+    const float c2 = c * c;
+    for (int step = 1; step <= 30; ++step) {
+        SeriesStep(step, s2, s_term, result.m_sin);
+        SeriesStep(step, c2, c_term, result.m_cos);
+    }
+    return result;
+}
 
 }  // namespace Orvin::Math

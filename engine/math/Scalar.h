@@ -18,4 +18,13 @@ float ReduceAngle(float angle);
 float Sin(float angle);
 float Cos(float angle);
 
+struct S_SinCos {
+    float m_sin;
+    float m_cos;
+};
+
+// Sin(angle) and Cos(angle) to the bit, their two series run side by side so
+// that neither waits on the other's chain of steps.
+S_SinCos SinCos(float angle);
+
 }  // namespace Orvin::Math

@@ -361,6 +361,19 @@ TEST(MathBits, ZeroAngleShortcutsKeepTheSeriesBits) {
     EXPECT_TRUE(SameBits(Cos(-0.0f), Cos(0.0f)));
 }
 
+TEST(MathBits, SinCosGivesTheBitsOfSinAndCos) {
+    std::vector<float> angles = EdgeAngles();
+    for (float x = -20.0f; x <= 20.0f; x += 0.0137f) angles.push_back(x);
+    for (float x : {kPi / 4, 1.5707964f, -1.5707964f, 3.1415927f, 4.712389f, 134217728.0f, -134217744.0f})
+        angles.push_back(x);
+    for (float x : angles) {
+        const S_SinCos both = SinCos(x);
+        const float sin = Sin(x), cos = Cos(x);
+        EXPECT_TRUE(SameBits(both.m_sin, sin)) << std::hexfloat << x;
+        EXPECT_TRUE(SameBits(both.m_cos, cos)) << std::hexfloat << x;
+    }
+}
+
 TEST(MathMatrix, RotationReuseFollowsTheAnglesAskedFor) {
     C_RotationReuse reuse;
     const float nan = std::numeric_limits<float>::quiet_NaN();
