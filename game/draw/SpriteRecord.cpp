@@ -8,18 +8,6 @@ using Orvin::Math::S_Vector2;
 using Orvin::Math::S_Vector3;
 using Orvin::Math::S_Vector4;
 
-void SetDefaultSpriteCorners(S_SpriteVertex (&vertices)[4]) {
-    const S_Vector3<float> positions[4] = {S_Vector3<float>(0.0f, 0.0f, 0.0f), S_Vector3<float>(1.0f, 1.0f, 0.0f),
-                                           S_Vector3<float>(0.0f, 0.0f, 1.0f), S_Vector3<float>(1.0f, 1.0f, 1.0f)};
-    const S_Vector2<float> uvs[4] = {S_Vector2<float>(0.0f, 0.0f), S_Vector2<float>(1.0f, 0.0f),
-                                     S_Vector2<float>(0.0f, 1.0f), S_Vector2<float>(1.0f, 1.0f)};
-    for (int i = 0; i < 4; ++i) {
-        vertices[i].m_position = positions[i];
-        vertices[i].m_color = S_Vector4<float>(1.0f, 1.0f, 1.0f, 1.0f);
-        vertices[i].m_uv = uvs[i];
-    }
-}
-
 void SpriteCornerPositions(const S_SpriteRecord& record, S_Vector2<float> (&corners)[4]) {
     float min_x = record.m_vertices[0].m_position.m_x;
     float min_y = record.m_vertices[0].m_position.m_y;

@@ -29,8 +29,18 @@ public:
 };
 
 // The default corners: positions on one line (no area until an owner sets
-// them), white, the whole texture.
-void SetDefaultSpriteCorners(S_SpriteVertex (&vertices)[4]);
+// them), white, the whole texture. Inline, so that a record whose corners are
+// copied in right after construction does not write them twice.
+inline void SetDefaultSpriteCorners(S_SpriteVertex (&vertices)[4]) {
+    using Orvin::Math::S_Vector2;
+    using Orvin::Math::S_Vector3;
+    using Orvin::Math::S_Vector4;
+    const S_Vector4<float> white(1.0f, 1.0f, 1.0f, 1.0f);
+    vertices[0] = S_SpriteVertex{S_Vector3<float>(0.0f, 0.0f, 0.0f), white, S_Vector2<float>(0.0f, 0.0f)};
+    vertices[1] = S_SpriteVertex{S_Vector3<float>(1.0f, 1.0f, 0.0f), white, S_Vector2<float>(1.0f, 0.0f)};
+    vertices[2] = S_SpriteVertex{S_Vector3<float>(0.0f, 0.0f, 1.0f), white, S_Vector2<float>(0.0f, 1.0f)};
+    vertices[3] = S_SpriteVertex{S_Vector3<float>(1.0f, 1.0f, 1.0f), white, S_Vector2<float>(1.0f, 1.0f)};
+}
 
 // One sprite handed to a sprite drawer: its world transform, a pivot as a
 // fraction of the corners' extent, four coloured and textured corners (0 top
