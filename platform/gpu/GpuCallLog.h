@@ -93,6 +93,7 @@ enum eGpuFailPoint : std::uint32_t {
     FAIL_CREATE_DEPTH_STENCIL_VIEW,
     FAIL_CHECK_MULTISAMPLE,
     FAIL_MAP,
+    FAIL_BUFFER_STORAGE,  // a device made while it is set finds no persistent buffer storage
     FAIL_POINT_COUNT,
 };
 

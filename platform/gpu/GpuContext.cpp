@@ -120,11 +120,13 @@ void C_GpuContext::IASetIndexBuffer(C_GpuBuffer* buffer, eFormat format, std::ui
 
 void C_GpuContext::VSSetShader(C_GpuVertexShader* shader, void* const*, std::uint32_t) {
     LogGpuCall(CALL_VS_SET_SHADER, shader);
+    if (shader != m_vertex_shader) m_program = nullptr;
     Rebind(m_vertex_shader, shader);
 }
 
 void C_GpuContext::PSSetShader(C_GpuPixelShader* shader, void* const*, std::uint32_t) {
     LogGpuCall(CALL_PS_SET_SHADER, shader);
+    if (shader != m_pixel_shader) m_program = nullptr;
     Rebind(m_pixel_shader, shader);
 }
 
@@ -155,6 +157,7 @@ void C_GpuContext::RSSetViewports(std::uint32_t count, const S_Viewport* viewpor
     if (count == 0 || viewports == nullptr) return;
     m_viewport = viewports[0];
     m_has_viewport = true;
+    RefreshDrawableHeight(m_device->State());
     LogGpuCall(CALL_RS_SET_VIEWPORT, nullptr, static_cast<std::uint32_t>(m_viewport.m_top_left_x),
                static_cast<std::uint32_t>(m_viewport.m_top_left_y), static_cast<std::uint32_t>(m_viewport.m_width),
                static_cast<std::uint32_t>(m_viewport.m_height));
@@ -202,6 +205,7 @@ GpuResult C_GpuContext::Map(C_GpuResource* resource, std::uint32_t subresource, 
         return GPU_E_INVALIDARG;
     }
     if (IsGpuFailPointSet(FAIL_MAP)) return GPU_E_FAIL;
+    if (buffer->IsPersistent()) return MapPersistent(buffer, map_type, mapped);
     m_device->MakeCurrent();
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->GetGlName());
     // Discarding orphans the old storage; not overwriting needs no wait for
@@ -218,10 +222,34 @@ GpuResult C_GpuContext::Map(C_GpuResource* resource, std::uint32_t subresource, 
     return GPU_OK;
 }
 
+// Not overwriting writes where the storage is mapped already. Discarding
+// moves the buffer to other storage, as a driver renames a discarded buffer:
+// the draws queued before keep reading the old contents.
+GpuResult C_GpuContext::MapPersistent(C_GpuBuffer* buffer, eMap map_type, S_MappedSubresource* mapped) {
+    if (map_type == MAP_WRITE_DISCARD) {
+        S_GpuDeviceState& state = m_device->State();
+        m_device->MakeCurrent();
+        S_GpuStorage fresh;
+        if (!state.m_storage_pool.Acquire(buffer->Desc().m_byte_width, nullptr, &fresh)) return GPU_E_OUTOFMEMORY;
+        state.m_storage_pool.Retire(buffer->Storage());
+        buffer->SetStorage(fresh);
+    }
+    buffer->SetMapped(true);
+    mapped->m_data = buffer->Storage().m_data;
+    mapped->m_row_pitch = buffer->Desc().m_byte_width;
+    mapped->m_depth_pitch = buffer->Desc().m_byte_width;
+    return GPU_OK;
+}
+
 void C_GpuContext::Unmap(C_GpuResource* resource, std::uint32_t subresource) {
     LogGpuCall(CALL_UNMAP, resource, subresource);
     C_GpuBuffer* buffer = AsBuffer(resource);
     if (buffer == nullptr || !buffer->IsMapped() || subresource != 0) return;
+    if (buffer->IsPersistent()) {
+        // Coherent storage: the writes need no flush.
+        buffer->SetMapped(false);
+        return;
+    }
     m_device->MakeCurrent();
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->GetGlName());
     glUnmapBuffer(GL_COPY_WRITE_BUFFER);
@@ -238,64 +266,88 @@ void C_GpuContext::UpdateSubresource(C_GpuResource* resource, std::uint32_t subr
     buffer->GetDesc(&desc);
     if (desc.m_usage != USAGE_DEFAULT) return;
     m_device->MakeCurrent();
-    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->GetGlName());
-    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, desc.m_byte_width, data);
+    S_GpuDeviceState& state = m_device->State();
+    const bool constant = (desc.m_bind_flags & BIND_CONSTANT_BUFFER) != 0;
+    if (constant && state.m_buffer_storage) {
+        // Each update gets its own range of the constant stream, as a driver
+        // renames a constant buffer: no wait for the draws still reading the
+        // previous contents.
+        GLuint name = 0;
+        std::uint32_t offset = 0;
+        if (state.m_uniform_stream.Write(state.m_storage_pool, data, desc.m_byte_width, &name, &offset)) {
+            buffer->SetStreamSource(name, offset);
+            return;
+        }
+    }
+    buffer->SetStreamSource(buffer->OwnGlName(), 0);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->OwnGlName());
+    if (constant) {
+        // New storage for the whole block instead of waiting for the draws
+        // that read the old one.
+        glBufferData(GL_COPY_WRITE_BUFFER, desc.m_byte_width, data, GL_DYNAMIC_DRAW);
+    } else {
+        glBufferSubData(GL_COPY_WRITE_BUFFER, 0, desc.m_byte_width, data);
+    }
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
 void C_GpuContext::ApplyViewport() {
     S_GpuDeviceState& state = m_device->State();
     if (!m_has_viewport || state.m_present_window == nullptr) return;
-    int height = 0;
-    SDL_GL_GetDrawableSize(state.m_present_window, nullptr, &height);
     // The viewport's top edge is measured from the top of the window, GL's
     // from the bottom.
-    const int x = static_cast<int>(m_viewport.m_top_left_x);
-    const int w = static_cast<int>(m_viewport.m_width);
-    const int h = static_cast<int>(m_viewport.m_height);
-    const int y = height - static_cast<int>(m_viewport.m_top_left_y) - h;
-    glViewport(x, y, w, h);
-    glDepthRange(m_viewport.m_min_depth, m_viewport.m_max_depth);
+    S_GlViewport viewport;
+    viewport.m_x = static_cast<int>(m_viewport.m_top_left_x);
+    viewport.m_width = static_cast<int>(m_viewport.m_width);
+    viewport.m_height = static_cast<int>(m_viewport.m_height);
+    viewport.m_y = state.m_drawable_height - static_cast<int>(m_viewport.m_top_left_y) - viewport.m_height;
+    S_GlState& gl = state.m_gl;
+    if (gl.m_viewport.Set(viewport)) glViewport(viewport.m_x, viewport.m_y, viewport.m_width, viewport.m_height);
+    const std::array<double, 2> range = {m_viewport.m_min_depth, m_viewport.m_max_depth};
+    if (gl.m_depth_range.Set(range)) glDepthRange(range[0], range[1]);
 }
 
-bool C_GpuContext::BindVertexInputs(const S_GpuProgram& program) {
+bool C_GpuContext::BindVertexInputs(S_GpuProgram& program) {
+    const S_GpuLayoutMatch& match = MatchLayout(program, m_input_layout);
+    if (!match.m_valid) return false;
+    S_GlState& gl = m_device->State().m_gl;
     GLuint wanted = 0;
-    for (const S_GpuAttribute& attribute : program.m_attributes) {
-        if (m_input_layout == nullptr) return false;
-        const S_GpuLayoutElement* element = nullptr;
-        for (const S_GpuLayoutElement& candidate : m_input_layout->Elements()) {
-            if (MatchesSemantic(attribute.m_name, candidate)) {
-                element = &candidate;
-                break;
+    for (const S_GpuAttributeFeed& feed : match.m_feeds) {
+        const S_VertexBufferBinding& binding = m_vertex_buffers[feed.m_slot];
+        if (binding.m_buffer == nullptr || feed.m_location >= kGlAttributes) continue;  // reads the default input
+        if (binding.m_buffer->IsMapped()) return false;
+        S_GlAttributePointer pointer;
+        pointer.m_buffer = binding.m_buffer->GetGlName();
+        pointer.m_components = feed.m_format.m_components;
+        pointer.m_type = feed.m_format.m_gl_type;
+        pointer.m_normalized = feed.m_format.m_normalized;
+        pointer.m_integer = feed.m_format.m_integer;
+        pointer.m_stride = static_cast<GLsizei>(binding.m_stride);
+        pointer.m_offset = static_cast<std::uintptr_t>(binding.m_offset) + feed.m_offset;
+        if (gl.m_attributes[feed.m_location].Set(pointer)) {
+            BindGlArrayBuffer(gl, pointer.m_buffer);
+            const void* offset = reinterpret_cast<const void*>(pointer.m_offset);
+            if (pointer.m_integer) {
+                glVertexAttribIPointer(feed.m_location, pointer.m_components, pointer.m_type, pointer.m_stride, offset);
+            } else {
+                glVertexAttribPointer(feed.m_location, pointer.m_components, pointer.m_type,
+                                      pointer.m_normalized ? GL_TRUE : GL_FALSE, pointer.m_stride, offset);
             }
         }
-        S_GpuVertexFormat format;
-        if (element == nullptr || !FindVertexFormat(element->m_format, &format)) return false;
-        const S_VertexBufferBinding& binding = m_vertex_buffers[element->m_input_slot];
-        const GLuint location = static_cast<GLuint>(attribute.m_location);
-        if (binding.m_buffer == nullptr || location >= 32) continue;  // reads the default input
-        if (binding.m_buffer->IsMapped()) return false;
-        glBindBuffer(GL_ARRAY_BUFFER, binding.m_buffer->GetGlName());
-        const void* offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(binding.m_offset + element->m_offset));
-        if (format.m_integer) {
-            glVertexAttribIPointer(location, format.m_components, format.m_gl_type,
-                                   static_cast<GLsizei>(binding.m_stride), offset);
-        } else {
-            glVertexAttribPointer(location, format.m_components, format.m_gl_type,
-                                  format.m_normalized ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(binding.m_stride), offset);
-        }
-        wanted |= 1u << location;
+        wanted |= 1u << feed.m_location;
     }
-    // The record belongs to the device's own vertex array: a later device
-    // starts again with every array disabled.
-    GLuint& enabled = m_device->State().m_enabled_attributes;
-    for (GLuint location = 0; location < 32; ++location) {
+    GLuint& enabled = gl.m_enabled_attributes;
+    const GLuint changed = wanted ^ enabled;
+    for (GLuint location = 0; changed >> location != 0; ++location) {
         const GLuint bit = 1u << location;
-        if ((wanted & bit) != 0 && (enabled & bit) == 0) glEnableVertexAttribArray(location);
-        if ((wanted & bit) == 0 && (enabled & bit) != 0) glDisableVertexAttribArray(location);
+        if ((changed & bit) == 0) continue;
+        if ((wanted & bit) != 0) {
+            glEnableVertexAttribArray(location);
+        } else {
+            glDisableVertexAttribArray(location);
+        }
     }
     enabled = wanted;
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     return true;
 }
 
@@ -306,7 +358,8 @@ void C_GpuContext::BindConstantBuffers(const S_GpuProgram& program) {
                                   ? (block.m_vertex_stage ? m_vs_constant_buffers : m_ps_constant_buffers)[block.m_slot]
                                   : nullptr;
         if (buffer != nullptr) {
-            glBindBufferBase(GL_UNIFORM_BUFFER, block.m_binding, buffer->GetGlName());
+            BindGlUniformBuffer(state.m_gl, block.m_binding,
+                                S_GlBufferRange{buffer->GetGlName(), buffer->GetGlOffset(), buffer->Desc().m_byte_width});
             continue;
         }
         // Nothing bound reads as zeros.
@@ -317,37 +370,40 @@ void C_GpuContext::BindConstantBuffers(const S_GpuProgram& program) {
             glBufferData(GL_UNIFORM_BUFFER, block.m_data_size, zeros.data(), GL_STATIC_DRAW);
             state.m_zero_buffer_size = block.m_data_size;
         }
-        glBindBufferBase(GL_UNIFORM_BUFFER, block.m_binding, state.m_zero_buffer);
+        BindGlUniformBuffer(state.m_gl, block.m_binding,
+                            S_GlBufferRange{state.m_zero_buffer, 0, static_cast<std::uint32_t>(state.m_zero_buffer_size)});
     }
 }
 
 void C_GpuContext::BindTextures(const S_GpuProgram& program) {
     S_GpuDeviceState& state = m_device->State();
     for (const GLint unit : program.m_texture_units) {
-        C_GpuShaderResourceView* view = m_ps_views[unit];
-        C_GpuSamplerState* sampler = m_ps_samplers[unit];
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(GL_TEXTURE_2D, view != nullptr ? view->Texture()->GetGlName() : state.m_transparent_texture);
-        glBindSampler(static_cast<GLuint>(unit), sampler != nullptr ? sampler->GetGlName() : state.m_default_sampler);
+        const C_GpuShaderResourceView* view = m_ps_views[unit];
+        const C_GpuSamplerState* sampler = m_ps_samplers[unit];
+        const GLuint gl_unit = static_cast<GLuint>(unit);
+        BindGlTexture(state.m_gl, gl_unit, view != nullptr ? view->Texture()->GetGlName() : state.m_transparent_texture);
+        BindGlSampler(state.m_gl, gl_unit, sampler != nullptr ? sampler->GetGlName() : state.m_default_sampler);
     }
-    glActiveTexture(GL_TEXTURE0);
 }
 
 bool C_GpuContext::PrepareDraw(std::uint32_t* gl_mode) {
     if (!GlMode(m_topology, gl_mode) || m_vertex_shader == nullptr || m_pixel_shader == nullptr) return false;
     m_device->MakeCurrent();
     S_GpuDeviceState& state = m_device->State();
-    const S_GpuProgram* program = FindProgram(state, m_vertex_shader, m_pixel_shader);
-    if (program == nullptr || !program->m_linked) return false;
-    glBindVertexArray(state.m_vertex_array);
-    if (!BindVertexInputs(*program)) return false;
-    glUseProgram(program->m_program);
-    BindConstantBuffers(*program);
-    BindTextures(*program);
+    if (m_program == nullptr || m_program_generation != state.m_program_generation) {
+        m_program = FindProgram(state, m_vertex_shader, m_pixel_shader);
+        m_program_generation = state.m_program_generation;
+    }
+    if (m_program == nullptr || !m_program->m_linked) return false;
+    BindGlVertexArray(state.m_gl, state.m_vertex_array);
+    if (!BindVertexInputs(*m_program)) return false;
+    UseGlProgram(state.m_gl, m_program->m_program);
+    BindConstantBuffers(*m_program);
+    BindTextures(*m_program);
     if (m_states_dirty) {
-        ApplyRasterizerState(m_rasterizer);
-        ApplyDepthStencilState(m_depth_stencil, m_stencil_reference, m_depth_view != nullptr);
-        ApplyBlendState(m_blend, m_blend_factor);
+        ApplyRasterizerState(state.m_gl, m_rasterizer);
+        ApplyDepthStencilState(state.m_gl, m_depth_stencil, m_stencil_reference, m_depth_view != nullptr);
+        ApplyBlendState(state.m_gl, m_blend, m_blend_factor);
         m_states_dirty = false;
     }
     ApplyViewport();
@@ -370,26 +426,26 @@ void C_GpuContext::DrawIndexed(std::uint32_t index_count, std::uint32_t start_in
     std::uint32_t mode = 0;
     if (!PrepareDraw(&mode)) return;
     const std::uint32_t index_size = m_index_format == FORMAT_R32_UINT ? 4 : 2;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_index_buffer->GetGlName());
+    BindGlElementBuffer(m_device->State().m_gl, m_index_buffer->GetGlName());
     const void* offset =
         reinterpret_cast<const void*>(static_cast<std::uintptr_t>(m_index_offset) + static_cast<std::uintptr_t>(start_index) * index_size);
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(index_count),
                              index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, offset, base_vertex);
 }
 
+// The clears set the write masks they need and leave them: the next draw
+// applies the bound states again.
 void C_GpuContext::ClearRenderTargetView(C_GpuRenderTargetView* view, const float color[4]) {
     LogGpuCall(CALL_CLEAR_RENDER_TARGET_VIEW, view);
     if (view == nullptr || color == nullptr) return;
     m_device->MakeCurrent();
-    GLboolean masks[4];
-    glGetBooleanv(GL_COLOR_WRITEMASK, masks);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    S_GpuDeviceState& state = m_device->State();
+    // A frame starts here: the window may have been resized since the last.
+    RefreshDrawableHeight(state);
+    SetGlColorMask(state.m_gl, {true, true, true, true});
     glClearColor(color[0], color[1], color[2], color[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    glColorMask(masks[0], masks[1], masks[2], masks[3]);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
+    m_states_dirty = true;
 }
 
 void C_GpuContext::ClearDepthStencilView(C_GpuDepthStencilView* view, std::uint32_t clear_flags, float depth,
@@ -397,27 +453,20 @@ void C_GpuContext::ClearDepthStencilView(C_GpuDepthStencilView* view, std::uint3
     LogGpuCall(CALL_CLEAR_DEPTH_STENCIL_VIEW, view, clear_flags);
     if (view == nullptr || (clear_flags & (CLEAR_DEPTH | CLEAR_STENCIL)) == 0) return;
     m_device->MakeCurrent();
-    GLboolean depth_mask = GL_TRUE;
-    GLint stencil_mask = 0xFF;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencil_mask);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
+    S_GlState& gl = m_device->State().m_gl;
     GLbitfield bits = 0;
     if ((clear_flags & CLEAR_DEPTH) != 0) {
-        glDepthMask(GL_TRUE);
+        SetGlDepthMask(gl, true);
         glClearDepth(depth);
         bits |= GL_DEPTH_BUFFER_BIT;
     }
     if ((clear_flags & CLEAR_STENCIL) != 0) {
-        glStencilMask(0xFF);
+        SetGlStencilMask(gl, 0xFF);
         glClearStencil(stencil);
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     glClear(bits);
-    glDepthMask(depth_mask);
-    glStencilMask(static_cast<GLuint>(stencil_mask));
-    if (scissor) glEnable(GL_SCISSOR_TEST);
+    m_states_dirty = true;
 }
 
 void C_GpuContext::RSGetState(C_GpuRasterizerState** state) { GetBound(m_rasterizer, state); }

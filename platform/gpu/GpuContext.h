@@ -86,7 +86,8 @@ private:
     // Makes GL match the bound state for a draw; false when the draw cannot
     // draw anything (no program, no matching layout, a buffer still mapped).
     bool PrepareDraw(std::uint32_t* gl_mode);
-    bool BindVertexInputs(const S_GpuProgram& program);
+    GpuResult MapPersistent(C_GpuBuffer* buffer, eMap map_type, S_MappedSubresource* mapped);
+    bool BindVertexInputs(S_GpuProgram& program);
     void BindConstantBuffers(const S_GpuProgram& program);
     void BindTextures(const S_GpuProgram& program);
     void ApplyViewport();
@@ -114,6 +115,10 @@ private:
     S_Viewport m_viewport;
     bool m_has_viewport = false;
     bool m_states_dirty = true;
+    // The linked program of the bound shader pair, while the device's list
+    // of programs has not changed.
+    S_GpuProgram* m_program = nullptr;
+    std::uint64_t m_program_generation = 0;
 };
 
 }  // namespace Gpu

@@ -31,9 +31,14 @@ eFeatureLevel LevelForTextureSize(GLint max_texture_size) {
     return FEATURE_LEVEL_9_2;
 }
 
+SDL_Window* g_current_window = nullptr;
+SDL_GLContext g_current_context = nullptr;
+
 void DestroyGl(S_GpuDeviceState& state) {
     if (state.m_gl_context != nullptr) {
-        SDL_GL_MakeCurrent(state.m_own_window, state.m_gl_context);
+        MakeGlCurrent(state.m_own_window, state.m_gl_context);
+        state.m_uniform_stream.Release(state.m_storage_pool);
+        state.m_storage_pool.Release();
         if (state.m_vertex_array != 0) glDeleteVertexArrays(1, &state.m_vertex_array);
         if (state.m_transparent_texture != 0) glDeleteTextures(1, &state.m_transparent_texture);
         if (state.m_default_sampler != 0) glDeleteSamplers(1, &state.m_default_sampler);
@@ -44,6 +49,7 @@ void DestroyGl(S_GpuDeviceState& state) {
         state.m_programs.clear();
         SDL_GL_MakeCurrent(state.m_own_window, nullptr);
         SDL_GL_DeleteContext(state.m_gl_context);
+        ForgetGlCurrent();
         state.m_gl_context = nullptr;
     }
     if (state.m_own_window != nullptr) {
@@ -58,15 +64,15 @@ void DestroyGl(S_GpuDeviceState& state) {
 // null sampler stands for (linear, clamped, unlimited level-of-detail range).
 void CreateDefaults(S_GpuDeviceState& state) {
     glGenVertexArrays(1, &state.m_vertex_array);
-    glBindVertexArray(state.m_vertex_array);
+    BindGlVertexArray(state.m_gl, state.m_vertex_array);
 
     const unsigned char transparent[4] = {0, 0, 0, 0};
     glGenTextures(1, &state.m_transparent_texture);
-    glBindTexture(GL_TEXTURE_2D, state.m_transparent_texture);
+    BindGlTextureHere(state.m_gl, state.m_transparent_texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, transparent);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    BindGlTextureHere(state.m_gl, 0);
 
     glGenSamplers(1, &state.m_default_sampler);
     glSamplerParameteri(state.m_default_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -96,6 +102,7 @@ GpuResult TryCreate(eDriverType driver_type, const eFeatureLevel* levels, std::u
         return GPU_E_FAIL;
     }
     state.m_gl_context = SDL_GL_CreateContext(state.m_own_window);
+    ForgetGlCurrent();
     if (state.m_gl_context == nullptr || SDL_GL_MakeCurrent(state.m_own_window, state.m_gl_context) != 0) {
         DestroyGl(state);
         return GPU_E_FAIL;
@@ -109,6 +116,7 @@ GpuResult TryCreate(eDriverType driver_type, const eFeatureLevel* levels, std::u
     }
     GLint max_texture_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size);
+    state.m_max_texture_size = max_texture_size;
     const eFeatureLevel capability = LevelForTextureSize(max_texture_size);
     state.m_feature_level = FEATURE_LEVEL_NONE;
     for (std::uint32_t i = 0; i < level_count; ++i) {
@@ -125,6 +133,11 @@ GpuResult TryCreate(eDriverType driver_type, const eFeatureLevel* levels, std::u
     state.m_anisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                          epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     state.m_mirror_clamp = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge");
+    state.m_buffer_storage = (epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage")) &&
+                             !IsGpuFailPointSet(FAIL_BUFFER_STORAGE);
+    GLint uniform_alignment = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &uniform_alignment);
+    state.m_uniform_stream.SetAlignment(static_cast<std::uint32_t>(uniform_alignment));
     CreateDefaults(state);
     return GPU_OK;
 }
@@ -175,11 +188,34 @@ C_GpuDevice::~C_GpuDevice() {
     delete m_state;
 }
 
-void C_GpuDevice::MakeCurrent() {
-    SDL_Window* window = m_state->m_present_window != nullptr ? m_state->m_present_window : m_state->m_own_window;
-    if (SDL_GL_GetCurrentContext() != m_state->m_gl_context || SDL_GL_GetCurrentWindow() != window) {
-        SDL_GL_MakeCurrent(window, m_state->m_gl_context);
+bool MakeGlCurrent(SDL_Window* window, SDL_GLContext context) {
+    // SDL's own record is checked too: destroying the current window leaves
+    // no context current.
+    if (g_current_window == window && g_current_context == context && SDL_GL_GetCurrentContext() == context) {
+        return true;
     }
+    if (SDL_GL_MakeCurrent(window, context) != 0) {
+        ForgetGlCurrent();
+        return false;
+    }
+    g_current_window = window;
+    g_current_context = context;
+    return true;
+}
+
+void ForgetGlCurrent() {
+    g_current_window = nullptr;
+    g_current_context = nullptr;
+}
+
+void C_GpuDevice::MakeCurrent() {
+    MakeGlCurrent(m_state->m_present_window != nullptr ? m_state->m_present_window : m_state->m_own_window,
+                  m_state->m_gl_context);
+}
+
+void RefreshDrawableHeight(S_GpuDeviceState& state) {
+    if (state.m_present_window == nullptr) return;
+    SDL_GL_GetDrawableSize(state.m_present_window, nullptr, &state.m_drawable_height);
 }
 
 eFeatureLevel C_GpuDevice::GetFeatureLevel() const { return m_state->m_feature_level; }
@@ -215,8 +251,12 @@ void ForgetPrograms(S_GpuDeviceState& state, const void* shader) {
     std::vector<S_GpuProgram>& programs = state.m_programs;
     for (std::size_t i = 0; i < programs.size();) {
         if (programs[i].m_vertex_shader == shader || static_cast<const void*>(programs[i].m_pixel_shader) == shader) {
-            if (programs[i].m_program != 0) glDeleteProgram(programs[i].m_program);
+            if (programs[i].m_program != 0) {
+                ForgetGlProgram(state.m_gl, programs[i].m_program);
+                glDeleteProgram(programs[i].m_program);
+            }
             programs.erase(programs.begin() + static_cast<std::ptrdiff_t>(i));
+            ++state.m_program_generation;
         } else {
             ++i;
         }

@@ -83,6 +83,7 @@ C_GpuSamplerState::C_GpuSamplerState(C_GpuDevice* device, const S_SamplerDesc& d
 C_GpuSamplerState::~C_GpuSamplerState() {
     m_device->MakeCurrent();
     GLuint name = m_gl_name;
+    ForgetGlSampler(m_device->State().m_gl, name);
     glDeleteSamplers(1, &name);
 }
 

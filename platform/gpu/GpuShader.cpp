@@ -191,7 +191,7 @@ std::vector<S_GpuAttribute> DeclaredInputs(const std::string& source) {
     return inputs;
 }
 
-void LinkProgram(S_GpuProgram& program) {
+void LinkProgram(S_GlState& gl, S_GpuProgram& program) {
     program.m_program = glCreateProgram();
     glAttachShader(program.m_program, program.m_vertex_shader->GetGlShader());
     glAttachShader(program.m_program, program.m_pixel_shader->GetGlShader());
@@ -228,7 +228,7 @@ void LinkProgram(S_GpuProgram& program) {
 
     GLint uniform_count = 0;
     glGetProgramiv(program.m_program, GL_ACTIVE_UNIFORMS, &uniform_count);
-    glUseProgram(program.m_program);
+    UseGlProgram(gl, program.m_program);
     for (GLint i = 0; i < uniform_count; ++i) {
         char name[128] = {};
         GLint array_size = 0;
@@ -241,7 +241,7 @@ void LinkProgram(S_GpuProgram& program) {
         glUniform1i(glGetUniformLocation(program.m_program, name), unit);
         program.m_texture_units.push_back(unit);
     }
-    glUseProgram(0);
+    UseGlProgram(gl, 0);
     program.m_linked = true;
 }
 
@@ -384,9 +384,43 @@ S_GpuProgram* FindProgram(S_GpuDeviceState& state, const C_GpuVertexShader* vert
     S_GpuProgram program;
     program.m_vertex_shader = vertex_shader;
     program.m_pixel_shader = pixel_shader;
-    LinkProgram(program);
+    LinkProgram(state.m_gl, program);
     state.m_programs.push_back(program);
+    ++state.m_program_generation;
     return &state.m_programs.back();
+}
+
+const S_GpuLayoutMatch& MatchLayout(S_GpuProgram& program, const C_GpuInputLayout* layout) {
+    const std::uint64_t serial = layout != nullptr ? layout->Serial() : 0;
+    for (const S_GpuLayoutMatch& match : program.m_layout_matches) {
+        if (match.m_layout_serial == serial) return match;
+    }
+    S_GpuLayoutMatch match;
+    match.m_layout_serial = serial;
+    match.m_valid = true;
+    for (const S_GpuAttribute& attribute : program.m_attributes) {
+        const S_GpuLayoutElement* element = nullptr;
+        if (layout != nullptr) {
+            for (const S_GpuLayoutElement& candidate : layout->Elements()) {
+                if (MatchesSemantic(attribute.m_name, candidate)) {
+                    element = &candidate;
+                    break;
+                }
+            }
+        }
+        S_GpuAttributeFeed feed;
+        if (element == nullptr || !FindVertexFormat(element->m_format, &feed.m_format)) {
+            match.m_valid = false;
+            match.m_feeds.clear();
+            break;
+        }
+        feed.m_location = static_cast<GLuint>(attribute.m_location);
+        feed.m_slot = element->m_input_slot;
+        feed.m_offset = element->m_offset;
+        match.m_feeds.push_back(feed);
+    }
+    program.m_layout_matches.push_back(match);
+    return program.m_layout_matches.back();
 }
 
 C_GpuVertexShader::C_GpuVertexShader(C_GpuDevice* device, std::uint32_t gl_shader)
@@ -408,7 +442,10 @@ C_GpuPixelShader::~C_GpuPixelShader() {
 }
 
 C_GpuInputLayout::C_GpuInputLayout(C_GpuDevice* device, std::vector<S_GpuLayoutElement> elements)
-    : C_GpuDeviceChild(device), m_elements(std::move(elements)) {}
+    : C_GpuDeviceChild(device), m_elements(std::move(elements)) {
+    static std::uint64_t s_last_serial = 0;
+    m_serial = ++s_last_serial;
+}
 
 }  // namespace Gpu
 }  // namespace Platform

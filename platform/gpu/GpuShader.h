@@ -49,10 +49,13 @@ class C_GpuInputLayout : public C_GpuDeviceChild {
 public:
     C_GpuInputLayout(C_GpuDevice* device, std::vector<S_GpuLayoutElement> elements);
     const std::vector<S_GpuLayoutElement>& Elements() const { return m_elements; }
+    // Names this layout for the whole process; never given to another.
+    std::uint64_t Serial() const { return m_serial; }
 
 private:
     ~C_GpuInputLayout() override = default;
     std::vector<S_GpuLayoutElement> m_elements;
+    std::uint64_t m_serial = 0;
 };
 
 // Whether a vertex input of this name reads the element (semantics compare

@@ -121,75 +121,81 @@ void C_GpuBlendState::GetDesc(S_BlendDesc* desc) const {
     if (desc != nullptr) *desc = m_desc;
 }
 
-void ApplyRasterizerState(const C_GpuRasterizerState* state) {
+void ApplyRasterizerState(S_GlState& gl, const C_GpuRasterizerState* state) {
     const S_RasterizerDesc defaults;
     const S_RasterizerDesc& desc = state != nullptr ? state->Desc() : defaults;
-    if (desc.m_cull_mode == CULL_NONE) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(desc.m_cull_mode == CULL_FRONT ? GL_FRONT : GL_BACK);
+    SetCapability(gl.m_cull, GL_CULL_FACE, desc.m_cull_mode != CULL_NONE);
+    if (desc.m_cull_mode != CULL_NONE) {
+        const GLenum face = desc.m_cull_mode == CULL_FRONT ? GL_FRONT : GL_BACK;
+        if (gl.m_cull_face.Set(face)) glCullFace(face);
     }
     // The window's y axis points up, the screen's down: a triangle that turns
     // clockwise on the screen turns clockwise in GL window coordinates too.
-    glFrontFace(desc.m_front_counter_clockwise ? GL_CCW : GL_CW);
-    glPolygonMode(GL_FRONT_AND_BACK, desc.m_fill_mode == FILL_WIREFRAME ? GL_LINE : GL_FILL);
-    if (desc.m_depth_bias != 0 || desc.m_slope_scaled_depth_bias != 0.0f) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(desc.m_slope_scaled_depth_bias, static_cast<float>(desc.m_depth_bias));
-    } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
+    const GLenum front_face = desc.m_front_counter_clockwise ? GL_CCW : GL_CW;
+    if (gl.m_front_face.Set(front_face)) glFrontFace(front_face);
+    const GLenum polygon_mode = desc.m_fill_mode == FILL_WIREFRAME ? GL_LINE : GL_FILL;
+    if (gl.m_polygon_mode.Set(polygon_mode)) glPolygonMode(GL_FRONT_AND_BACK, polygon_mode);
+    const bool offset = desc.m_depth_bias != 0 || desc.m_slope_scaled_depth_bias != 0.0f;
+    SetCapability(gl.m_polygon_offset, GL_POLYGON_OFFSET_FILL, offset);
+    if (offset) {
+        const std::array<float, 2> values = {desc.m_slope_scaled_depth_bias, static_cast<float>(desc.m_depth_bias)};
+        if (gl.m_polygon_offset_values.Set(values)) glPolygonOffset(values[0], values[1]);
     }
-    if (desc.m_depth_clip_enable) {
-        glDisable(GL_DEPTH_CLAMP);
-    } else {
-        glEnable(GL_DEPTH_CLAMP);
-    }
+    SetCapability(gl.m_depth_clamp, GL_DEPTH_CLAMP, !desc.m_depth_clip_enable);
 }
 
-void ApplyDepthStencilState(const C_GpuDepthStencilState* state, std::uint32_t stencil_reference, bool has_depth_view) {
+void ApplyDepthStencilState(S_GlState& gl, const C_GpuDepthStencilState* state, std::uint32_t stencil_reference,
+                            bool has_depth_view) {
     const S_DepthStencilDesc defaults;
     const S_DepthStencilDesc& desc = state != nullptr ? state->Desc() : defaults;
     // Without a depth view there is nothing to test against or write to.
-    if (desc.m_depth_enable && has_depth_view) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GlComparison(desc.m_depth_func));
-        glDepthMask(desc.m_depth_write_mask == DEPTH_WRITE_MASK_ALL ? GL_TRUE : GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
+    const bool depth = desc.m_depth_enable && has_depth_view;
+    SetCapability(gl.m_depth_test, GL_DEPTH_TEST, depth);
+    if (depth) {
+        const GLenum func = GlComparison(desc.m_depth_func);
+        if (gl.m_depth_func.Set(func)) glDepthFunc(func);
     }
-    if (desc.m_stencil_enable && has_depth_view) {
-        glEnable(GL_STENCIL_TEST);
+    SetGlDepthMask(gl, depth && desc.m_depth_write_mask == DEPTH_WRITE_MASK_ALL);
+    const bool stencil = desc.m_stencil_enable && has_depth_view;
+    SetCapability(gl.m_stencil_test, GL_STENCIL_TEST, stencil);
+    if (stencil) {
         const S_DepthStencilOpDesc* faces[2] = {&desc.m_front_face, &desc.m_back_face};
         const GLenum gl_faces[2] = {GL_FRONT, GL_BACK};
         for (int i = 0; i < 2; ++i) {
-            glStencilFuncSeparate(gl_faces[i], GlComparison(faces[i]->m_stencil_func),
-                                  static_cast<GLint>(stencil_reference), desc.m_stencil_read_mask);
-            glStencilOpSeparate(gl_faces[i], GlStencilOp(faces[i]->m_stencil_fail_op),
-                                GlStencilOp(faces[i]->m_stencil_depth_fail_op), GlStencilOp(faces[i]->m_stencil_pass_op));
+            S_GlStencilFace face;
+            face.m_func = GlComparison(faces[i]->m_stencil_func);
+            face.m_reference = static_cast<GLint>(stencil_reference);
+            face.m_read_mask = desc.m_stencil_read_mask;
+            face.m_fail = GlStencilOp(faces[i]->m_stencil_fail_op);
+            face.m_depth_fail = GlStencilOp(faces[i]->m_stencil_depth_fail_op);
+            face.m_pass = GlStencilOp(faces[i]->m_stencil_pass_op);
+            if (gl.m_stencil_faces[i].Set(face)) {
+                glStencilFuncSeparate(gl_faces[i], face.m_func, face.m_reference, face.m_read_mask);
+                glStencilOpSeparate(gl_faces[i], face.m_fail, face.m_depth_fail, face.m_pass);
+            }
         }
-        glStencilMask(desc.m_stencil_write_mask);
-    } else {
-        glDisable(GL_STENCIL_TEST);
-        glStencilMask(0);
     }
+    SetGlStencilMask(gl, stencil ? desc.m_stencil_write_mask : 0u);
 }
 
-void ApplyBlendState(const C_GpuBlendState* state, const float blend_factor[4]) {
+void ApplyBlendState(S_GlState& gl, const C_GpuBlendState* state, const float blend_factor[4]) {
     const S_BlendDesc defaults;
     const S_RenderTargetBlendDesc& target = (state != nullptr ? state->Desc() : defaults).m_render_target[0];
+    SetCapability(gl.m_blend, GL_BLEND, target.m_blend_enable);
     if (target.m_blend_enable) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GlBlend(target.m_src_blend), GlBlend(target.m_dest_blend),
-                            GlBlend(target.m_src_blend_alpha), GlBlend(target.m_dest_blend_alpha));
-        glBlendEquationSeparate(GlBlendOp(target.m_blend_op), GlBlendOp(target.m_blend_op_alpha));
-    } else {
-        glDisable(GL_BLEND);
+        S_GlBlendFunc func;
+        func.m_src = GlBlend(target.m_src_blend);
+        func.m_dest = GlBlend(target.m_dest_blend);
+        func.m_src_alpha = GlBlend(target.m_src_blend_alpha);
+        func.m_dest_alpha = GlBlend(target.m_dest_blend_alpha);
+        if (gl.m_blend_func.Set(func)) glBlendFuncSeparate(func.m_src, func.m_dest, func.m_src_alpha, func.m_dest_alpha);
+        const std::array<GLenum, 2> equation = {GlBlendOp(target.m_blend_op), GlBlendOp(target.m_blend_op_alpha)};
+        if (gl.m_blend_equation.Set(equation)) glBlendEquationSeparate(equation[0], equation[1]);
     }
     const std::uint8_t mask = target.m_render_target_write_mask;
-    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
-    glBlendColor(blend_factor[0], blend_factor[1], blend_factor[2], blend_factor[3]);
+    SetGlColorMask(gl, {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0});
+    const std::array<float, 4> color = {blend_factor[0], blend_factor[1], blend_factor[2], blend_factor[3]};
+    if (gl.m_blend_color.Set(color)) glBlendColor(color[0], color[1], color[2], color[3]);
 }
 
 }  // namespace Gpu

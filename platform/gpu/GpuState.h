@@ -42,10 +42,14 @@ private:
     S_BlendDesc m_desc;
 };
 
-// Applies a state (or, for null, the default state) to the GL context.
-void ApplyRasterizerState(const C_GpuRasterizerState* state);
-void ApplyDepthStencilState(const C_GpuDepthStencilState* state, std::uint32_t stencil_reference, bool has_depth_view);
-void ApplyBlendState(const C_GpuBlendState* state, const float blend_factor[4]);
+struct S_GlState;
+
+// Applies a state (or, for null, the default state) to the GL context,
+// issuing only what differs from what GL has.
+void ApplyRasterizerState(S_GlState& gl, const C_GpuRasterizerState* state);
+void ApplyDepthStencilState(S_GlState& gl, const C_GpuDepthStencilState* state, std::uint32_t stencil_reference,
+                            bool has_depth_view);
+void ApplyBlendState(S_GlState& gl, const C_GpuBlendState* state, const float blend_factor[4]);
 
 }  // namespace Gpu
 }  // namespace Platform

@@ -41,7 +41,7 @@ GpuResult C_GpuFactory::CreateSwapChain(C_GpuDevice* device, const S_SwapChainDe
     SDL_Window* window = GetSdlWindow(desc->m_output_window);
     if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) return GPU_E_INVALIDARG;
     S_GpuDeviceState& state = device->State();
-    if (SDL_GL_MakeCurrent(window, state.m_gl_context) != 0) {
+    if (!MakeGlCurrent(window, state.m_gl_context)) {
         device->MakeCurrent();
         return GPU_E_FAIL;
     }
@@ -52,6 +52,7 @@ GpuResult C_GpuFactory::CreateSwapChain(C_GpuDevice* device, const S_SwapChainDe
     if (made.m_buffer_desc.m_width == 0) made.m_buffer_desc.m_width = static_cast<std::uint32_t>(width);
     if (made.m_buffer_desc.m_height == 0) made.m_buffer_desc.m_height = static_cast<std::uint32_t>(height);
     state.m_present_window = window;
+    RefreshDrawableHeight(state);
     *swap_chain = new C_GpuSwapChain(device, made, window);
     return GPU_OK;
 }
@@ -106,6 +107,11 @@ GpuResult C_GpuSwapChain::Present(std::uint32_t sync_interval, std::uint32_t fla
     // still go to the driver, or every buffer discarded by a map keeps its
     // storage until the end of the run.
     if (m_headless) glFlush();
+    // Storage retired during the frame becomes reusable once the GPU has
+    // finished the frame.
+    S_GpuDeviceState& state = m_device->State();
+    state.m_storage_pool.EndEpoch();
+    RefreshDrawableHeight(state);
     if (sync_interval > 0 && !m_headless && !m_waits_for_vblank) Pace();
     return GPU_OK;
 }

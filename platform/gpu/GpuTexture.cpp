@@ -123,9 +123,8 @@ GpuResult C_GpuDevice::CreateTexture2D(const S_Texture2DDesc* desc, const S_Subr
         }
     } else {
         const S_GlFormat* format = FindGlTextureFormat(desc->m_format);
-        GLint max_size = 0;
+        const GLint max_size = m_state->m_max_texture_size;
         MakeCurrent();
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
         const bool immutable_without_data =
             desc->m_usage == USAGE_IMMUTABLE && (initial_data == nullptr || initial_data->m_data == nullptr);
         if (format == nullptr || (desc->m_bind_flags & ~BIND_SHADER_RESOURCE) != 0 ||
@@ -137,14 +136,14 @@ GpuResult C_GpuDevice::CreateTexture2D(const S_Texture2DDesc* desc, const S_Subr
             ClearGlErrors();
             GLuint name = 0;
             glGenTextures(1, &name);
-            glBindTexture(GL_TEXTURE_2D, name);
+            BindGlTextureHere(m_state->m_gl, name);
             // One level only: with a larger maximum level a mip filter would
             // find the texture incomplete and sample black.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
             glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format->m_swizzle);
             UploadLevel0(*format, desc->m_width, desc->m_height, initial_data);
-            glBindTexture(GL_TEXTURE_2D, 0);
+            BindGlTextureHere(m_state->m_gl, 0);
             if (glGetError() != GL_NO_ERROR) {
                 glDeleteTextures(1, &name);
                 result = GPU_E_OUTOFMEMORY;
@@ -193,6 +192,7 @@ C_GpuTexture2D::~C_GpuTexture2D() {
     if (m_gl_name != 0) {
         m_device->MakeCurrent();
         GLuint name = m_gl_name;
+        ForgetGlTexture(m_device->State().m_gl, name);
         glDeleteTextures(1, &name);
     }
 }
@@ -232,9 +232,9 @@ GpuResult ReadTexture2DData(C_GpuTexture2D* texture, std::vector<std::uint8_t>* 
     data->assign(static_cast<std::size_t>(desc.m_width) * desc.m_height * format->m_bytes_per_pixel, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glBindTexture(GL_TEXTURE_2D, texture->GetGlName());
+    BindGlTextureHere(device->State().m_gl, texture->GetGlName());
     glGetTexImage(GL_TEXTURE_2D, 0, format->m_pixel_format, format->m_pixel_type, data->data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    BindGlTextureHere(device->State().m_gl, 0);
     device->Release();
     return GPU_OK;
 }
