@@ -24,6 +24,18 @@ const Resource::TextureManager::IC_TextureHandle* DrawnRegion(const S_PartState&
     return cells[index].m_texture.Get();
 }
 
+// Every byte divided by 255, made by that very division once: a corner's
+// colour then looks its channels up instead of dividing them again.
+const float* ByteFractions() {
+    static const struct S_Table {
+        float m_values[256];
+        S_Table() {
+            for (int b = 0; b < 256; ++b) m_values[b] = static_cast<float>(b) / 255.0f;
+        }
+    } kTable;
+    return kTable.m_values;
+}
+
 }  // namespace
 
 C_AnimationDrawer::C_AnimationDrawer() : m_view(Math::MakeIdentityMatrix()), m_projection(Math::MakeIdentityMatrix()) {}
@@ -123,11 +135,12 @@ void C_AnimationDrawer::BuildPartVertices(const S_PartState& state, bool reverse
         region = cells[static_cast<std::size_t>(state.m_cell_index)].m_texture.Get();
     }
     const float opacity = static_cast<float>(state.m_opacity);
+    const float* fraction = ByteFractions();
     for (int i = 0; i < 4; ++i) {
         const S_PartColor& color = state.m_colors[i];
         vertices[i].m_position = Math::S_Vector3<float>(corners[i].m_x, corners[i].m_y, 0.0f);
-        vertices[i].m_color = Math::S_Vector4<float>(color.m_red / 255.0f, color.m_green / 255.0f,
-                                                     color.m_blue / 255.0f, ((color.m_alpha / 255.0f) * opacity) / 255.0f);
+        vertices[i].m_color = Math::S_Vector4<float>(fraction[color.m_red], fraction[color.m_green],
+                                                     fraction[color.m_blue], (fraction[color.m_alpha] * opacity) / 255.0f);
         vertices[i].m_uv = region != nullptr ? region->GetUV(i) : Math::S_Vector2<float>();
     }
 }

@@ -182,6 +182,38 @@ TEST_F(AnimationDrawerTest, EachDrawOrderDrawsItsFirstPartOnly) {
     EXPECT_EQ(RgbText(frame, 640, 480), "0,0,0");
 }
 
+// Each channel is its byte divided by 255 and the alpha carries the opacity,
+// to the bit, for every byte value.
+TEST(AnimationDrawerColours, EveryByteGivesItsFraction) {
+    const Vector<S_CellData> no_cells;
+    auto bits = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof(b));
+        return b;
+    };
+    for (int opacity : {0, 1, 128, 254, 255, 1000, 65535}) {
+        for (int b = 0; b < 256; ++b) {
+            S_PartState state;
+            state.m_opacity = static_cast<std::uint16_t>(opacity);
+            const auto byte = static_cast<std::uint8_t>(b);
+            const auto other = static_cast<std::uint8_t>(255 - b);
+            for (S_PartColor& color : state.m_colors) color = S_PartColor{byte, other, byte, byte};
+            state.m_colors[3] = S_PartColor{other, byte, other, other};
+            Draw::S_SpriteVertex vertices[4];
+            C_AnimationDrawer::BuildPartVertices(state, false, false, no_cells, vertices);
+            for (int i = 0; i < 4; ++i) {
+                const S_PartColor& c = state.m_colors[i];
+                const float o = static_cast<float>(opacity);
+                SCOPED_TRACE(testing::Message() << "byte " << b << ", opacity " << opacity << ", corner " << i);
+                EXPECT_EQ(bits(vertices[i].m_color.m_x), bits(c.m_red / 255.0f));
+                EXPECT_EQ(bits(vertices[i].m_color.m_y), bits(c.m_green / 255.0f));
+                EXPECT_EQ(bits(vertices[i].m_color.m_z), bits(c.m_blue / 255.0f));
+                EXPECT_EQ(bits(vertices[i].m_color.m_w), bits(((c.m_alpha / 255.0f) * o) / 255.0f));
+            }
+        }
+    }
+}
+
 // A mirrored request turns the parts about the player's position; the texture
 // corners stay with the corner numbers, so the image shows mirrored.
 TEST_F(AnimationDrawerTest, MirroredRequestShowsTheImageMirrored) {
