@@ -149,8 +149,9 @@ void C_GpuContext::PSSetSamplers(std::uint32_t start_slot, std::uint32_t count, 
 
 void C_GpuContext::RSSetState(C_GpuRasterizerState* state) {
     LogGpuCall(CALL_RS_SET_STATE, state);
+    // The bound object is held, so the same pointer is the same state.
+    if (state != m_rasterizer) m_states_dirty = true;
     Rebind(m_rasterizer, state);
-    m_states_dirty = true;
 }
 
 void C_GpuContext::RSSetViewports(std::uint32_t count, const S_Viewport* viewports) {
@@ -165,17 +166,21 @@ void C_GpuContext::RSSetViewports(std::uint32_t count, const S_Viewport* viewpor
 
 void C_GpuContext::OMSetDepthStencilState(C_GpuDepthStencilState* state, std::uint32_t stencil_reference) {
     LogGpuCall(CALL_OM_SET_DEPTH_STENCIL_STATE, state, stencil_reference);
+    if (state != m_depth_stencil || stencil_reference != m_stencil_reference) m_states_dirty = true;
     Rebind(m_depth_stencil, state);
     m_stencil_reference = stencil_reference;
-    m_states_dirty = true;
 }
 
 void C_GpuContext::OMSetBlendState(C_GpuBlendState* state, const float blend_factor[4], std::uint32_t sample_mask) {
     LogGpuCall(CALL_OM_SET_BLEND_STATE, state, sample_mask);
+    if (state != m_blend || sample_mask != m_sample_mask) m_states_dirty = true;
     Rebind(m_blend, state);
-    for (int i = 0; i < 4; ++i) m_blend_factor[i] = blend_factor != nullptr ? blend_factor[i] : 1.0f;
+    for (int i = 0; i < 4; ++i) {
+        const float factor = blend_factor != nullptr ? blend_factor[i] : 1.0f;
+        if (factor != m_blend_factor[i]) m_states_dirty = true;
+        m_blend_factor[i] = factor;
+    }
     m_sample_mask = sample_mask;
-    m_states_dirty = true;
 }
 
 void C_GpuContext::OMSetRenderTargets(std::uint32_t count, C_GpuRenderTargetView* const* views,

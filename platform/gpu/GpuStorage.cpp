@@ -53,14 +53,13 @@ bool C_GpuStoragePool::Create(std::uint32_t size, const void* initial_data, S_Gp
 bool C_GpuStoragePool::Acquire(std::uint32_t size, const void* initial_data, S_GpuStorage* storage) {
     S_SizeClass& size_class = ClassOf(size);
     if (initial_data == nullptr && !size_class.m_retired.empty()) {
+        // Only what the fences said at the end of a frame counts here: asking
+        // them now would make a threaded driver catch up first.
         const std::uint64_t epoch = size_class.m_retired.front().m_epoch;
         const std::uint64_t limit = std::max<std::uint64_t>(kMinStoragesPerSize, kBytesPerSize / size);
-        bool ready = IsComplete(epoch);
-        if (!ready && size_class.m_count >= limit) {
-            WaitFor(epoch);
-            ready = true;
-        }
-        if (ready) {
+        const bool ready = epoch <= m_completed;
+        if (!ready && size_class.m_count >= limit) WaitFor(epoch);
+        if (ready || size_class.m_count >= limit) {
             *storage = size_class.m_retired.front();
             size_class.m_retired.pop_front();
             return true;
@@ -80,23 +79,24 @@ void C_GpuStoragePool::Retire(S_GpuStorage& storage) {
 }
 
 void C_GpuStoragePool::EndEpoch() {
-    if (!m_retired_in_epoch) return;
-    m_fences.push_back(S_Fence{m_epoch, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)});
-    ++m_epoch;
-    m_retired_in_epoch = false;
+    if (m_retired_in_epoch) {
+        m_fences.push_back(S_Fence{m_epoch, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)});
+        ++m_epoch;
+        m_retired_in_epoch = false;
+    }
+    PollFences();
     if (m_fences.size() > kFramesInFlight) WaitFor(m_fences[m_fences.size() - 1 - kFramesInFlight].m_epoch);
 }
 
-// Asks only the fences still pending, oldest first, without waiting.
-bool C_GpuStoragePool::IsComplete(std::uint64_t epoch) {
-    while (epoch > m_completed && !m_fences.empty()) {
+// Asks the fences still pending, oldest first, without waiting.
+void C_GpuStoragePool::PollFences() {
+    while (!m_fences.empty()) {
         const GLenum status = glClientWaitSync(m_fences.front().m_sync, 0, 0);
         if (status != GL_ALREADY_SIGNALED && status != GL_CONDITION_SATISFIED) break;
         m_completed = m_fences.front().m_epoch;
         glDeleteSync(m_fences.front().m_sync);
         m_fences.pop_front();
     }
-    return epoch <= m_completed;
 }
 
 void C_GpuStoragePool::WaitFor(std::uint64_t epoch) {

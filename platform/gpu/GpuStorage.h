@@ -4,8 +4,9 @@
 // persistent and coherent), so writing a dynamic buffer or a constant block
 // needs no GL call. A storage the GPU may still read is never written again:
 // it is retired, and handed out anew only once a fence shows that every draw
-// issued before its retirement has finished. Fences are set once per frame
-// (and when the pool has to wait), not once per retirement.
+// issued before its retirement has finished. Fences are set and asked once
+// per frame (and when the pool has to wait), so a threaded GL driver is not
+// made to catch up in the middle of a frame.
 
 #include <epoxy/gl.h>
 
@@ -30,7 +31,8 @@ public:
     bool Acquire(std::uint32_t size, const void* initial_data, S_GpuStorage* storage);
     // The GPU may still read the storage: it is reused after this epoch's fence.
     void Retire(S_GpuStorage& storage);
-    // Ends the frame's epoch with a fence when anything was retired in it.
+    // Ends the frame's epoch with a fence when anything was retired in it,
+    // and learns which earlier ones the GPU has finished.
     void EndEpoch();
     // Deletes every storage and fence (the context is going away).
     void Release();
@@ -43,7 +45,7 @@ private:
     };
 
     S_SizeClass& ClassOf(std::uint32_t size);
-    bool IsComplete(std::uint64_t epoch);
+    void PollFences();
     void WaitFor(std::uint64_t epoch);
     bool Create(std::uint32_t size, const void* initial_data, S_GpuStorage* storage);
 
