@@ -1,7 +1,6 @@
 #include "game/object/Object.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -9,9 +8,12 @@ namespace Game::Object {
 
 namespace {
 
-// The table of live objects. It uses the ordinary heap rather than the general
-// pool and is never destroyed: it must outlive every pool made and released and
-// every object still held by a process-wide owner at exit.
+// The table of live objects: open addressing with linear probing over a
+// power-of-two array, so that a look-up (every bound function resolves a
+// handle) reads one slot, mostly, instead of a bucket and a node. It uses the
+// ordinary heap rather than the general pool and is never destroyed: it must
+// outlive every pool made and released and every object still held by a
+// process-wide owner at exit.
 class C_ObjectTable {
 public:
     static C_ObjectTable& GetInstance() {
@@ -23,25 +25,83 @@ public:
     // run round, handles still in use are skipped as well.
     ObjectHandle Enter(C_Object* object) {
         ObjectHandle handle = m_next;
-        while (handle == 0 || m_objects.count(handle) != 0) ++handle;
+        while (handle == 0 || Find(handle) != nullptr) ++handle;
         m_next = handle + 1;
-        m_objects.emplace(handle, object);
+        if (2 * (m_count + 1) > m_slots.size()) Grow();
+        Place(handle, object);
+        ++m_count;
         return handle;
     }
 
-    void Remove(ObjectHandle handle) { m_objects.erase(handle); }
-
-    C_Object* Find(ObjectHandle handle) const {
-        if (handle == 0) return nullptr;
-        const auto found = m_objects.find(handle);
-        return found != m_objects.end() ? found->second : nullptr;
+    void Remove(ObjectHandle handle) {
+        if (handle == 0 || m_slots.empty()) return;
+        std::size_t at = Home(handle);
+        while (m_slots[at].m_handle != handle) {
+            if (m_slots[at].m_handle == 0) return;
+            at = Next(at);
+        }
+        // Backward shift: the entries after the hole that would no longer be
+        // reached from their home slot move into it, so no marker is left.
+        std::size_t hole = at;
+        for (std::size_t next = Next(hole); m_slots[next].m_handle != 0; next = Next(next)) {
+            const std::size_t home = Home(m_slots[next].m_handle);
+            // The entry may fill the hole when its home lies cyclically outside (hole, next].
+            const bool reachable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+            if (reachable) {
+                m_slots[hole] = m_slots[next];
+                hole = next;
+            }
+        }
+        m_slots[hole] = S_Slot{};
+        --m_count;
     }
 
-    std::size_t Count() const { return m_objects.size(); }
+    C_Object* Find(ObjectHandle handle) const {
+        if (handle == 0 || m_slots.empty()) return nullptr;
+        for (std::size_t at = Home(handle);; at = Next(at)) {
+            const S_Slot& slot = m_slots[at];
+            if (slot.m_handle == handle) return slot.m_object;
+            if (slot.m_handle == 0) return nullptr;
+        }
+    }
+
+    std::size_t Count() const { return m_count; }
     void SetNext(ObjectHandle next) { m_next = next; }
 
 private:
-    std::unordered_map<ObjectHandle, C_Object*> m_objects;
+    struct S_Slot {
+        ObjectHandle m_handle = 0;  // 0: free
+        C_Object* m_object = nullptr;
+    };
+    static constexpr std::size_t kFirstCapacity = 1024;
+
+    // Fibonacci hashing spreads the consecutive handles over the array.
+    std::size_t Home(ObjectHandle handle) const {
+        return static_cast<std::size_t>((handle * 2654435769u) >> m_shift) & (m_slots.size() - 1);
+    }
+    std::size_t Next(std::size_t at) const { return (at + 1) & (m_slots.size() - 1); }
+
+    void Place(ObjectHandle handle, C_Object* object) {
+        std::size_t at = Home(handle);
+        while (m_slots[at].m_handle != 0) at = Next(at);
+        m_slots[at] = S_Slot{handle, object};
+    }
+
+    void Grow() {
+        std::vector<S_Slot> old;
+        old.swap(m_slots);
+        const std::size_t capacity = old.empty() ? kFirstCapacity : 2 * old.size();
+        m_slots.assign(capacity, S_Slot{});
+        m_shift = 32;
+        for (std::size_t size = capacity; size > 1; size >>= 1) --m_shift;
+        for (const S_Slot& slot : old) {
+            if (slot.m_handle != 0) Place(slot.m_handle, slot.m_object);
+        }
+    }
+
+    std::vector<S_Slot> m_slots;
+    std::size_t m_count = 0;
+    unsigned m_shift = 32;
     ObjectHandle m_next = 1;
 };
 
@@ -55,7 +115,16 @@ C_Object::C_Object() : m_state_machine(this) {
     m_handle = C_ObjectTable::GetInstance().Enter(this);
 }
 
-C_Object::~C_Object() { C_ObjectTable::GetInstance().Remove(m_handle); }
+C_Object::~C_Object() {
+    C_ObjectTable::GetInstance().Remove(m_handle);
+    // The fields are laid out for the per-frame walks, not in the order they
+    // must go: the collider lists (terrain first), the child list and the id
+    // go here, the state machine after them with the members.
+    ColliderList().swap(m_terrain_colliders);
+    ColliderList().swap(m_colliders);
+    ChildList().swap(m_childs);
+    Orvin::String().swap(m_id);
+}
 
 C_Object::Vector3 C_Object::GetGlobalPosition() const {
     Vector3 position = m_local_position;

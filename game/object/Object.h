@@ -93,13 +93,9 @@ public:
     void SetGeneralVariable(int index, std::int32_t value);
     std::int32_t GetGeneralVariable(int index) const;
 
-    State::C_StateMachine<C_Object> m_state_machine;
-
-private:
-    std::int32_t m_general_variables[kGeneralVariableCount] = {};
-
-public:
-    Orvin::String m_id;
+    // What every update, the physics step and the collision pass read and
+    // write comes first, together, so that the walks over thousands of objects
+    // a frame touch few cache lines of each.
     eType m_type = NONE;
     Vector3 m_local_position{0.0f, 0.0f, 0.0f};
     Vector3 m_local_rotation{0.0f, 0.0f, 0.0f};
@@ -108,22 +104,28 @@ public:
     Vector3 m_external_influence{0.0f, 0.0f, 0.0f};
     Vector3 m_push_displacement{0.0f, 0.0f, 0.0f};
     Vector3 m_last_push_displacement{0.0f, 0.0f, 0.0f};
-
-private:
-    ObjectHandle m_parent = 0;
-    ChildList m_childs;
-
-public:
     bool m_is_ground = false;
     bool m_is_gravity_effect = false;
     bool m_is_existence = true;
     bool m_is_external_influence = true;
     bool m_is_reset_force = true;
+    bool m_is_parent_transform = true;
     std::uint32_t m_existence_frame = 0;
+    std::uint32_t m_contact_flags = 0;
     ColliderList m_colliders;
     ColliderList m_terrain_colliders;
-    std::uint32_t m_contact_flags = 0;
-    bool m_is_parent_transform = true;
+
+private:
+    ObjectHandle m_parent = 0;
+    ObjectHandle m_handle = 0;
+
+public:
+    State::C_StateMachine<C_Object> m_state_machine;
+    Orvin::String m_id;
+
+private:
+    std::int32_t m_general_variables[kGeneralVariableCount] = {};
+    ChildList m_childs;
 
 protected:
     // Enters the object in the table of live objects under a new handle.
@@ -132,8 +134,6 @@ protected:
 private:
     bool IsSelfOrAncestor(const C_Object* object) const;
     bool IsSelfOrDescendant(const C_Object* object) const;
-
-    ObjectHandle m_handle = 0;
 };
 
 // The live object named by the handle, or null (0, never given, or dead).

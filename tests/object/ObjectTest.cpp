@@ -159,6 +159,39 @@ TEST_F(ObjectTest, HandlesAboveTwoToTheThirtyFirstWorkAndZeroIsSkipped) {
     EXPECT_EQ(FindObject(c->GetHandle()), c.Get());
 }
 
+// Handles need not be consecutive (the counter may be set, and runs round):
+// handles strided so that many share a place in the table, dying in
+// scattered order, still each name their own object or nothing.
+TEST_F(ObjectTest, StridedHandlesThatCrowdTogetherStillResolve) {
+    // The inverse of the golden-ratio multiplier modulo 2^32: handles this far
+    // apart are neighbours in a multiplicatively hashed table.
+    std::uint32_t crowding = 2654435769u;
+    for (int i = 0; i < 5; ++i) crowding *= 2u - 2654435769u * crowding;
+    for (const std::uint32_t stride : {crowding, 1024u, 65536u, 3u * crowding}) {
+        SCOPED_TRACE(stride);
+        std::vector<TestObjectPtr> objects;
+        std::vector<ObjectHandle> dead;
+        for (std::uint32_t k = 0; k < 600; ++k) {
+            Game::Object::SetNextObjectHandleForTest(0x10000000u + k * stride);
+            objects.push_back(MakeTestObject());
+        }
+        std::uint32_t step = stride;
+        for (int round = 0; round < 4; ++round) {
+            for (TestObjectPtr& object : objects) {
+                step = step * 1664525u + 1013904223u;
+                if (object && (step >> 16) % 3 == 0) {
+                    dead.push_back(object->GetHandle());
+                    object = TestObjectPtr();
+                }
+            }
+            for (const TestObjectPtr& object : objects) {
+                if (object) ASSERT_EQ(FindObject(object->GetHandle()), object.Get());
+            }
+            for (const ObjectHandle handle : dead) ASSERT_EQ(FindObject(handle), nullptr);
+        }
+    }
+}
+
 TEST_F(ObjectTest, LinksToADestroyedObjectAreNoLinks) {
     const TestObjectPtr child = MakeTestObject();
     const TestObjectPtr survivor = MakeTestObject();
