@@ -5,6 +5,7 @@
 #include "engine/draw/PrimitiveDrawer.h"
 #include "game/global/GlobalDataManager.h"
 #include "game/object/Object.h"
+#include "game/task/TaskPrefetch.h"
 
 namespace Game::Collision {
 
@@ -18,17 +19,22 @@ bool HasOwnerOfType(const S_CollisionPair& pair, std::uint32_t type) {
     return OwnerType(pair.m_first) == type || OwnerType(pair.m_second) == type;
 }
 
-// Which side of a pair reports it: the kind rule (terrain with terrain, attack
-// with defense), the mask rule, then the overlap. False when neither does.
-bool FindReporters(C_BaseCollider& a, C_BaseCollider& b, bool* a_reports, bool* b_reports) {
+// The kind rule (terrain with terrain, attack with defense) and the mask rule:
+// whether each side would report the pair. False when neither would.
+bool FindCandidateReporters(const C_BaseCollider& a, const C_BaseCollider& b, bool* a_reports, bool* b_reports) {
     const bool terrain = a.m_kind == COLLIDER_KIND_TERRAIN && b.m_kind == COLLIDER_KIND_TERRAIN;
     const bool attack_defense = (a.m_kind == COLLIDER_KIND_ATTACK && b.m_kind == COLLIDER_KIND_DEFENSE) ||
                                 (a.m_kind == COLLIDER_KIND_DEFENSE && b.m_kind == COLLIDER_KIND_ATTACK);
     if (!terrain && !attack_defense) return false;
     *a_reports = (a.m_hit_mask & OwnerType(&b)) != 0;
     *b_reports = (b.m_hit_mask & OwnerType(&a)) != 0;
-    if (!*a_reports && !*b_reports) return false;
-    return a.IsHit(b);
+    return *a_reports || *b_reports;
+}
+
+// Which side of a pair reports it: the kind rule, the mask rule, then the
+// overlap. False when neither does.
+bool FindReporters(C_BaseCollider& a, C_BaseCollider& b, bool* a_reports, bool* b_reports) {
+    return FindCandidateReporters(a, b, a_reports, b_reports) && a.IsHit(b);
 }
 
 // Each reporting collider's hit, with the reporter first.
@@ -63,7 +69,9 @@ void C_CollisionWorld::RunCollisionPass(const Task::TaskList& tasks) {
 
 void C_CollisionWorld::Rebuild(const Task::TaskList& tasks) {
     BeginRebuild();
-    for (const Task::TaskPtr& task : tasks) {
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        Task::PrefetchColliderListsAhead(tasks, i);
+        const Task::TaskPtr& task = tasks[i];
         if (task && task->m_object) RegisterObject(*task->m_object);
     }
 }
@@ -100,13 +108,25 @@ void C_CollisionWorld::OrderTerrainPairs(CollisionPairs& pairs) {
 }
 
 void C_CollisionWorld::DetectCollisions() {
+    // Only the pairs that the kind and mask rules let through are kept: those
+    // rules read nothing that resolving a pair changes, so the rest would be
+    // dropped untested anyway.
     m_pairs.clear();
-    m_terrain_tree.GetCollisionPairs(m_pairs);
+    m_terrain_tree.ForEachTestablePair([this](C_BaseCollider* a, C_BaseCollider* b) {
+        bool a_reports = false;
+        bool b_reports = false;
+        if (FindCandidateReporters(*a, *b, &a_reports, &b_reports)) m_pairs.push_back(S_CollisionPair{a, b});
+    });
     OrderTerrainPairs(m_pairs);
     ProcessTerrainPairs(m_pairs);
-    m_pairs.clear();
-    m_hit_tree.GetCollisionPairs(m_pairs);
-    ProcessHitPairs(m_pairs);
+    // After the terrain is resolved: the overlaps are those of the corrected positions.
+    m_hit_tree.ForEachTestablePair([this](C_BaseCollider* a, C_BaseCollider* b) {
+        bool a_reports = false;
+        bool b_reports = false;
+        if (FindReporters(*a, *b, &a_reports, &b_reports)) {
+            AppendHits(m_script_hits, S_CollisionPair{a, b}, a_reports, b_reports);
+        }
+    });
 }
 
 void C_CollisionWorld::ProcessTerrainPairs(const CollisionPairs& pairs) {
@@ -118,16 +138,6 @@ void C_CollisionWorld::ProcessTerrainPairs(const CollisionPairs& pairs) {
         // The push-out moves the mover at once: later pairs see it corrected.
         pair.m_first->Resolve(*pair.m_second);
         AppendHits(m_native_hits, pair, a_reports, b_reports);
-    }
-}
-
-void C_CollisionWorld::ProcessHitPairs(const CollisionPairs& pairs) {
-    for (const S_CollisionPair& pair : pairs) {
-        bool a_reports = false;
-        bool b_reports = false;
-        if (FindReporters(*pair.m_first, *pair.m_second, &a_reports, &b_reports)) {
-            AppendHits(m_script_hits, pair, a_reports, b_reports);
-        }
     }
 }
 

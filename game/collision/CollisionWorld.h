@@ -75,7 +75,6 @@ private:
     void RegisterObject(Object::C_Object& object);
 
     void ProcessTerrainPairs(const CollisionPairs& pairs);
-    void ProcessHitPairs(const CollisionPairs& pairs);
     bool BeginDebugDraw(Orvin::Draw::C_PrimitiveDrawer& drawer);
     void DebugDrawColliders(Object::C_Object& object, Orvin::Draw::C_PrimitiveDrawer& drawer);
 

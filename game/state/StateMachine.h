@@ -58,6 +58,8 @@ public:
     const Orvin::String& GetCurrentState() const { return m_current_state; }
     const Orvin::String& GetPreviousState() const { return m_previous_state; }
     const ResidentStates& GetResidentStates() const { return m_resident_states; }
+    // The Lua thread of the current state; null before the first ChangeState.
+    lua_State* GetThread() const { return m_thread.Get(); }
     // True between ChangeState and the end of the state's coroutine.
     bool IsStateRunning() const { return !m_thread.IsEmpty() && !m_is_finished; }
 

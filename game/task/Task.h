@@ -1,7 +1,5 @@
 #pragma once
 
-#include <list>
-
 #include "engine/memory/Allocator.h"
 #include "engine/utility/SharedPtr.h"
 #include "game/object/Object.h"
@@ -25,6 +23,8 @@ public:
 };
 
 using TaskPtr = Orvin::Utility::C_SharedPtr<C_Task>;
-using TaskList = std::list<TaskPtr, Orvin::Memory::C_Allocator<TaskPtr>>;
+// In a vector rather than a linked list: the walks over thousands of tasks a
+// frame read it in sequence instead of chasing a node per task.
+using TaskList = Orvin::Vector<TaskPtr>;
 
 }  // namespace Game::Task

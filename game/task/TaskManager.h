@@ -42,6 +42,8 @@ public:
 private:
     TaskList m_tasks;
     TaskList m_pending_tasks;
+    // Room for the sorts, kept from frame to frame; empty between them.
+    TaskList m_sort_buffer;
     bool m_sort_update = true;
     bool m_sort_draw = true;
     IC_CollisionPass* m_collision_world = nullptr;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "game/collision/BaseCollider.h"
 #include "game/collision/LinearQuadtree.h"
@@ -166,4 +168,44 @@ TEST_F(QuadtreeTest, AnUninitialisedTreeHoldsNothing) {
     EXPECT_TRUE(pairs.empty());
     tree->~C_LinearQuadtree();
     m_pool->Free(tree);
+}
+
+// The pairs handed to the collision tests are the tree's pairs whose kinds can
+// meet, in the tree's order, whatever the mix of kinds and cells.
+TEST_F(QuadtreeTest, TestablePairsAreTheKindMatchingPairsInOrder) {
+    // Rects across the central lines (root), inside one quadrant (level 1), a
+    // level-3 cell, and finest cells, each in several kinds, some kinds that
+    // meet nothing (0, 4) among them.
+    const S_CollisionRect rects[] = {
+        {-10, -10, 10, 10},   {100, 100, 200, 200}, {400, 100, 600, 200},     {100, 100, 200, 200},
+        {-10, -10, 10, 10},   {120, 130, 140, 150}, {2100, 2100, 2200, 2200}, {100, 1900, 2100, 2100},
+        {-300, 100, -200, 200}, {450, 150, 550, 160}, {100, 100, 200, 200},   {-10, -10, 10, 10},
+    };
+    Orvin::Vector<C_RectCollider> colliders;
+    colliders.reserve(std::size(rects) * 5);
+    for (std::int32_t kind = 0; kind <= 4; ++kind) {
+        for (const S_CollisionRect& rect : rects) {
+            colliders.emplace_back(rect);
+            colliders.back().m_kind = (kind * 7 + static_cast<std::int32_t>(colliders.size())) % 5;
+        }
+    }
+    for (C_RectCollider& c : colliders) m_tree->Register(&c);
+
+    const auto meet = [](const C_BaseCollider* a, const C_BaseCollider* b) {
+        return (a->m_kind == COLLIDER_KIND_TERRAIN && b->m_kind == COLLIDER_KIND_TERRAIN) ||
+               (a->m_kind == COLLIDER_KIND_ATTACK && b->m_kind == COLLIDER_KIND_DEFENSE) ||
+               (a->m_kind == COLLIDER_KIND_DEFENSE && b->m_kind == COLLIDER_KIND_ATTACK);
+    };
+    for (int pass = 0; pass < 2; ++pass) {  // the second over reused scratch
+        CollisionPairs all;
+        m_tree->GetCollisionPairs(all);
+        std::vector<std::pair<C_BaseCollider*, C_BaseCollider*>> expected;
+        for (const S_CollisionPair& p : all) {
+            if (meet(p.m_first, p.m_second)) expected.emplace_back(p.m_first, p.m_second);
+        }
+        std::vector<std::pair<C_BaseCollider*, C_BaseCollider*>> visited;
+        m_tree->ForEachTestablePair([&](C_BaseCollider* a, C_BaseCollider* b) { visited.emplace_back(a, b); });
+        ASSERT_GT(expected.size(), 100u);
+        EXPECT_EQ(visited, expected);
+    }
 }
