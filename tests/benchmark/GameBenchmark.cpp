@@ -140,7 +140,8 @@ private:
 void Print(const char* what, std::vector<double> values) {
     if (values.empty()) return;
     std::sort(values.begin(), values.end());
-    std::printf("%-18s median %.3f ms, worst %.3f ms\n", what, values[values.size() / 2], values.back());
+    std::printf("%-18s median %.3f ms, best %.3f ms, worst %.3f ms\n", what, values[values.size() / 2], values.front(),
+                values.back());
 }
 
 }  // namespace
