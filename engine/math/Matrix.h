@@ -31,16 +31,38 @@ struct S_Quaternion {
     float m_z = 0.0f;
 };
 
-S_Matrix4x4 MakeIdentityMatrix();
-S_Matrix4x4 Transpose(const S_Matrix4x4& m);
+inline S_Matrix4x4 MakeIdentityMatrix() {
+    S_Matrix4x4 m;
+    for (int i = 0; i < 4; ++i) m.m_elements[i][i] = 1.0f;
+    return m;
+}
+
+inline S_Matrix4x4 Transpose(const S_Matrix4x4& m) {
+    S_Matrix4x4 t;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) t.m_elements[c][r] = m.m_elements[r][c];
+    }
+    return t;
+}
 
 // v * m.
-S_Vector4<float> TransformVector4(const S_Matrix4x4& m, const S_Vector4<float>& v);
+inline S_Vector4<float> TransformVector4(const S_Matrix4x4& m, const S_Vector4<float>& v) {
+    const auto& e = m.m_elements;
+    float out[4];
+    for (int c = 0; c < 4; ++c) out[c] = v.m_x * e[0][c] + v.m_y * e[1][c] + v.m_z * e[2][c] + v.m_w * e[3][c];
+    return S_Vector4<float>(out[0], out[1], out[2], out[3]);
+}
 S_Vector3<float> TransformVector3(const S_Matrix3x3& m, const S_Vector3<float>& v);
 
 // The upper-left 3 x 3; and the identity with its upper-left 3 x 3 replaced.
 S_Matrix3x3 ToMatrix3x3(const S_Matrix4x4& m);
-S_Matrix4x4 ToMatrix4x4(const S_Matrix3x3& m);
+inline S_Matrix4x4 ToMatrix4x4(const S_Matrix3x3& m) {
+    S_Matrix4x4 out = MakeIdentityMatrix();
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) out.m_elements[r][c] = m.m_elements[r][c];
+    }
+    return out;
+}
 
 // Inverse-transpose of the upper-left 3 x 3; a singular one is only transposed.
 S_Matrix3x3 MakeNormalMatrix(const S_Matrix4x4& m);
@@ -58,9 +80,24 @@ S_Matrix4x4 MakeRotationMatrix(const S_Vector3<float>& angles);
 S_Matrix4x4 MakeWorldMatrix(const S_Vector3<float>& translation, const S_Vector3<float>& rotation,
                             const S_Vector3<float>& scale);
 // The same from a rotation made earlier by MakeRotationMatrix (its upper-left
-// 3 x 3): identical bits, without the sines.
-S_Matrix4x4 MakeWorldMatrix(const S_Vector3<float>& translation, const S_Matrix3x3& rotation,
-                            const S_Vector3<float>& scale);
+// 3 x 3): identical bits, without the sines. A rotation matrix differs from the
+// identity only in its upper-left 3 x 3, so widening the 3 x 3 restores it
+// exactly. Inline, as the drawers make one per sprite.
+inline S_Matrix4x4 MakeWorldMatrix(const S_Vector3<float>& translation, const S_Matrix3x3& rotation,
+                                   const S_Vector3<float>& scale) {
+    S_Matrix4x4 m = ToMatrix4x4(rotation);
+    auto& e = m.m_elements;
+    for (int c = 0; c < 4; ++c) {
+        e[0][c] *= scale.m_x;
+        e[1][c] *= scale.m_y;
+        e[2][c] *= scale.m_z;
+    }
+    e[3][0] = translation.m_x;
+    e[3][1] = translation.m_y;
+    e[3][2] = translation.m_z;
+    e[3][3] = 1.0f;
+    return m;
+}
 
 // MakeRotationMatrix's upper-left 3 x 3 for the angles last asked for, kept
 // until other angles come: runs of sprites that turn alike (a burst of
