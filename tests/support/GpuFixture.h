@@ -25,6 +25,37 @@ inline std::string RgbText(const Platform::Gpu::S_GpuFrame& frame, std::uint32_t
     return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
 }
 
+// A swap chain of the device presenting in the window (a size of 0 takes the
+// window's) and the render-target view of its back buffer.
+inline bool CreateSwapChainAndTarget(Platform::Gpu::C_GpuDevice* device, Platform::WindowHandle window, int width,
+                                     int height, Platform::Gpu::C_GpuSwapChain** swap_chain,
+                                     Platform::Gpu::C_GpuRenderTargetView** render_target) {
+    using namespace Platform::Gpu;
+    C_GpuDxgiDevice* dxgi = nullptr;
+    C_GpuAdapter* adapter = nullptr;
+    C_GpuFactory* factory = nullptr;
+    bool made = Succeeded(device->QueryDxgiDevice(&dxgi)) && Succeeded(dxgi->GetAdapter(&adapter)) &&
+                Succeeded(adapter->GetParent(&factory));
+    if (made) {
+        S_SwapChainDesc desc;
+        desc.m_buffer_desc.m_width = static_cast<std::uint32_t>(width);
+        desc.m_buffer_desc.m_height = static_cast<std::uint32_t>(height);
+        desc.m_buffer_desc.m_format = FORMAT_R8G8B8A8_UNORM;
+        desc.m_buffer_usage = USAGE_RENDER_TARGET_OUTPUT;
+        desc.m_buffer_count = 1;
+        desc.m_output_window = window;
+        made = Succeeded(factory->CreateSwapChain(device, &desc, swap_chain));
+    }
+    ReleaseAndClear(factory);
+    ReleaseAndClear(adapter);
+    ReleaseAndClear(dxgi);
+    C_GpuTexture2D* back_buffer = nullptr;
+    made = made && Succeeded((*swap_chain)->GetBuffer(0, &back_buffer)) &&
+           Succeeded(device->CreateRenderTargetView(back_buffer, nullptr, render_target));
+    ReleaseAndClear(back_buffer);
+    return made;
+}
+
 // A device and context of the platform GPU layer on a hidden 64 x 64 window,
 // with its back buffer and depth buffer bound and a full-window viewport.
 class GpuFixture : public ::testing::Test {
@@ -44,28 +75,7 @@ protected:
                                   &m_context);
         }
         ASSERT_TRUE(Succeeded(result));
-        C_GpuDxgiDevice* dxgi = nullptr;
-        C_GpuAdapter* adapter = nullptr;
-        C_GpuFactory* factory = nullptr;
-        ASSERT_TRUE(Succeeded(m_device->QueryDxgiDevice(&dxgi)));
-        ASSERT_TRUE(Succeeded(dxgi->GetAdapter(&adapter)));
-        ASSERT_TRUE(Succeeded(adapter->GetParent(&factory)));
-        S_SwapChainDesc desc;
-        desc.m_buffer_desc.m_width = kWidth;
-        desc.m_buffer_desc.m_height = kHeight;
-        desc.m_buffer_desc.m_format = FORMAT_R8G8B8A8_UNORM;
-        desc.m_buffer_usage = USAGE_RENDER_TARGET_OUTPUT;
-        desc.m_buffer_count = 1;
-        desc.m_output_window = m_window;
-        ASSERT_TRUE(Succeeded(factory->CreateSwapChain(m_device, &desc, &m_swap_chain)));
-        ReleaseAndClear(factory);
-        ReleaseAndClear(adapter);
-        ReleaseAndClear(dxgi);
-
-        C_GpuTexture2D* back_buffer = nullptr;
-        ASSERT_TRUE(Succeeded(m_swap_chain->GetBuffer(0, &back_buffer)));
-        ASSERT_TRUE(Succeeded(m_device->CreateRenderTargetView(back_buffer, nullptr, &m_render_target)));
-        ReleaseAndClear(back_buffer);
+        ASSERT_TRUE(CreateSwapChainAndTarget(m_device, m_window, kWidth, kHeight, &m_swap_chain, &m_render_target));
         S_Texture2DDesc depth_desc;
         depth_desc.m_width = kWidth;
         depth_desc.m_height = kHeight;
