@@ -67,12 +67,25 @@ void C_CollisionWorld::RunCollisionPass(const Task::TaskList& tasks) {
     DispatchHits();
 }
 
+void C_CollisionWorld::RunCollisionPass(const Task::TaskList&, const Task::TaskObjectList& objects) {
+    ClearHits();
+    Rebuild(objects);
+    DetectCollisions();
+    DispatchHits();
+}
+
 void C_CollisionWorld::Rebuild(const Task::TaskList& tasks) {
     BeginRebuild();
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        Task::PrefetchColliderListsAhead(tasks, i);
-        const Task::TaskPtr& task = tasks[i];
+    for (const Task::TaskPtr& task : tasks) {
         if (task && task->m_object) RegisterObject(*task->m_object);
+    }
+}
+
+void C_CollisionWorld::Rebuild(const Task::TaskObjectList& objects) {
+    BeginRebuild();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        Task::PrefetchColliderListsAhead(objects, i);
+        if (objects[i] != nullptr) RegisterObject(*objects[i]);
     }
 }
 

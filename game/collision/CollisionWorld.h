@@ -33,11 +33,14 @@ public:
 
     // One pass: ClearHits, Rebuild, DetectCollisions, DispatchHits.
     void RunCollisionPass(const Task::TaskList& tasks) override;
+    // The same over the tasks' objects, given beside them.
+    void RunCollisionPass(const Task::TaskList& tasks, const Task::TaskObjectList& objects) override;
 
     // Places every collider of the tasks' objects, in task order, each list in
     // its own order. The colliders are held until the pass's dispatch has ended,
     // so a callback that removes colliders cannot free what is still to be read.
     void Rebuild(const Task::TaskList& tasks);
+    void Rebuild(const Task::TaskObjectList& objects);
 
     // Tests and resolves the terrain pairs, then tests the hit pairs.
     void DetectCollisions();

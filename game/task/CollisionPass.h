@@ -12,6 +12,12 @@ public:
     // (hit lists emptied, colliders placed, pairs tested, contacts resolved,
     // callbacks called).
     virtual void RunCollisionPass(const TaskList& tasks) = 0;
+    // The same with the tasks' objects beside them, entry for entry, for a
+    // pass that reads only the objects and need not go through the tasks.
+    virtual void RunCollisionPass(const TaskList& tasks, const TaskObjectList& objects) {
+        static_cast<void>(objects);
+        RunCollisionPass(tasks);
+    }
     // At the start of the task manager's draw, before the objects queue theirs.
     virtual void DebugDraw(const TaskList& tasks) = 0;
 

@@ -7,7 +7,9 @@
 namespace Game::Task {
 
 // One object of a scene with its priorities; larger values update and draw
-// earlier. The task's reference keeps the object alive.
+// earlier. The task's reference keeps the object alive. The priorities are
+// fixed when the task is made: the task manager keeps a copy of them beside
+// its list for its sorts.
 class C_Task {
 public:
     using ObjectPtr = Orvin::Utility::C_SharedPtr<Object::C_Object>;
@@ -18,13 +20,15 @@ public:
     ObjectPtr GetObject() const { return m_object; }
 
     ObjectPtr m_object;
-    float m_update_priority;
-    float m_draw_priority;
+    const float m_update_priority;
+    const float m_draw_priority;
 };
 
 using TaskPtr = Orvin::Utility::C_SharedPtr<C_Task>;
 // In a vector rather than a linked list: the walks over thousands of tasks a
 // frame read it in sequence instead of chasing a node per task.
 using TaskList = Orvin::Vector<TaskPtr>;
+// The objects of a task list, entry for entry.
+using TaskObjectList = Orvin::Vector<Object::C_Object*>;
 
 }  // namespace Game::Task

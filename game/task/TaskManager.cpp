@@ -1,6 +1,7 @@
 #include "game/task/TaskManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -19,29 +20,25 @@ void UnregisterNamed(const TaskList& tasks) {
     for (const TaskPtr& task : tasks) UnregisterIfNamed(task->m_object);
 }
 
-// Stable merge sort, larger first, through `buffer`; a list already in order
-// costs one pass and nothing moves.
-template <class Key>
-void SortByPriority(TaskList& tasks, TaskList& buffer, Key key) {
-    const auto larger_first = [key](const TaskPtr& a, const TaskPtr& b) { return key(*a) > key(*b); };
-    if (std::is_sorted(tasks.begin(), tasks.end(), larger_first)) return;
-    const std::size_t count = tasks.size();
+// Stable merge sort of the indexes `order` by priority, larger first, through
+// `buffer`.
+void SortIndexes(Orvin::Vector<std::uint32_t>& order, Orvin::Vector<std::uint32_t>& buffer,
+                 const Orvin::Vector<float>& priorities) {
+    const auto larger_first = [&priorities](std::uint32_t a, std::uint32_t b) { return priorities[a] > priorities[b]; };
+    const std::size_t count = order.size();
     buffer.resize(count);
-    TaskPtr* from = tasks.data();
-    TaskPtr* to = buffer.data();
+    std::uint32_t* from = order.data();
+    std::uint32_t* to = buffer.data();
     for (std::size_t width = 1; width < count; width *= 2) {
         for (std::size_t low = 0; low < count; low += 2 * width) {
             const std::size_t middle = std::min(low + width, count);
             const std::size_t high = std::min(low + 2 * width, count);
             // Equal ones are taken from the left run first: the sort is stable.
-            std::merge(std::make_move_iterator(from + low), std::make_move_iterator(from + middle),
-                       std::make_move_iterator(from + middle), std::make_move_iterator(from + high), to + low,
-                       larger_first);
+            std::merge(from + low, from + middle, from + middle, from + high, to + low, larger_first);
         }
         std::swap(from, to);
     }
-    if (from != tasks.data()) std::move(from, from + count, tasks.data());
-    buffer.clear();
+    if (from != order.data()) std::copy(from, from + count, order.data());
 }
 
 }  // namespace
@@ -55,41 +52,85 @@ void C_TaskManager::AddTask(const ObjectPtr& object, float update_priority, floa
     m_pending_tasks.push_back(Orvin::Utility::MakeShared<C_Task>(object, update_priority, draw_priority));
 }
 
-void C_TaskManager::Update() {
-    m_tasks.insert(m_tasks.end(), std::make_move_iterator(m_pending_tasks.begin()),
-                   std::make_move_iterator(m_pending_tasks.end()));
-    m_pending_tasks.clear();
-    if (m_sort_update) {
-        SortByPriority(m_tasks, m_sort_buffer, [](const C_Task& task) { return task.m_update_priority; });
+void C_TaskManager::TakeInPendingTasks() {
+    for (TaskPtr& task : m_pending_tasks) {
+        m_entries.m_objects.push_back(task->m_object.Get());
+        m_entries.m_update_priorities.push_back(task->m_update_priority);
+        m_entries.m_draw_priorities.push_back(task->m_draw_priority);
+        m_tasks.push_back(std::move(task));
     }
+    m_pending_tasks.clear();
+}
+
+// Stable, larger first; a list already in order costs one pass over the
+// priorities and nothing moves.
+void C_TaskManager::SortBy(const Orvin::Vector<float>& priorities) {
+    if (std::is_sorted(priorities.begin(), priorities.end(), std::greater<float>())) return;
+    const std::size_t count = m_tasks.size();
+    m_order.resize(count);
+    for (std::size_t i = 0; i < count; ++i) m_order[i] = static_cast<std::uint32_t>(i);
+    SortIndexes(m_order, m_order_buffer, priorities);
+    m_sorted_tasks.clear();
+    m_sorted_entries.m_objects.clear();
+    m_sorted_entries.m_update_priorities.clear();
+    m_sorted_entries.m_draw_priorities.clear();
+    for (const std::uint32_t from : m_order) {
+        m_sorted_tasks.push_back(std::move(m_tasks[from]));
+        m_sorted_entries.m_objects.push_back(m_entries.m_objects[from]);
+        m_sorted_entries.m_update_priorities.push_back(m_entries.m_update_priorities[from]);
+        m_sorted_entries.m_draw_priorities.push_back(m_entries.m_draw_priorities[from]);
+    }
+    m_tasks.swap(m_sorted_tasks);
+    m_sorted_tasks.clear();  // only emptied entries are left in it
+    std::swap(m_entries, m_sorted_entries);
+}
+
+void C_TaskManager::KeepFirst(std::size_t count) {
+    m_tasks.resize(count);
+    m_entries.m_objects.resize(count);
+    m_entries.m_update_priorities.resize(count);
+    m_entries.m_draw_priorities.resize(count);
+}
+
+void C_TaskManager::Update() {
+    TakeInPendingTasks();
+    if (m_sort_update) SortBy(m_entries.m_update_priorities);
     // The live tasks close up behind the walk, keeping their order; a dropped
-    // task is let go of at its turn, as its object's update ends.
+    // task is let go of at its turn, as its object's update ends. The task
+    // list holds every object through the walk: nothing takes tasks out of it
+    // meanwhile (tasks added go to the pending list).
+    TaskObjectList& objects = m_entries.m_objects;
     const std::size_t count = m_tasks.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        PrefetchTasksAhead(m_tasks, i);
-        // Held through the update: the object may be let go of elsewhere meanwhile.
-        const ObjectPtr object = m_tasks[i]->m_object;
+        PrefetchObjectsAhead(objects, i);
+        Object::C_Object* object = objects[i];
         object->Update();
         ++object->m_existence_frame;
         if (object->m_is_existence) {
-            if (kept != i) m_tasks[kept] = std::move(m_tasks[i]);
+            if (kept != i) {
+                m_tasks[kept] = std::move(m_tasks[i]);
+                objects[kept] = objects[i];
+                m_entries.m_update_priorities[kept] = m_entries.m_update_priorities[i];
+                m_entries.m_draw_priorities[kept] = m_entries.m_draw_priorities[i];
+            }
             ++kept;
             continue;
         }
-        UnregisterIfNamed(object);
+        UnregisterIfNamed(m_tasks[i]->m_object);
         m_tasks[i].Reset();
     }
-    m_tasks.erase(m_tasks.begin() + static_cast<std::ptrdiff_t>(kept), m_tasks.end());
-    if (m_collision_world != nullptr) m_collision_world->RunCollisionPass(m_tasks);
+    KeepFirst(kept);
+    if (m_collision_world != nullptr) m_collision_world->RunCollisionPass(m_tasks, m_entries.m_objects);
 }
 
 void C_TaskManager::Draw() {
     if (m_collision_world != nullptr) m_collision_world->DebugDraw(m_tasks);
-    if (m_sort_draw) SortByPriority(m_tasks, m_sort_buffer, [](const C_Task& task) { return task.m_draw_priority; });
-    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
-        PrefetchTasksAhead(m_tasks, i);
-        m_tasks[i]->m_object->Draw();
+    if (m_sort_draw) SortBy(m_entries.m_draw_priorities);
+    const TaskObjectList& objects = m_entries.m_objects;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        PrefetchObjectsAhead(objects, i);
+        objects[i]->Draw();
     }
 }
 
@@ -100,6 +141,7 @@ void C_TaskManager::RemoveAllTasks() {
     UnregisterNamed(m_pending_tasks);
     m_tasks.clear();
     m_pending_tasks.clear();
+    KeepFirst(0);
 }
 
 }  // namespace Game::Task

@@ -3,6 +3,8 @@
 #include "game/task/CollisionPass.h"
 #include "game/task/Task.h"
 
+#include <cstdint>
+
 namespace Game::Task {
 
 // A scene's objects as tasks. Tasks added during a frame join at the next
@@ -40,10 +42,26 @@ public:
     std::size_t GetPendingTaskCount() const { return m_pending_tasks.size(); }
 
 private:
+    // What the walks and the sorts read of each task, entry for entry with
+    // m_tasks: reading it needs no visit to the task blocks.
+    struct S_Entries {
+        TaskObjectList m_objects;
+        Orvin::Vector<float> m_update_priorities;
+        Orvin::Vector<float> m_draw_priorities;
+    };
+
+    void TakeInPendingTasks();
+    void SortBy(const Orvin::Vector<float>& priorities);
+    void KeepFirst(std::size_t count);
+
     TaskList m_tasks;
     TaskList m_pending_tasks;
-    // Room for the sorts, kept from frame to frame; empty between them.
-    TaskList m_sort_buffer;
+    S_Entries m_entries;
+    // Room for the sorts, kept from frame to frame.
+    Orvin::Vector<std::uint32_t> m_order;
+    Orvin::Vector<std::uint32_t> m_order_buffer;
+    TaskList m_sorted_tasks;
+    S_Entries m_sorted_entries;
     bool m_sort_update = true;
     bool m_sort_draw = true;
     IC_CollisionPass* m_collision_world = nullptr;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -192,3 +194,56 @@ TEST_F(TaskManagerTest, ScriptedObjectsStepOnceAFrameTakeDelayedMessagesAndDieIn
 }
 
 }  // namespace
+
+// Frames of many objects with tied priorities, objects dying and joining every
+// frame: the update and draw orders are those of a plain model (stable sorts of
+// one list, the dead dropped after their update), and the task list follows.
+TEST_F(TaskManagerTest, OrdersFollowTheStableSortsThroughDeathsAndArrivals) {
+    struct S_Model {
+        std::string m_name;
+        float m_update;
+        float m_draw;
+        TestObjectPtr m_object;
+    };
+    std::vector<S_Model> live;
+    std::vector<S_Model> pending;
+    std::uint32_t random = 12345;
+    const auto next = [&random](std::uint32_t range) {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 16) % range;
+    };
+    int made = 0;
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "o" + std::to_string(made++);
+            const float update = static_cast<float>(next(4)) - 1.0f;
+            const float draw = static_cast<float>(next(3));
+            pending.push_back(S_Model{name, update, draw, Add(name.c_str(), update, draw)});
+        }
+    };
+    add(40);
+    for (int frame = 0; frame < 25; ++frame) {
+        SCOPED_TRACE(frame);
+        for (S_Model& model : live) {
+            if (next(6) == 0) model.m_object->m_is_existence = false;
+        }
+        live.insert(live.end(), pending.begin(), pending.end());
+        pending.clear();
+        std::stable_sort(live.begin(), live.end(), [](const S_Model& a, const S_Model& b) { return a.m_update > b.m_update; });
+        Strings expected;
+        for (const S_Model& model : live) expected.push_back("u:" + model.m_name);
+        live.erase(std::remove_if(live.begin(), live.end(), [](const S_Model& m) { return !m.m_object->m_is_existence; }),
+                   live.end());
+        std::stable_sort(live.begin(), live.end(), [](const S_Model& a, const S_Model& b) { return a.m_draw > b.m_draw; });
+        for (const S_Model& model : live) expected.push_back("d:" + model.m_name);
+
+        m_log.clear();
+        m_tasks.Update();
+        add(static_cast<int>(next(5)));  // joins next frame
+        m_tasks.Draw();
+        ASSERT_EQ(m_log, expected);
+        const auto& tasks = m_tasks.GetTasks();
+        ASSERT_EQ(tasks.size(), live.size());
+        for (std::size_t i = 0; i < live.size(); ++i) EXPECT_EQ(tasks[i]->m_object.Get(), live[i].m_object.Get());
+    }
+}
