@@ -46,7 +46,9 @@ void C_IndexInstancingDrawer::Flush() {
     std::uint32_t pending = 0;
     const std::uint32_t vertex_bytes = m_vertices_per_instance * m_vertex_stride;
     const std::uint32_t index_bytes = m_indices_per_instance * 4;
+    // The scratch room matches the template even if the template was replaced after Setup.
     const std::size_t template_size = m_index_template.size();
+    if (m_scratch_indices.size() != template_size) m_scratch_indices.resize(template_size);
     const std::uint32_t* shape = m_index_template.data();
     std::uint32_t* rebased = m_scratch_indices.data();
     for (const void* instance : m_queue) {
