@@ -106,6 +106,13 @@ void C_AnimationDrawer::DrawRequest(const S_DrawRequest& request) {
         const S_PartData*& slot = m_parts_by_order[static_cast<std::size_t>(order)];
         if (slot == nullptr) slot = &entry.second;
     }
+    // The request's states lie apart and the previous part's GPU calls push
+    // them out of the caches: ask for all of them at once.
+    for (const S_PartData* part : m_parts_by_order) {
+        if (part == nullptr || request.m_frame >= part->m_states.size()) continue;
+        const char* state = reinterpret_cast<const char*>(&part->m_states[request.m_frame]);
+        for (std::size_t line = 0; line < sizeof(S_PartState); line += 64) __builtin_prefetch(state + line);
+    }
     for (const S_PartData* part : m_parts_by_order) {
         if (part == nullptr || request.m_frame >= part->m_states.size()) continue;
         const S_PartState& state = part->m_states[request.m_frame];
