@@ -60,8 +60,18 @@ C_QuadrangleCollider::S_Quadrangle C_QuadrangleCollider::GetWorldQuadrangle() co
         std::memcmp(&cache.m_local, &m_quadrangle, sizeof(m_quadrangle)) == 0) {
         return cache.m_world;
     }
-    const Orvin::Math::S_Matrix3x3 m = Orvin::Math::MakeTransformMatrix2D(S_Vector2<float>(inputs[0], inputs[1]),
-                                                                          inputs[2], S_Vector2<float>(inputs[3], inputs[4]));
+    // The translation row of the transform is the position itself, and the rest
+    // does not depend on it: the kept rows with the new position are the same
+    // bits as a transform made anew.
+    if (!cache.m_is_matrix_valid || std::memcmp(cache.m_matrix_inputs, inputs + 2, sizeof(cache.m_matrix_inputs)) != 0) {
+        cache.m_matrix = Orvin::Math::MakeTransformMatrix2D(S_Vector2<float>(0.0f, 0.0f), inputs[2],
+                                                            S_Vector2<float>(inputs[3], inputs[4]));
+        std::memcpy(cache.m_matrix_inputs, inputs + 2, sizeof(cache.m_matrix_inputs));
+        cache.m_is_matrix_valid = true;
+    }
+    Orvin::Math::S_Matrix3x3 m = cache.m_matrix;
+    m.m_elements[2][0] = inputs[0];
+    m.m_elements[2][1] = inputs[1];
     cache.m_world = S_Quadrangle{Transform(m, m_quadrangle.m_upper_left), Transform(m, m_quadrangle.m_upper_right),
                                  Transform(m, m_quadrangle.m_lower_left), Transform(m, m_quadrangle.m_lower_right)};
     std::memcpy(cache.m_inputs, inputs, sizeof(inputs));

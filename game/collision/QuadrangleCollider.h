@@ -40,6 +40,11 @@ private:
         float m_inputs[5] = {};  // position x, y, turn, scale x, y
         S_Quadrangle m_local;
         S_Quadrangle m_world;
+        // The transform's turn and scale part, which the sines are for: a
+        // quadrangle that only moves keeps it and takes the new position.
+        bool m_is_matrix_valid = false;
+        float m_matrix_inputs[3] = {};  // turn, scale x, y
+        Orvin::Math::S_Matrix3x3 m_matrix;
     };
     mutable S_WorldCache m_world_cache;
 };

@@ -54,6 +54,41 @@ TEST_F(ColliderTest, BoxesIgnoreTheOwnersTurnAndQuadranglesTurnWithIt) {
     ExpectPoint(quad.GetWorldQuadrangle().m_upper_right, 20 + 110, 15 + 50, "after the owner turned back");
 }
 
+// However the owner moves, turns and scales from one look to the next, the
+// world corners are bit for bit those of the transform made from scratch.
+TEST_F(ColliderTest, WorldCornersAreThoseOfAFreshTransformThroughMovesTurnsAndScales) {
+    TestObjectPtr owner = MakeBody(PLAYER, 0, 0);
+    C_QuadrangleCollider& quad = AddQuad(*owner, COLLIDER_KIND_ATTACK, {-7, -3, 11, 5}, 0, "q");
+    struct Step {
+        float x, y, turn, sx, sy;
+    };
+    const Step steps[] = {
+        {1.5f, 2.25f, 0.3f, 1, 1},   {2.5f, 2.25f, 0.3f, 1, 1},    {-40.125f, 7, 0.3f, 1, 1},
+        {-40.125f, 7, 0.7f, 1, 1},   {3, 3, 0.7f, 2, 0.5f},        {4, 3, 0.7f, 2, 0.5f},
+        {4, 3, -2.1f, 2, 0.5f},      {1000.75f, -3, -2.1f, 2, 0.5f}, {1000.75f, -3, -2.1f, 1, 1},
+    };
+    for (const Step& step : steps) {
+        owner->m_local_position = Vector3(step.x, step.y, 0.0f);
+        owner->m_local_rotation = Vector3(0.0f, 0.0f, step.turn);
+        owner->m_local_scale = Vector3(step.sx, step.sy, 1.0f);
+        const Orvin::Math::S_Matrix3x3 m =
+            Orvin::Math::MakeTransformMatrix2D(Point(step.x, step.y), step.turn, Point(step.sx, step.sy));
+        const auto fresh = [&m](const Point& p) {
+            const auto v = Orvin::Math::TransformVector3(m, Orvin::Math::S_Vector3<float>(p.m_x, p.m_y, 1.0f));
+            return Point(v.m_x, v.m_y);
+        };
+        const S_Quadrangle world = quad.GetWorldQuadrangle();
+        const S_Quadrangle& local = quad.m_quadrangle;
+        const Point expected[4] = {fresh(local.m_upper_left), fresh(local.m_upper_right), fresh(local.m_lower_left),
+                                   fresh(local.m_lower_right)};
+        const Point actual[4] = {world.m_upper_left, world.m_upper_right, world.m_lower_left, world.m_lower_right};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(actual[i].m_x, expected[i].m_x) << step.x << " " << step.turn << " corner " << i;
+            EXPECT_EQ(actual[i].m_y, expected[i].m_y) << step.x << " " << step.turn << " corner " << i;
+        }
+    }
+}
+
 TEST_F(ColliderTest, TheBoundingRectOfATurnedQuadrangleCoversAllFourCorners) {
     TestObjectPtr owner = MakeBody(PLAYER, 0, 0);
     owner->m_local_rotation = Vector3(0.0f, 0.0f, 0.785398163f);
