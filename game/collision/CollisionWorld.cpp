@@ -120,17 +120,39 @@ void C_CollisionWorld::OrderTerrainPairs(CollisionPairs& pairs) {
     pairs.swap(m_ordered_pairs);
 }
 
+namespace {
+
+// The group of OrderTerrainPairs a pair goes to: the first of OBSTACLE, ENEMY
+// and ENEMY_OBJECT that either owner's type equals; kTerrainGroups for none.
+constexpr std::size_t kTerrainGroups = C_CollisionWorld::kTerrainGroupCount;
+std::size_t TerrainGroup(const S_CollisionPair& pair) {
+    const std::uint32_t first = OwnerType(pair.m_first);
+    const std::uint32_t second = OwnerType(pair.m_second);
+    const std::uint32_t order[kTerrainGroups] = {Object::OBSTACLE, Object::ENEMY, Object::ENEMY_OBJECT};
+    for (std::size_t group = 0; group < kTerrainGroups; ++group) {
+        if (first == order[group] || second == order[group]) return group;
+    }
+    return kTerrainGroups;
+}
+
+}  // namespace
+
 void C_CollisionWorld::DetectCollisions() {
-    // Only the pairs that the kind and mask rules let through are kept: those
-    // rules read nothing that resolving a pair changes, so the rest would be
-    // dropped untested anyway.
-    m_pairs.clear();
+    // Only the pairs that the kind and mask rules let through are kept, each
+    // straight into its group of OrderTerrainPairs: those rules and the owners'
+    // types read nothing that resolving a pair changes, so the rest would be
+    // dropped untested anyway, and the groups come out in the same order.
+    for (CollisionPairs& group : m_terrain_groups) group.clear();
     m_terrain_tree.ForEachTestablePair([this](C_BaseCollider* a, C_BaseCollider* b) {
         bool a_reports = false;
         bool b_reports = false;
-        if (FindCandidateReporters(*a, *b, &a_reports, &b_reports)) m_pairs.push_back(S_CollisionPair{a, b});
+        if (!FindCandidateReporters(*a, *b, &a_reports, &b_reports)) return;
+        const S_CollisionPair pair{a, b};
+        const std::size_t group = TerrainGroup(pair);
+        if (group < kTerrainGroups) m_terrain_groups[group].push_back(pair);
     });
-    OrderTerrainPairs(m_pairs);
+    m_pairs.clear();
+    for (const CollisionPairs& group : m_terrain_groups) m_pairs.insert(m_pairs.end(), group.begin(), group.end());
     ProcessTerrainPairs(m_pairs);
     // After the terrain is resolved: the overlaps are those of the corrected positions.
     m_hit_tree.ForEachTestablePair([this](C_BaseCollider* a, C_BaseCollider* b) {

@@ -61,6 +61,7 @@ public:
     // order: wall contacts are known before the player is pushed against an
     // enemy.
     void OrderTerrainPairs(CollisionPairs& pairs);
+    static constexpr std::size_t kTerrainGroupCount = 3;
 
     C_LinearQuadtree m_hit_tree;
     C_LinearQuadtree m_terrain_tree;
@@ -85,6 +86,8 @@ private:
     CollisionPairs m_pairs;
     // Swapped with the pairs it orders, so both keep their room from pass to pass.
     CollisionPairs m_ordered_pairs;
+    // The terrain pairs of a pass by group, obstacles first; kept from pass to pass.
+    CollisionPairs m_terrain_groups[kTerrainGroupCount];
 };
 
 }  // namespace Game::Collision

@@ -204,7 +204,9 @@ bool C_Object::SetParent(C_Object* parent) {
     return true;
 }
 
-C_Object* C_Object::GetParent() const { return FindObject(m_parent); }
+// Most objects have no parent: the global transforms ask for one at every
+// step of their walk, and need not look 0 up.
+C_Object* C_Object::GetParent() const { return m_parent != 0 ? FindObject(m_parent) : nullptr; }
 
 C_Object* C_Object::FindChild(const Orvin::String& id) const {
     for (const ObjectHandle handle : m_childs) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -372,4 +373,85 @@ TEST_F(CollisionWorldTest, ThePlayerFallsOntoTheStageFloorAndStopsAtItsWalls) {
     EXPECT_NEAR(player->m_local_position.m_x, -2000.0f + 30.0f + 0.001f, 1e-3f);
     EXPECT_NEAR(player->m_local_position.m_y, -199.999f, 1e-3f);
     EXPECT_EQ(player->m_contact_flags, static_cast<std::uint32_t>(CONTACT_FLAG_GROUND | CONTACT_FLAG_LEFT));
+}
+
+// A crowded scene of every type, kind and mask, run through the pass and, on
+// an identical copy, through the plain steps the pass stands for: every
+// candidate pair of the terrain tree, grouped, tested and resolved one by one,
+// then every candidate pair of the hit tree tested. Hits, their order and the
+// pushed positions come out the same.
+TEST_F(CollisionWorldTest, ThePassMatchesTestingEveryCandidatePairInOrder) {
+    const Game::Object::eType types[] = {PLAYER, ENEMY, OBSTACLE, ENEMY_OBJECT, NONE};
+    const auto build = [&](std::vector<TestObjectPtr>& bodies) {
+        std::uint32_t random = 99u;
+        const auto next = [&random](float low, float high) {
+            random = random * 1664525u + 1013904223u;
+            return low + (high - low) * static_cast<float>(random >> 8) / static_cast<float>(1u << 24);
+        };
+        for (int i = 0; i < 60; ++i) {
+            TestObjectPtr body = MakeBody(types[i % 5], next(-300, 300), next(-200, 200));
+            body->m_input_force = Vector3(next(-6, 6), next(-6, 6), 0.0f);
+            const std::string name = std::to_string(i);
+            AddBox(*body, {-20, 0, 20, 60}, static_cast<std::uint32_t>(i * 7) % 16u, ("t" + name).c_str());
+            const std::int32_t kind = i % 3 == 0 ? COLLIDER_KIND_ATTACK : i % 3 == 1 ? COLLIDER_KIND_DEFENSE : 0;
+            AddQuad(*body, kind, {0, 10, 40, 50}, static_cast<std::uint32_t>(i * 5) % 16u, ("q" + name).c_str());
+            bodies.push_back(body);
+        }
+    };
+    std::vector<TestObjectPtr> scene;
+    std::vector<TestObjectPtr> copy;
+    build(scene);
+    build(copy);
+    Game::Task::TaskList tasks;
+    for (const TestObjectPtr& body : scene) tasks.push_back(Orvin::Utility::MakeShared<Game::Task::C_Task>(body, 0.0f, 0.0f));
+    m_world->RunCollisionPass(tasks);
+
+    Game::Collision::C_CollisionWorld reference;
+    reference.Initialize(S_CollisionRect{-4000, -4000, 4000, 4000});
+    Game::Task::TaskList copy_tasks;
+    for (const TestObjectPtr& body : copy) copy_tasks.push_back(Orvin::Utility::MakeShared<Game::Task::C_Task>(body, 0.0f, 0.0f));
+    reference.Rebuild(copy_tasks);
+    const auto owner_type = [](const C_BaseCollider* c) { return static_cast<std::uint32_t>(c->m_owner->m_type); };
+    std::vector<std::string> script_hits;
+    std::vector<std::string> native_hits;
+    const auto name = [](const S_CollisionPair& p) {
+        return std::string(p.m_first->GetName().c_str()) + ">" + p.m_second->GetName().c_str();
+    };
+    const auto test = [&](const S_CollisionPair& p, bool terrain) {
+        C_BaseCollider& a = *p.m_first;
+        C_BaseCollider& b = *p.m_second;
+        const bool kinds = (a.m_kind == COLLIDER_KIND_TERRAIN && b.m_kind == COLLIDER_KIND_TERRAIN) ||
+                           (a.m_kind == COLLIDER_KIND_ATTACK && b.m_kind == COLLIDER_KIND_DEFENSE) ||
+                           (a.m_kind == COLLIDER_KIND_DEFENSE && b.m_kind == COLLIDER_KIND_ATTACK);
+        const bool a_reports = (a.m_hit_mask & owner_type(&b)) != 0;
+        const bool b_reports = (b.m_hit_mask & owner_type(&a)) != 0;
+        if (!kinds || (!a_reports && !b_reports) || !a.IsHit(b)) return;
+        if (a_reports) script_hits.push_back(name(p));
+        if (b_reports) script_hits.push_back(name(S_CollisionPair{&b, &a}));
+        if (!terrain) return;
+        a.Resolve(b);
+        if (a_reports) native_hits.push_back(name(p));
+        if (b_reports) native_hits.push_back(name(S_CollisionPair{&b, &a}));
+    };
+    CollisionPairs pairs;
+    reference.m_terrain_tree.GetCollisionPairs(pairs);
+    reference.OrderTerrainPairs(pairs);
+    for (const S_CollisionPair& p : pairs) test(p, true);
+    pairs.clear();
+    reference.m_hit_tree.GetCollisionPairs(pairs);
+    for (const S_CollisionPair& p : pairs) test(p, false);
+
+    std::vector<std::string> pass_script;
+    std::vector<std::string> pass_native;
+    for (const S_CollisionPair& p : m_world->m_script_hits) pass_script.push_back(name(p));
+    for (const S_CollisionPair& p : m_world->m_native_hits) pass_native.push_back(name(p));
+    ASSERT_GT(script_hits.size(), 20u);
+    ASSERT_GT(native_hits.size(), 5u);
+    EXPECT_EQ(pass_script, script_hits);
+    EXPECT_EQ(pass_native, native_hits);
+    for (std::size_t i = 0; i < scene.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&scene[i]->m_local_position, &copy[i]->m_local_position, sizeof(Vector3)), 0) << i;
+        EXPECT_EQ(std::memcmp(&scene[i]->m_push_displacement, &copy[i]->m_push_displacement, sizeof(Vector3)), 0) << i;
+        EXPECT_EQ(scene[i]->m_contact_flags, copy[i]->m_contact_flags) << i;
+    }
 }
