@@ -185,7 +185,9 @@ TEST_F(ObjectTest, StridedHandlesThatCrowdTogetherStillResolve) {
                 }
             }
             for (const TestObjectPtr& object : objects) {
-                if (object) ASSERT_EQ(FindObject(object->GetHandle()), object.Get());
+                if (object) {
+                    ASSERT_EQ(FindObject(object->GetHandle()), object.Get());
+                }
             }
             for (const ObjectHandle handle : dead) ASSERT_EQ(FindObject(handle), nullptr);
         }

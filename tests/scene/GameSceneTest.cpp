@@ -144,7 +144,9 @@ TEST_F(GameSceneTest, StageTasksKeepTheirOrderAndPriorities) {
                                : object->IsKindOf(Game::Object::C_ModelDrawObject::s_rtti) ? "background"
                                                                                             : object->m_id.c_str();
         EXPECT_EQ(id, expected[i].m_id);
-        if (id == "background") EXPECT_EQ(object->m_local_position.m_x, expected[i].m_x);
+        if (id == "background") {
+            EXPECT_EQ(object->m_local_position.m_x, expected[i].m_x);
+        }
         EXPECT_EQ(task->m_update_priority, expected[i].m_update_priority);
         EXPECT_EQ(task->m_draw_priority, expected[i].m_draw_priority);
         ++i;
@@ -194,7 +196,9 @@ TEST_F(GameSceneTest, CameraFollowsThePlayerWhileBothLive) {
     auto* player = Game::Object::FindObjectOfKind<Game::Object::C_Player>(g_player);
     ASSERT_NE(player, nullptr);
     for (const auto& task : m_stage->GetTaskManager().GetTasks()) {
-        if (task->m_object.Get() == player) EXPECT_EQ(task->m_draw_priority, -1.0f);
+        if (task->m_object.Get() == player) {
+            EXPECT_EQ(task->m_draw_priority, -1.0f);
+        }
     }
     EXPECT_EQ(player->m_animation_player.m_drawer, Game::Global::g_global_data_manager->m_animation_drawer.Get());
 
