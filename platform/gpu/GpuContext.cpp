@@ -5,6 +5,7 @@
 #include "platform/gpu/GpuBuffer.h"
 #include "platform/gpu/GpuCallLog.h"
 #include "platform/gpu/GpuDevice.h"
+#include "platform/gpu/GpuDriverTime.h"
 #include "platform/gpu/GpuInternal.h"
 #include "platform/gpu/GpuSampler.h"
 #include "platform/gpu/GpuShader.h"
@@ -419,6 +420,7 @@ void C_GpuContext::Draw(std::uint32_t vertex_count, std::uint32_t start_vertex) 
     LogGpuCall(CALL_DRAW, nullptr, vertex_count, start_vertex);
     std::uint32_t mode = 0;
     if (vertex_count == 0 || !PrepareDraw(&mode)) return;
+    const C_GpuDriverTimer timer;
     glDrawArrays(mode, static_cast<GLint>(start_vertex), static_cast<GLsizei>(vertex_count));
 }
 
@@ -434,6 +436,7 @@ void C_GpuContext::DrawIndexed(std::uint32_t index_count, std::uint32_t start_in
     BindGlElementBuffer(m_device->State().m_gl, m_index_buffer->GetGlName());
     const void* offset =
         reinterpret_cast<const void*>(static_cast<std::uintptr_t>(m_index_offset) + static_cast<std::uintptr_t>(start_index) * index_size);
+    const C_GpuDriverTimer timer;
     glDrawElementsBaseVertex(mode, static_cast<GLsizei>(index_count),
                              index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, offset, base_vertex);
 }

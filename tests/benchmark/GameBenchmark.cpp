@@ -2,13 +2,17 @@
 // global data manager and the Lua interface over a scene of script-driven
 // sprite objects whose states are Lua coroutines yielding once a frame, live
 // particles and colliders in the scene's collision world, every object drawn as
-// a textured quad; headless. Prints milliseconds a frame for the update and for
-// the update with the draw submission (median and worst). Defaults: 600 frames,
-// 1000 objects, 5000 particles, 500 colliders.
+// a textured quad; headless. Prints milliseconds a frame (median, best, worst)
+// for the update; for the update with the engine's draw submission, that is
+// without the time the driver spends inside the draw calls (a software
+// rasteriser shades and sets up the primitives there, on this thread); for the
+// driver's draw calls alone; and for the whole of the update and the drawing.
+// Defaults: 600 frames, 1000 objects, 5000 particles, 500 colliders.
 #include <lua.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +26,7 @@
 #include "game/scene/SceneManager.h"
 #include "game/scene/ScreenScenes.h"
 #include "game/state/LuaCall.h"
+#include "platform/gpu/GpuDriverTime.h"
 #include "platform/window/WindowTesting.h"
 
 namespace {
@@ -116,22 +121,32 @@ public:
         device->m_immediate_context->ClearDepthStencilView(
             device->m_depth_stencil_view, Platform::Gpu::CLEAR_DEPTH | Platform::Gpu::CLEAR_STENCIL, 1.0f, 0);
         Orvin::Input::UpdateGamepads();
+        Platform::Gpu::SetDriverTiming(true);
         const Clock::time_point start = Clock::now();
         const int result = Game::Scene::g_scene_manager->Update();
         const Clock::time_point updated = Clock::now();
         Game::Scene::g_scene_manager->Draw();
         const Clock::time_point drawn = Clock::now();
+        const Platform::Gpu::S_GpuDriverTime driver = Platform::Gpu::TakeDriverTime();
+        Platform::Gpu::SetDriverTiming(false);
         Orvin::Resource::SoundManager::UpdateSounds();
         device->m_swap_chain->Present(1, 0);
         // The first two frames apply the pushes and make the objects.
         if (++m_frame > 2) {
             m_update.push_back(Milliseconds(updated - start));
+            const double driver_ms = static_cast<double>(driver.m_nanoseconds) / 1e6;
             m_total.push_back(Milliseconds(drawn - start));
+            m_driver.push_back(driver_ms);
+            m_submission.push_back(m_total.back() - driver_ms);
+            m_draws = driver.m_draws;
         }
         if (result != 0 || m_frame >= g_counts.m_frames + 2) Platform::Testing::PostCloseRequest(GetWindowHandle());
     }
     std::vector<double> m_update;
+    std::vector<double> m_submission;
+    std::vector<double> m_driver;
     std::vector<double> m_total;
+    std::uint64_t m_draws = 0;
 
 private:
     int m_frame = 0;
@@ -140,7 +155,7 @@ private:
 void Print(const char* what, std::vector<double> values) {
     if (values.empty()) return;
     std::sort(values.begin(), values.end());
-    std::printf("%-18s median %.3f ms, best %.3f ms, worst %.3f ms\n", what, values[values.size() / 2], values.front(),
+    std::printf("%-34s median %.3f ms, best %.3f ms, worst %.3f ms\n", what, values[values.size() / 2], values.front(),
                 values.back());
 }
 
@@ -156,7 +171,10 @@ int main(int argc, char** argv) {
     std::printf("%d frames: %d script objects, %d particles, %d colliders\n", static_cast<int>(window->m_update.size()),
                 g_counts.m_objects, g_counts.m_particles, std::min(g_counts.m_colliders, g_counts.m_objects));
     Print("update:", window->m_update);
-    Print("update and draw:", window->m_total);
+    Print("update and draw submission:", window->m_submission);
+    std::printf("driver's draw calls (%llu a frame):\n", static_cast<unsigned long long>(window->m_draws));
+    Print("  time inside them:", window->m_driver);
+    Print("update and draw, whole:", window->m_total);
     const bool ran = !window->m_update.empty();
     delete window;
     return status == 0 && ran ? 0 : 1;

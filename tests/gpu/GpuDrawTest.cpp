@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gpu/GpuBuffer.h"
+#include "platform/gpu/GpuDriverTime.h"
 #include "platform/gpu/GpuSampler.h"
 #include "platform/gpu/GpuShader.h"
 #include "platform/gpu/GpuState.h"
@@ -465,6 +466,28 @@ TEST_P(GpuDrawTest, TwoDevicesDrawIntoTheirOwnWindows) {
     UnbindVertexBuffer();
     ReleaseAndClear(right);
     ReleaseAndClear(left);
+}
+
+// The driver's time is counted for the draws that reach it while timing is on,
+// and only for those.
+TEST_P(GpuDrawTest, DriverTimeCountsTheDrawsMadeWhileOn) {
+    C_GpuBuffer* ring = MakeVertexBuffer(USAGE_DYNAMIC, 4 * kStride, nullptr);
+    WriteQuad(ring, MAP_WRITE_DISCARD, 0, kTopLeft, kRed);
+    DrawFrom(ring, 0);
+    SetDriverTiming(true);
+    EXPECT_EQ(TakeDriverTime().m_draws, 0u);
+    DrawFrom(ring, 0);
+    DrawFrom(ring, 0);
+    m_context->Draw(0, 0);  // nothing to draw: the driver is not called
+    const S_GpuDriverTime on = TakeDriverTime();
+    EXPECT_EQ(on.m_draws, 2u);
+    EXPECT_GT(on.m_nanoseconds, 0u);
+    EXPECT_EQ(TakeDriverTime().m_draws, 0u);
+    SetDriverTiming(false);
+    DrawFrom(ring, 0);
+    EXPECT_EQ(TakeDriverTime().m_draws, 0u);
+    UnbindVertexBuffer();
+    ReleaseAndClear(ring);
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferStorage, GpuDrawTest, ::testing::Values(true, false),
