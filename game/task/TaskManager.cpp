@@ -129,7 +129,7 @@ void C_TaskManager::Draw() {
     if (m_sort_draw) SortBy(m_entries.m_draw_priorities);
     const TaskObjectList& objects = m_entries.m_objects;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        PrefetchObjectsAhead(objects, i);
+        PrefetchObjectsAhead(objects, i, false);
         objects[i]->Draw();
     }
 }

@@ -14,10 +14,13 @@ namespace Game::Task {
 // work on the one at hand: the objects' blocks, then the Lua thread of the
 // object's state, which its resume reads first.
 //
-// Call it with the index about to be worked on. Inlined by force: out of line,
-// the compiler judges a function that only prefetches to have no effect and
-// drops the call.
-[[gnu::always_inline]] inline void PrefetchObjectsAhead(const TaskObjectList& objects, std::size_t at) {
+// Call it with the index about to be worked on; the draw, which resumes no
+// script, asks for the blocks only (reading the thread's address would wait
+// for a block asked for only just before). Inlined by force: out of line, the
+// compiler judges a function that only prefetches to have no effect and drops
+// the call.
+[[gnu::always_inline]] inline void PrefetchObjectsAhead(const TaskObjectList& objects, std::size_t at,
+                                                        bool with_threads = true) {
     constexpr std::size_t kObjectsAhead = 4;
     constexpr std::size_t kThreadsAhead = 2;
     constexpr std::ptrdiff_t kCacheLine = 64;
@@ -34,7 +37,7 @@ namespace Game::Task {
             __builtin_prefetch(bytes + offset);
         }
     }
-    if (at + kThreadsAhead < count && objects[at + kThreadsAhead] != nullptr) {
+    if (with_threads && at + kThreadsAhead < count && objects[at + kThreadsAhead] != nullptr) {
         if (const lua_State* thread = objects[at + kThreadsAhead]->m_state_machine.GetThread()) {
             const char* bytes = reinterpret_cast<const char*>(thread);
             for (std::ptrdiff_t offset = 0; offset < kThreadTo; offset += kCacheLine) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "game/global/ResourceManager.h"
 #include "game/object/Effects.h"
 #include "game/scene/SceneManager.h"
+#include "platform/gpu/GpuDriverTime.h"
 #include "platform/gpu/GpuSwapChain.h"
 #include "platform/gpu/GpuTestWindow.h"
 #include "support/PlainScene.h"
@@ -43,15 +45,23 @@ constexpr int kMeasuredFrames = 60;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Adds the time one call takes to a running total.
+// Adds the time one call takes to a running total, and apart from it the time
+// the driver spent inside the draw calls made meanwhile (a software rasteriser
+// shades and sets up the primitives there).
 struct S_Timer {
     Clock::duration m_total{};
+    std::uint64_t m_driver_nanoseconds = 0;
     void Time(const std::function<void()>& work) {
+        Platform::Gpu::TakeDriverTime();
         const auto start = Clock::now();
         work();
         m_total += Clock::now() - start;
+        m_driver_nanoseconds += Platform::Gpu::TakeDriverTime().m_nanoseconds;
     }
     double PerFrame() const { return Milliseconds(m_total) / kMeasuredFrames; }
+    double DriverPerFrame() const { return static_cast<double>(m_driver_nanoseconds) / 1e6 / kMeasuredFrames; }
+    // The engine's own part.
+    double EnginePerFrame() const { return PerFrame() - DriverPerFrame(); }
 };
 
 // A figure of eight chained parts that turn and move over 60 frames.
@@ -198,6 +208,7 @@ int main() {
 
         S_Timer queue_quads, queue_particles, queue_figures;
         S_Timer flush_3d, flush_2d, flush_particles, flush_figures;
+        Platform::Gpu::SetDriverTiming(true);
         for (int frame = 0; frame < kWarmUpFrames + kMeasuredFrames; ++frame) {
             if (frame == kWarmUpFrames) {
                 queue_quads = queue_particles = queue_figures = S_Timer();
@@ -241,13 +252,18 @@ int main() {
             });
             D3D11::g_device->m_swap_chain->Present(0, 0);
         }
-        std::printf("CPU ms a frame, mean of %d frames (after %d to warm up):\n", kMeasuredFrames, kWarmUpFrames);
-        std::printf("  %d quads (3D and 2D sprite drawers): queue %.3f, flush 3D %.3f + 2D %.3f\n", kQuads,
-                    queue_quads.PerFrame(), flush_3d.PerFrame(), flush_2d.PerFrame());
-        std::printf("  %d particles (instancing drawer):     update and queue %.3f, flush %.3f\n", kParticles,
-                    queue_particles.PerFrame(), flush_particles.PerFrame());
-        std::printf("  %d figures x %d parts (animation):  update and queue %.3f, flush %.3f\n", kFigures,
-                    kPartsPerFigure, queue_figures.PerFrame(), flush_figures.PerFrame());
+        std::printf("CPU ms a frame, mean of %d frames (after %d to warm up); a flush as the engine's part + the\n"
+                    "driver's time inside the draw calls:\n",
+                    kMeasuredFrames, kWarmUpFrames);
+        std::printf("  %d quads (3D and 2D sprite drawers): queue %.3f, flush 3D %.3f + %.3f, 2D %.3f + %.3f\n",
+                    kQuads, queue_quads.PerFrame(), flush_3d.EnginePerFrame(), flush_3d.DriverPerFrame(),
+                    flush_2d.EnginePerFrame(), flush_2d.DriverPerFrame());
+        std::printf("  %d particles (instancing drawer):     update and queue %.3f, flush %.3f + %.3f\n", kParticles,
+                    queue_particles.PerFrame(), flush_particles.EnginePerFrame(), flush_particles.DriverPerFrame());
+        std::printf("  %d figures x %d parts (animation):  update and queue %.3f, flush %.3f + %.3f\n", kFigures,
+                    kPartsPerFigure, queue_figures.PerFrame(), flush_figures.EnginePerFrame(),
+                    flush_figures.DriverPerFrame());
+        Platform::Gpu::SetDriverTiming(false);
         ReportPartMatrices(*chunk);
         drawers.BeginFrame();
     }
