@@ -74,6 +74,35 @@ void C_CollisionWorld::RunCollisionPass(const Task::TaskList&, const Task::TaskO
     DispatchHits();
 }
 
+void C_CollisionWorld::RunCollisionPass(const Task::TaskList&, const Task::TaskObjectList& objects,
+                                        std::uint64_t version) {
+    ClearHits();
+    // Objects whose lists never held a collider would place nothing: the
+    // colliders are placed in the order of the whole list all the same.
+    Rebuild(FindObjectsWithColliders(objects, version));
+    DetectCollisions();
+    DispatchHits();
+}
+
+const Task::TaskObjectList& C_CollisionWorld::FindObjectsWithColliders(const Task::TaskObjectList& objects,
+                                                                        std::uint64_t version) {
+    S_ObjectsWithColliders& found = m_objects_with_colliders;
+    const std::uint64_t first_fills = Object::C_ColliderList::GetFirstFillCount();
+    if (found.m_is_valid && found.m_version == version && found.m_first_fills == first_fills) return found.m_objects;
+    found.m_objects.clear();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        Task::PrefetchColliderListsAhead(objects, i);
+        const Object::C_Object* object = objects[i];
+        if (object != nullptr && (object->m_colliders.HasEverHeld() || object->m_terrain_colliders.HasEverHeld())) {
+            found.m_objects.push_back(objects[i]);
+        }
+    }
+    found.m_version = version;
+    found.m_first_fills = first_fills;
+    found.m_is_valid = true;
+    return found.m_objects;
+}
+
 void C_CollisionWorld::Rebuild(const Task::TaskList& tasks) {
     BeginRebuild();
     for (const Task::TaskPtr& task : tasks) {

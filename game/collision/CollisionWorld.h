@@ -35,6 +35,12 @@ public:
     void RunCollisionPass(const Task::TaskList& tasks) override;
     // The same over the tasks' objects, given beside them.
     void RunCollisionPass(const Task::TaskList& tasks, const Task::TaskObjectList& objects) override;
+    // The same over the objects of the list with that version whose collider
+    // lists have ever held a collider: the others have nothing to place. Which
+    // objects those are is kept while the version stays and no list is filled
+    // for the first time.
+    void RunCollisionPass(const Task::TaskList& tasks, const Task::TaskObjectList& objects,
+                          std::uint64_t version) override;
 
     // Places every collider of the tasks' objects, in task order, each list in
     // its own order. The colliders are held until the pass's dispatch has ended,
@@ -77,12 +83,23 @@ private:
 
     void BeginRebuild();
     void RegisterObject(Object::C_Object& object);
+    // The objects of the list that have ever held a collider, in list order.
+    const Task::TaskObjectList& FindObjectsWithColliders(const Task::TaskObjectList& objects,
+                                                         std::uint64_t version);
 
     void ProcessTerrainPairs(const CollisionPairs& pairs);
     bool BeginDebugDraw(Orvin::Draw::C_PrimitiveDrawer& drawer);
     void DebugDrawColliders(Object::C_Object& object, Orvin::Draw::C_PrimitiveDrawer& drawer);
 
     Orvin::Vector<ColliderPtr> m_pass_colliders;
+    // What FindObjectsWithColliders found, and for which list.
+    struct S_ObjectsWithColliders {
+        bool m_is_valid = false;
+        std::uint64_t m_version = 0;
+        std::uint64_t m_first_fills = 0;
+        Task::TaskObjectList m_objects;
+    };
+    S_ObjectsWithColliders m_objects_with_colliders;
     CollisionPairs m_pairs;
     // Swapped with the pairs it orders, so both keep their room from pass to pass.
     CollisionPairs m_ordered_pairs;

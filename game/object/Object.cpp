@@ -120,8 +120,8 @@ C_Object::~C_Object() {
     // The fields are laid out for the per-frame walks, not in the order they
     // must go: the collider lists (terrain first), the child list and the id
     // go here, the state machine after them with the members.
-    ColliderList().swap(m_terrain_colliders);
-    ColliderList().swap(m_colliders);
+    m_terrain_colliders.Release();
+    m_colliders.Release();
     ChildList().swap(m_childs);
     Orvin::String().swap(m_id);
 }

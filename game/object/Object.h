@@ -5,6 +5,7 @@
 #include "engine/math/Vector.h"
 #include "engine/memory/Allocator.h"
 #include "engine/utility/SharedPtr.h"
+#include "game/object/ColliderList.h"
 #include "game/object/RTTI.h"
 #include "game/state/StateMachine.h"
 
@@ -37,8 +38,8 @@ class C_Object : public Orvin::RTTI::C_RTTI {
     TALVIRA_RTTI(C_Object, Orvin::RTTI::C_RTTI)
 
 public:
-    using ColliderPtr = Orvin::Utility::C_SharedPtr<Collision::C_BaseCollider>;
-    using ColliderList = Orvin::Vector<ColliderPtr>;
+    using ColliderPtr = C_ColliderList::ColliderPtr;
+    using ColliderList = C_ColliderList;
     using ChildList = Orvin::Vector<ObjectHandle>;
     using Vector3 = Orvin::Math::S_Vector3<float>;
 

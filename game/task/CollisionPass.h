@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "game/task/Task.h"
 
 namespace Game::Task {
@@ -17,6 +19,14 @@ public:
     virtual void RunCollisionPass(const TaskList& tasks, const TaskObjectList& objects) {
         static_cast<void>(objects);
         RunCollisionPass(tasks);
+    }
+    // The same with the list's version: a number that names this sequence of
+    // objects, process-wide, and changes whenever an object joins, leaves or
+    // moves, so that a pass may keep what it learnt of the list from the last
+    // pass with the same version.
+    virtual void RunCollisionPass(const TaskList& tasks, const TaskObjectList& objects, std::uint64_t version) {
+        static_cast<void>(version);
+        RunCollisionPass(tasks, objects);
     }
     // At the start of the task manager's draw, before the objects queue theirs.
     virtual void DebugDraw(const TaskList& tasks) = 0;

@@ -30,5 +30,8 @@ using TaskPtr = Orvin::Utility::C_SharedPtr<C_Task>;
 using TaskList = Orvin::Vector<TaskPtr>;
 // The objects of a task list, entry for entry.
 using TaskObjectList = Orvin::Vector<Object::C_Object*>;
+// The Lua threads of a task list's objects as they were after their last
+// update, entry for entry: hints for prefetching only, never resumed.
+using TaskThreadList = Orvin::Vector<const lua_State*>;
 
 }  // namespace Game::Task

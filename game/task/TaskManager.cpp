@@ -41,6 +41,10 @@ void SortIndexes(Orvin::Vector<std::uint32_t>& order, Orvin::Vector<std::uint32_
     if (from != order.data()) std::copy(from, from + count, order.data());
 }
 
+// Versions are drawn from one counter for all task managers, so that one
+// number never names two different lists.
+std::uint64_t g_last_task_list_version = 0;
+
 }  // namespace
 
 C_TaskManager::~C_TaskManager() {
@@ -52,9 +56,14 @@ void C_TaskManager::AddTask(const ObjectPtr& object, float update_priority, floa
     m_pending_tasks.push_back(Orvin::Utility::MakeShared<C_Task>(object, update_priority, draw_priority));
 }
 
+void C_TaskManager::NoteListChanged() { m_version = ++g_last_task_list_version; }
+
 void C_TaskManager::TakeInPendingTasks() {
+    if (m_pending_tasks.empty()) return;
+    NoteListChanged();
     for (TaskPtr& task : m_pending_tasks) {
         m_entries.m_objects.push_back(task->m_object.Get());
+        m_entries.m_threads.push_back(task->m_object->m_state_machine.GetThread());
         m_entries.m_update_priorities.push_back(task->m_update_priority);
         m_entries.m_draw_priorities.push_back(task->m_draw_priority);
         m_tasks.push_back(std::move(task));
@@ -66,17 +75,20 @@ void C_TaskManager::TakeInPendingTasks() {
 // priorities and nothing moves.
 void C_TaskManager::SortBy(const Orvin::Vector<float>& priorities) {
     if (std::is_sorted(priorities.begin(), priorities.end(), std::greater<float>())) return;
+    NoteListChanged();
     const std::size_t count = m_tasks.size();
     m_order.resize(count);
     for (std::size_t i = 0; i < count; ++i) m_order[i] = static_cast<std::uint32_t>(i);
     SortIndexes(m_order, m_order_buffer, priorities);
     m_sorted_tasks.clear();
     m_sorted_entries.m_objects.clear();
+    m_sorted_entries.m_threads.clear();
     m_sorted_entries.m_update_priorities.clear();
     m_sorted_entries.m_draw_priorities.clear();
     for (const std::uint32_t from : m_order) {
         m_sorted_tasks.push_back(std::move(m_tasks[from]));
         m_sorted_entries.m_objects.push_back(m_entries.m_objects[from]);
+        m_sorted_entries.m_threads.push_back(m_entries.m_threads[from]);
         m_sorted_entries.m_update_priorities.push_back(m_entries.m_update_priorities[from]);
         m_sorted_entries.m_draw_priorities.push_back(m_entries.m_draw_priorities[from]);
     }
@@ -86,8 +98,10 @@ void C_TaskManager::SortBy(const Orvin::Vector<float>& priorities) {
 }
 
 void C_TaskManager::KeepFirst(std::size_t count) {
+    if (count != m_tasks.size()) NoteListChanged();
     m_tasks.resize(count);
     m_entries.m_objects.resize(count);
+    m_entries.m_threads.resize(count);
     m_entries.m_update_priorities.resize(count);
     m_entries.m_draw_priorities.resize(count);
 }
@@ -100,14 +114,17 @@ void C_TaskManager::Update() {
     // list holds every object through the walk: nothing takes tasks out of it
     // meanwhile (tasks added go to the pending list).
     TaskObjectList& objects = m_entries.m_objects;
+    TaskThreadList& threads = m_entries.m_threads;
     const std::size_t count = m_tasks.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        PrefetchObjectsAhead(objects, i);
+        PrefetchUpdateAhead(objects, threads, i);
         Object::C_Object* object = objects[i];
         object->Update();
         ++object->m_existence_frame;
         if (object->m_is_existence) {
+            // For the next frame's prefetch, while the object is at hand.
+            threads[kept] = object->m_state_machine.GetThread();
             if (kept != i) {
                 m_tasks[kept] = std::move(m_tasks[i]);
                 objects[kept] = objects[i];
@@ -121,7 +138,7 @@ void C_TaskManager::Update() {
         m_tasks[i].Reset();
     }
     KeepFirst(kept);
-    if (m_collision_world != nullptr) m_collision_world->RunCollisionPass(m_tasks, m_entries.m_objects);
+    if (m_collision_world != nullptr) m_collision_world->RunCollisionPass(m_tasks, m_entries.m_objects, m_version);
 }
 
 void C_TaskManager::Draw() {
@@ -129,7 +146,7 @@ void C_TaskManager::Draw() {
     if (m_sort_draw) SortBy(m_entries.m_draw_priorities);
     const TaskObjectList& objects = m_entries.m_objects;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        PrefetchObjectsAhead(objects, i, false);
+        PrefetchObjectsAhead(objects, i);
         objects[i]->Draw();
     }
 }
@@ -142,6 +159,7 @@ void C_TaskManager::RemoveAllTasks() {
     m_tasks.clear();
     m_pending_tasks.clear();
     KeepFirst(0);
+    NoteListChanged();
 }
 
 }  // namespace Game::Task

@@ -46,11 +46,14 @@ private:
     // m_tasks: reading it needs no visit to the task blocks.
     struct S_Entries {
         TaskObjectList m_objects;
+        TaskThreadList m_threads;
         Orvin::Vector<float> m_update_priorities;
         Orvin::Vector<float> m_draw_priorities;
     };
 
     void TakeInPendingTasks();
+    // A new version for the task list, after its sequence of objects changed.
+    void NoteListChanged();
     void SortBy(const Orvin::Vector<float>& priorities);
     void KeepFirst(std::size_t count);
 
@@ -62,6 +65,7 @@ private:
     Orvin::Vector<std::uint32_t> m_order_buffer;
     TaskList m_sorted_tasks;
     S_Entries m_sorted_entries;
+    std::uint64_t m_version = 0;
     bool m_sort_update = true;
     bool m_sort_draw = true;
     IC_CollisionPass* m_collision_world = nullptr;

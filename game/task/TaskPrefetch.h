@@ -9,41 +9,47 @@ namespace Game::Task {
 
 // The walks over a scene's objects (the update, the collision pass, the draw)
 // reach objects that are cold: a frame's drawing lies between two updates, and
-// each object sits in a pool block of its own. A walk asks, at each object,
-// for what it will read a few objects ahead, so that those loads overlap the
-// work on the one at hand: the objects' blocks, then the Lua thread of the
-// object's state, which its resume reads first.
+// the objects lie apart in memory. A walk asks, at each object, for what it
+// will read a few objects ahead, so that those loads overlap the work on the
+// one at hand.
 //
-// Call it with the index about to be worked on; the draw, which resumes no
-// script, asks for the blocks only (reading the thread's address would wait
-// for a block asked for only just before). Inlined by force: out of line, the
-// compiler judges a function that only prefetches to have no effect and drops
-// the call.
-[[gnu::always_inline]] inline void PrefetchObjectsAhead(const TaskObjectList& objects, std::size_t at,
-                                                        bool with_threads = true) {
-    constexpr std::size_t kObjectsAhead = 4;
-    constexpr std::size_t kThreadsAhead = 2;
-    constexpr std::ptrdiff_t kCacheLine = 64;
-    // From the control block in front of the object over the part of the
-    // object that the updates and the drawing read.
+// Called with the index about to be worked on. Inlined by force: out of line,
+// the compiler judges a function that only prefetches to have no effect and
+// drops the call.
+constexpr std::ptrdiff_t kCacheLine = 64;
+
+// The part of an object that the updates and the drawing read, from the
+// control block in front of it.
+[[gnu::always_inline]] inline void PrefetchObject(const Object::C_Object* object) {
     constexpr std::ptrdiff_t kObjectFrom = -16;
     constexpr std::ptrdiff_t kObjectTo = 704;
-    constexpr std::ptrdiff_t kThreadTo = 256;
-
-    const std::size_t count = objects.size();
-    if (at + kObjectsAhead < count && objects[at + kObjectsAhead] != nullptr) {
-        const char* bytes = reinterpret_cast<const char*>(objects[at + kObjectsAhead]);
-        for (std::ptrdiff_t offset = kObjectFrom; offset < kObjectTo; offset += kCacheLine) {
-            __builtin_prefetch(bytes + offset);
-        }
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (std::ptrdiff_t offset = kObjectFrom; offset < kObjectTo; offset += kCacheLine) {
+        __builtin_prefetch(bytes + offset);
     }
-    if (with_threads && at + kThreadsAhead < count && objects[at + kThreadsAhead] != nullptr) {
-        if (const lua_State* thread = objects[at + kThreadsAhead]->m_state_machine.GetThread()) {
-            const char* bytes = reinterpret_cast<const char*>(thread);
-            for (std::ptrdiff_t offset = 0; offset < kThreadTo; offset += kCacheLine) {
-                __builtin_prefetch(bytes + offset);
-            }
-        }
+}
+
+// For the draw, which reads the objects only.
+[[gnu::always_inline]] inline void PrefetchObjectsAhead(const TaskObjectList& objects, std::size_t at) {
+    constexpr std::size_t kObjectsAhead = 4;
+    if (at + kObjectsAhead < objects.size()) PrefetchObject(objects[at + kObjectsAhead]);
+}
+
+// For the update, which also resumes each object's Lua thread and reads its
+// head first. The threads are the ones the objects had after their last
+// update, kept beside the list: reading them from the objects ahead would wait
+// for the very loads being asked for. A thread changed since is only a wasted
+// prefetch (a prefetch never faults, whatever the address).
+[[gnu::always_inline]] inline void PrefetchUpdateAhead(const TaskObjectList& objects, const TaskThreadList& threads,
+                                                       std::size_t at) {
+    constexpr std::size_t kObjectsAhead = 4;
+    constexpr std::size_t kThreadsAhead = 2;
+    constexpr std::ptrdiff_t kThreadTo = 256;
+    const std::size_t count = objects.size();
+    if (at + kObjectsAhead < count) PrefetchObject(objects[at + kObjectsAhead]);
+    if (at + kThreadsAhead < count && threads[at + kThreadsAhead] != nullptr) {
+        const char* bytes = reinterpret_cast<const char*>(threads[at + kThreadsAhead]);
+        for (std::ptrdiff_t offset = 0; offset < kThreadTo; offset += kCacheLine) __builtin_prefetch(bytes + offset);
     }
 }
 

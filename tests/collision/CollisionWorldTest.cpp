@@ -57,6 +57,24 @@ int SetInputForce(lua_State* state) {
     return 0;
 }
 
+// Gives the object a defense quadrangle "guard" over (0, 0)-(20, 20) that
+// reports PLAYER attackers.
+void AddGuard(C_Object& object) {
+    using Point = Orvin::Math::S_Vector2<float>;
+    auto quad = MakeQuadrangleCollider(&object);
+    quad->m_quadrangle = {Point(0, 20), Point(20, 20), Point(0, 0), Point(20, 0)};
+    quad->m_hit_mask = PLAYER;
+    quad->m_name = "guard";
+    quad->m_kind = COLLIDER_KIND_DEFENSE;
+    object.m_colliders.push_back(quad);
+}
+
+// AddGuard for the object named by the handle, as a script's collider function does.
+int AddGuardFromLua(lua_State* state) {
+    if (C_Object* object = FindObject(static_cast<ObjectHandle>(luaL_checknumber(state, 1)))) AddGuard(*object);
+    return 0;
+}
+
 }  // namespace
 
 using CollisionWorldTest = CollisionFixture;
@@ -454,4 +472,61 @@ TEST_F(CollisionWorldTest, ThePassMatchesTestingEveryCandidatePairInOrder) {
         EXPECT_EQ(std::memcmp(&scene[i]->m_push_displacement, &copy[i]->m_push_displacement, sizeof(Vector3)), 0) << i;
         EXPECT_EQ(scene[i]->m_contact_flags, copy[i]->m_contact_flags) << i;
     }
+}
+
+// The task manager's pass visits only the objects whose lists have held a
+// collider, kept from pass to pass. Colliders given to an object that had none
+// (by a later object's script during the walk, or between frames), lists
+// emptied and filled again, a draw sort that reorders the list and a death:
+// each pass finds the hits, in the order, of a pass over the whole list.
+TEST_F(CollisionWorldTest, TheTaskManagersPassFollowsEveryChangeOfCollidersAndOrder) {
+    lua_register(L(), "AddGuard", &AddGuardFromLua);
+    Run("function OnHit(a, an, b, bn) trace[#trace + 1] = an end\n"
+        "arm = 0\n"
+        "function Arm(h) if arm ~= 0 then AddGuard(arm) arm = 0 end end");
+    TestObjectPtr target = MakeBody(ENEMY, 0, 0);
+    TestObjectPtr first = MakeBody(PLAYER, 0, 0);
+    TestObjectPtr second = MakeBody(PLAYER, 0, 0);
+    TestObjectPtr armer = MakeBody(NONE, 0, 0);
+    AddQuad(*first, COLLIDER_KIND_ATTACK, {0, 0, 20, 20}, ENEMY, "first", "OnHit");
+    AddQuad(*second, COLLIDER_KIND_ATTACK, {0, 0, 20, 20}, ENEMY, "second", "OnHit");
+    Run(("AddResidentState(" + HandleText(*armer) + ", 'Arm', 0)").c_str());
+    Game::Task::C_TaskManager tasks;
+    tasks.SetCollisionWorld(&*m_world);
+    // Updated in this order first; from the first draw on: target, second, first, armer.
+    tasks.AddTask(target, 0.0f, 3.0f);
+    tasks.AddTask(first, 0.0f, 1.0f);
+    tasks.AddTask(second, 0.0f, 2.0f);
+    tasks.AddTask(armer, 0.0f, -1.0f);
+    C_CollisionWorld reference;
+    reference.Initialize(S_CollisionRect{-4000, -4000, 4000, 4000});
+    // One frame; what the pass called, checked against a pass over the whole list.
+    const auto frame = [&] {
+        Run("trace = {}");
+        tasks.Update();
+        const std::string found = Trace();
+        Run("trace = {}");
+        reference.RunCollisionPass(tasks.GetTasks());
+        EXPECT_EQ(Trace(), found);
+        tasks.Draw();
+        return found;
+    };
+
+    // The second frame leaves the order as the first draw left it.
+    EXPECT_EQ(frame(), "");
+    EXPECT_EQ(frame(), "");
+    Run(("arm = " + HandleText(*target)).c_str());
+    EXPECT_EQ(Words(frame()), Words("first second"));
+    target->m_colliders.clear();
+    EXPECT_EQ(frame(), "");
+    AddGuard(*target);
+    EXPECT_EQ(Words(frame()), Words("first second"));
+    first->m_is_existence = false;
+    EXPECT_EQ(frame(), "second");
+    // Joins last, and the draw puts it between the target and the second.
+    TestObjectPtr third = MakeBody(PLAYER, 0, 0);
+    AddQuad(*third, COLLIDER_KIND_ATTACK, {0, 0, 20, 20}, ENEMY, "third", "OnHit");
+    tasks.AddTask(third, 0.0f, 2.5f);
+    EXPECT_EQ(Words(frame()), Words("second third"));
+    EXPECT_EQ(Words(frame()), Words("second third"));
 }
