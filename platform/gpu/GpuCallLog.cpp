@@ -5,11 +5,19 @@
 namespace Platform {
 namespace Gpu {
 
+namespace Detail {
+
+bool g_gpu_call_recording = false;
+bool g_gpu_fail_points[FAIL_POINT_COUNT] = {};
+
+}  // namespace Detail
+
 namespace {
 
-bool g_recording = false;
+using Detail::g_gpu_call_recording;
+using Detail::g_gpu_fail_points;
+
 std::vector<S_GpuCall> g_calls;
-bool g_fail_points[FAIL_POINT_COUNT] = {};
 
 const char* CallName(eGpuCall call) {
     static const char* const names[] = {
@@ -37,11 +45,11 @@ std::string DescribeGpuCall(const S_GpuCall& call) {
 
 void StartGpuCallLog() {
     g_calls.clear();
-    g_recording = true;
+    g_gpu_call_recording = true;
 }
 
 std::vector<S_GpuCall> StopGpuCallLog() {
-    g_recording = false;
+    g_gpu_call_recording = false;
     std::vector<S_GpuCall> calls;
     calls.swap(g_calls);
     return calls;
@@ -49,22 +57,22 @@ std::vector<S_GpuCall> StopGpuCallLog() {
 
 const std::vector<S_GpuCall>& PeekGpuCallLog() { return g_calls; }
 
-bool IsGpuCallLogRecording() { return g_recording; }
+bool IsGpuCallLogRecording() { return g_gpu_call_recording; }
 
-void LogGpuCall(eGpuCall call, const void* object, std::uint32_t a0, std::uint32_t a1, std::uint32_t a2,
-                std::uint32_t a3) {
-    if (g_recording) g_calls.push_back(MakeGpuCall(call, object, a0, a1, a2, a3));
-}
+namespace Detail {
+
+void AppendGpuCall(const S_GpuCall& call) { g_calls.push_back(call); }
+
+}  // namespace Detail
 
 void SetGpuFailPoint(eGpuFailPoint point, bool fail) {
-    if (point < FAIL_POINT_COUNT) g_fail_points[point] = fail;
+    if (point < FAIL_POINT_COUNT) g_gpu_fail_points[point] = fail;
 }
 
 void ClearGpuFailPoints() {
-    for (bool& point : g_fail_points) point = false;
+    for (bool& point : g_gpu_fail_points) point = false;
 }
 
-bool IsGpuFailPointSet(eGpuFailPoint point) { return point < FAIL_POINT_COUNT && g_fail_points[point]; }
 
 }  // namespace Gpu
 }  // namespace Platform

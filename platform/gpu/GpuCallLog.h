@@ -75,9 +75,17 @@ std::vector<S_GpuCall> StopGpuCallLog();
 const std::vector<S_GpuCall>& PeekGpuCallLog();
 bool IsGpuCallLogRecording();
 
-// Appends one entry when recording (used by the layer itself).
-void LogGpuCall(eGpuCall call, const void* object, std::uint32_t a0 = 0, std::uint32_t a1 = 0,
-                std::uint32_t a2 = 0, std::uint32_t a3 = 0);
+namespace Detail {
+extern bool g_gpu_call_recording;
+void AppendGpuCall(const S_GpuCall& call);
+}  // namespace Detail
+
+// Appends one entry when recording (used by the layer itself). Inline: every
+// call through the layer asks, and almost never records.
+inline void LogGpuCall(eGpuCall call, const void* object, std::uint32_t a0 = 0, std::uint32_t a1 = 0,
+                       std::uint32_t a2 = 0, std::uint32_t a3 = 0) {
+    if (Detail::g_gpu_call_recording) Detail::AppendGpuCall(MakeGpuCall(call, object, a0, a1, a2, a3));
+}
 
 // Steps of the layer that tests can make fail on purpose.
 enum eGpuFailPoint : std::uint32_t {
@@ -99,7 +107,14 @@ enum eGpuFailPoint : std::uint32_t {
 
 void SetGpuFailPoint(eGpuFailPoint point, bool fail);
 void ClearGpuFailPoints();
-bool IsGpuFailPointSet(eGpuFailPoint point);
+
+namespace Detail {
+extern bool g_gpu_fail_points[FAIL_POINT_COUNT];
+}  // namespace Detail
+
+inline bool IsGpuFailPointSet(eGpuFailPoint point) {
+    return point < FAIL_POINT_COUNT && Detail::g_gpu_fail_points[point];
+}
 
 }  // namespace Gpu
 }  // namespace Platform

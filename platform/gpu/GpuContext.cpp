@@ -201,8 +201,7 @@ GpuResult C_GpuContext::Map(C_GpuResource* resource, std::uint32_t subresource, 
     if (buffer == nullptr || mapped == nullptr || subresource != 0 || flags != 0 || buffer->IsMapped()) {
         return GPU_E_INVALIDARG;
     }
-    S_BufferDesc desc;
-    buffer->GetDesc(&desc);
+    const S_BufferDesc& desc = buffer->Desc();
     // Only dynamic buffers are mapped, for writing; a constant buffer is
     // always discarded whole.
     const bool constant = (desc.m_bind_flags & BIND_CONSTANT_BUFFER) != 0;

@@ -33,6 +33,7 @@ eFeatureLevel LevelForTextureSize(GLint max_texture_size) {
 
 SDL_Window* g_current_window = nullptr;
 SDL_GLContext g_current_context = nullptr;
+std::uint64_t g_current_release_count = 0;
 
 void DestroyGl(S_GpuDeviceState& state) {
     if (state.m_gl_context != nullptr) {
@@ -189,9 +190,11 @@ C_GpuDevice::~C_GpuDevice() {
 }
 
 bool MakeGlCurrent(SDL_Window* window, SDL_GLContext context) {
-    // SDL's own record is checked too: destroying the current window leaves
-    // no context current.
-    if (g_current_window == window && g_current_context == context && SDL_GL_GetCurrentContext() == context) {
+    // Destroying the current window leaves no context current: the record
+    // holds only while no window was destroyed since it was made (the layer's
+    // own window forgets it when it goes).
+    if (g_current_window == window && g_current_context == context &&
+        g_current_release_count == GetSdlWindowReleaseCount()) {
         return true;
     }
     if (SDL_GL_MakeCurrent(window, context) != 0) {
@@ -200,6 +203,7 @@ bool MakeGlCurrent(SDL_Window* window, SDL_GLContext context) {
     }
     g_current_window = window;
     g_current_context = context;
+    g_current_release_count = GetSdlWindowReleaseCount();
     return true;
 }
 

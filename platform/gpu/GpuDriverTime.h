@@ -23,7 +23,7 @@ S_GpuDriverTime TakeDriverTime();
 
 namespace Detail {
 std::uint64_t DriverClockNow();
-void AddDriverTime(std::uint64_t nanoseconds);
+void AddDriverTime(std::uint64_t elapsed);  // in DriverClockNow's units
 }  // namespace Detail
 
 // Times the driver's work in its scope when timing is on.

@@ -315,7 +315,12 @@ bool HasInputFocus(WindowHandle window) {
     return (SDL_GetWindowFlags(window->m_sdl_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
+static std::uint64_t g_window_release_count = 0;
+
+std::uint64_t GetSdlWindowReleaseCount() { return g_window_release_count; }
+
 void ReleaseWindows() {
+    ++g_window_release_count;
     for (S_Window* window : g_windows) {
         SDL_DestroyWindow(window->m_sdl_window);
         delete window;
