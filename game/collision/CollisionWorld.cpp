@@ -1,10 +1,13 @@
 #include "game/collision/CollisionWorld.h"
 
+#include <algorithm>
+
 #include "engine/d3d11/Device.h"
 #include "engine/d3d11/RenderStates.h"
 #include "engine/draw/PrimitiveDrawer.h"
 #include "game/global/GlobalDataManager.h"
 #include "game/object/Object.h"
+#include "game/collision/QuadrangleCollider.h"
 #include "game/task/TaskPrefetch.h"
 
 namespace Game::Collision {
@@ -35,6 +38,45 @@ bool FindCandidateReporters(const C_BaseCollider& a, const C_BaseCollider& b, bo
 // overlap. False when neither does.
 bool FindReporters(C_BaseCollider& a, C_BaseCollider& b, bool* a_reports, bool* b_reports) {
     return FindCandidateReporters(a, b, a_reports, b_reports) && a.IsHit(b);
+}
+
+// The walk that places the colliders reads, for each object, its two lists,
+// their entries, the colliders those name and the owner's transform: a chain of
+// loads, each asked for further ahead than the one it leads to. Inlined by
+// force, as the task walks' prefetches are.
+[[gnu::always_inline]] inline void PrefetchCollider(const Object::C_Object::ColliderPtr& collider) {
+    constexpr std::ptrdiff_t kFrom = -32;  // the control block in front
+    constexpr std::ptrdiff_t kTo = static_cast<std::ptrdiff_t>(sizeof(C_QuadrangleCollider));
+    if (!collider) return;
+    const char* bytes = reinterpret_cast<const char*>(collider.Get());
+    for (std::ptrdiff_t offset = kFrom; offset < kTo; offset += Task::kCacheLine) __builtin_prefetch(bytes + offset);
+}
+
+[[gnu::always_inline]] inline void PrefetchCollidersAhead(const Task::TaskObjectList& objects, std::size_t at) {
+    constexpr std::size_t kListsAhead = 12;
+    constexpr std::size_t kEntriesAhead = 6;
+    constexpr std::size_t kCollidersAhead = 3;
+    constexpr std::size_t kCollidersPerList = 2;
+    const std::size_t count = objects.size();
+    if (at + kListsAhead < count && objects[at + kListsAhead] != nullptr) {
+        const Object::C_Object* object = objects[at + kListsAhead];
+        __builtin_prefetch(&object->m_colliders);
+        __builtin_prefetch(&object->m_terrain_colliders);
+        __builtin_prefetch(&object->m_type);
+        __builtin_prefetch(&object->m_is_parent_transform);
+    }
+    if (at + kEntriesAhead < count && objects[at + kEntriesAhead] != nullptr) {
+        const Object::C_Object* object = objects[at + kEntriesAhead];
+        if (!object->m_colliders.empty()) __builtin_prefetch(&object->m_colliders[0]);
+        if (!object->m_terrain_colliders.empty()) __builtin_prefetch(&object->m_terrain_colliders[0]);
+    }
+    if (at + kCollidersAhead < count && objects[at + kCollidersAhead] != nullptr) {
+        const Object::C_Object* object = objects[at + kCollidersAhead];
+        for (const Object::C_ColliderList* list : {&object->m_colliders, &object->m_terrain_colliders}) {
+            const std::size_t ahead = std::min(list->size(), kCollidersPerList);
+            for (std::size_t i = 0; i < ahead; ++i) PrefetchCollider((*list)[i]);
+        }
+    }
 }
 
 // Each reporting collider's hit, with the reporter first.
@@ -113,7 +155,7 @@ void C_CollisionWorld::Rebuild(const Task::TaskList& tasks) {
 void C_CollisionWorld::Rebuild(const Task::TaskObjectList& objects) {
     BeginRebuild();
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        Task::PrefetchColliderListsAhead(objects, i);
+        PrefetchCollidersAhead(objects, i);
         if (objects[i] != nullptr) RegisterObject(*objects[i]);
     }
 }

@@ -94,9 +94,25 @@ public:
     void SetGeneralVariable(int index, std::int32_t value);
     std::int32_t GetGeneralVariable(int index) const;
 
-    // What every update, the physics step and the collision pass read and
-    // write comes first, together, so that the walks over thousands of objects
-    // a frame touch few cache lines of each.
+    // The layout follows the walks over thousands of objects a frame, which
+    // read an object from its type on to its end (the derived classes' fields
+    // follow these): what no walk reads of most objects comes first, right
+    // behind the virtual table; the state machine, which only objects with a
+    // state read, next; the per-frame fields, together, last.
+    Orvin::String m_id;
+
+private:
+    std::int32_t m_general_variables[kGeneralVariableCount] = {};
+    ChildList m_childs;
+
+public:
+    // Read by the collision pass of the objects that have held a collider.
+    ColliderList m_colliders;
+    ColliderList m_terrain_colliders;
+    State::C_StateMachine<C_Object> m_state_machine;
+
+    // What every update, the physics step, the collision pass and the drawing
+    // read and write.
     eType m_type = NONE;
     Vector3 m_local_position{0.0f, 0.0f, 0.0f};
     Vector3 m_local_rotation{0.0f, 0.0f, 0.0f};
@@ -113,20 +129,10 @@ public:
     bool m_is_parent_transform = true;
     std::uint32_t m_existence_frame = 0;
     std::uint32_t m_contact_flags = 0;
-    ColliderList m_colliders;
-    ColliderList m_terrain_colliders;
 
 private:
     ObjectHandle m_parent = 0;
     ObjectHandle m_handle = 0;
-
-public:
-    State::C_StateMachine<C_Object> m_state_machine;
-    Orvin::String m_id;
-
-private:
-    std::int32_t m_general_variables[kGeneralVariableCount] = {};
-    ChildList m_childs;
 
 protected:
     // Enters the object in the table of live objects under a new handle.

@@ -18,21 +18,24 @@ namespace Game::Task {
 // drops the call.
 constexpr std::ptrdiff_t kCacheLine = 64;
 
-// The part of an object that the updates and the drawing read, from the
-// control block in front of it.
-[[gnu::always_inline]] inline void PrefetchObject(const Object::C_Object* object) {
-    constexpr std::ptrdiff_t kObjectFrom = -16;
+// What the updates and the drawing read of an object: its virtual table, then
+// from its per-frame fields (from its state machine, for an object with a
+// state) over the derived classes' fields that follow. Object classes lay out
+// their fields so that what every frame reads lies in that span; the span's
+// end covers the largest of the many-per-scene classes, the particle.
+[[gnu::always_inline]] inline void PrefetchObject(const Object::C_Object* object, bool with_state) {
     constexpr std::ptrdiff_t kObjectTo = 704;
     const char* bytes = reinterpret_cast<const char*>(object);
-    for (std::ptrdiff_t offset = kObjectFrom; offset < kObjectTo; offset += kCacheLine) {
-        __builtin_prefetch(bytes + offset);
-    }
+    __builtin_prefetch(bytes);
+    const char* from = with_state ? reinterpret_cast<const char*>(&object->m_state_machine)
+                                  : reinterpret_cast<const char*>(&object->m_type);
+    for (const char* at = from; at < bytes + kObjectTo; at += kCacheLine) __builtin_prefetch(at);
 }
 
-// For the draw, which reads the objects only.
+// For the draw, which reads no state.
 [[gnu::always_inline]] inline void PrefetchObjectsAhead(const TaskObjectList& objects, std::size_t at) {
     constexpr std::size_t kObjectsAhead = 4;
-    if (at + kObjectsAhead < objects.size()) PrefetchObject(objects[at + kObjectsAhead]);
+    if (at + kObjectsAhead < objects.size()) PrefetchObject(objects[at + kObjectsAhead], false);
 }
 
 // For the update, which also resumes each object's Lua thread and reads its
@@ -46,7 +49,7 @@ constexpr std::ptrdiff_t kCacheLine = 64;
     constexpr std::size_t kThreadsAhead = 2;
     constexpr std::ptrdiff_t kThreadTo = 256;
     const std::size_t count = objects.size();
-    if (at + kObjectsAhead < count) PrefetchObject(objects[at + kObjectsAhead]);
+    if (at + kObjectsAhead < count) PrefetchObject(objects[at + kObjectsAhead], threads[at + kObjectsAhead] != nullptr);
     if (at + kThreadsAhead < count && threads[at + kThreadsAhead] != nullptr) {
         const char* bytes = reinterpret_cast<const char*>(threads[at + kThreadsAhead]);
         for (std::ptrdiff_t offset = 0; offset < kThreadTo; offset += kCacheLine) __builtin_prefetch(bytes + offset);
