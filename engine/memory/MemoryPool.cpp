@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/memory/PoolPoisoning.h"
+#include "platform/memory/HeapPages.h"
 
 namespace Orvin::Memory {
 
@@ -52,6 +53,9 @@ S_BlockHeader* C_MemoryPool::CreateBlocks(std::int32_t count) {
         if (first == nullptr) first = block;
         last = block;
     }
+    // The blocks may have grown the heap: the rest of the growth is still
+    // untouched, and the blocks that follow will be placed there.
+    Platform::PreferLargeHeapPages();
     return first;
 }
 

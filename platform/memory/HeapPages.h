@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Platform {
+
+// Lets the runtime heap grow in large steps and asks that what it holds, and
+// will hold, be backed by the system's large pages where it offers them. The
+// general pool's blocks are runtime-heap allocations of their own, thousands
+// of which the per-frame walks visit: on small pages each visit is likely a
+// translation miss of its own. Only advice: the heap's contents, and what any
+// allocation returns, are the same either way. Called again after the heap may
+// have grown, it extends the advice over the new part.
+void PreferLargeHeapPages();
+
+}  // namespace Platform
