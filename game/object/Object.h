@@ -50,6 +50,9 @@ public:
     virtual void Update() = 0;
     virtual void Draw() = 0;
     virtual void MessageProcess(const Orvin::String& from, eType type, const Orvin::String& message) = 0;
+    // Asks for what Draw will read outside the object's own block, a few
+    // objects before the draw walk reaches it; nothing for most classes.
+    virtual void PrefetchDrawData() const {}
 
     // Already valid inside the constructors of derived classes.
     ObjectHandle GetHandle() const { return m_handle; }

@@ -59,6 +59,10 @@ void C_SpriteDrawObject::Draw() {
     m_drawer->Add(record);
 }
 
+void C_SpriteDrawObject::PrefetchDrawData() const {
+    if (m_texture_index < m_textures.size()) __builtin_prefetch(m_textures.data() + m_texture_index);
+}
+
 void C_SpriteDrawObject::SetVertexPositions(const Vector2& size) {
     SetVertexPositions(Vector2(0.0f, 0.0f), Vector2(size.m_x, 0.0f), Vector2(0.0f, size.m_y), size);
 }

@@ -35,6 +35,8 @@ public:
     // Queues the sprite in world terms on the drawer; nothing without a drawer
     // or while the current texture index names no texture.
     void Draw() override;
+    // The entry of the texture to show, in the list's own block.
+    void PrefetchDrawData() const override;
     void MessageProcess(const Orvin::String&, eType, const Orvin::String&) override {}
 
     // Corners (0, 0), (x, 0), (0, y), (x, y).
