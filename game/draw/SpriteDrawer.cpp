@@ -57,6 +57,16 @@ void InitializeEngineBuffers(C_IndexInstancingDrawer& drawer, std::uint32_t spri
     drawer.m_primitive_topology = PRIMITIVE_TOPOLOGY_TRIANGLELIST;
 }
 
+// The queue was written a whole draw walk ago: its records are read from far
+// in the caches, so the flush asks for the ones a few places ahead.
+constexpr std::size_t kRecordsAhead = 4;
+
+[[gnu::always_inline]] inline void PrefetchRecord(const S_SpriteRecord* records, std::size_t count, std::size_t at) {
+    if (at >= count) return;
+    const char* bytes = reinterpret_cast<const char*>(records + at);
+    for (std::size_t offset = 0; offset < sizeof(S_SpriteRecord); offset += 64) __builtin_prefetch(bytes + offset);
+}
+
 // One draw per sprite, transformed by the vertex shader.
 template <class Records>
 void DrawEach(const Records& records, C_PrimitiveDrawer& drawer, std::uint32_t slot, const Math::S_Matrix4x4& view,
@@ -112,7 +122,11 @@ void DrawQueue(C_SpriteDrawer<C_IndexInstancingDrawer>& drawer) {
     auto& queue = drawer.m_engine_drawer.m_queue;
     queue.reserve(queue.size() + drawer.m_records.size());
     Math::C_RotationReuse rotation;
-    for (const S_SpriteRecord& record : drawer.m_records) {
+    const S_SpriteRecord* records = drawer.m_records.data();
+    const std::size_t count = drawer.m_records.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        PrefetchRecord(records, count, n + kRecordsAhead);
+        const S_SpriteRecord& record = records[n];
         if (!record.m_texture) continue;
         const std::size_t start = store.size();
         store.resize(start + 4);
