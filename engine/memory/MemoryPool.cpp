@@ -40,6 +40,9 @@ S_BlockHeader* C_MemoryPool::CreateBlocks(std::int32_t count) {
     const std::int64_t total = static_cast<std::int64_t>(count < 0 ? 0 : count) + 1;
     for (std::int64_t i = 0; i < total; ++i) {
         auto* block = static_cast<S_BlockHeader*>(std::malloc(kBlockHeaderSize + m_block_size));
+        // A block that grew the heap is the only one touched in the growth so
+        // far: the blocks after it, here and in later refills, land on large pages.
+        Platform::PreferLargeHeapPages();
         if (block == nullptr) {
             FreeChain(first);
             throw std::bad_alloc();
@@ -53,9 +56,6 @@ S_BlockHeader* C_MemoryPool::CreateBlocks(std::int32_t count) {
         if (first == nullptr) first = block;
         last = block;
     }
-    // The blocks may have grown the heap: the rest of the growth is still
-    // untouched, and the blocks that follow will be placed there.
-    Platform::PreferLargeHeapPages();
     return first;
 }
 
