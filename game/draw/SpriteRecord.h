@@ -48,6 +48,20 @@ inline void SetDefaultSpriteCorners(S_SpriteVertex (&vertices)[4]) {
 // positions are used), a blend mode, a texture and two mirror flags.
 struct S_SpriteRecord {
     S_SpriteRecord() { SetDefaultSpriteCorners(m_vertices); }
+    // Every field given, each written once: the objects make one per frame.
+    S_SpriteRecord(const Orvin::Math::S_Vector3<float>& position, const Orvin::Math::S_Vector3<float>& rotation,
+                   const Orvin::Math::S_Vector3<float>& scale, const Orvin::Math::S_Vector2<float>& origin,
+                   const S_SpriteVertex (&vertices)[4], IC_SpriteDrawer::eBlendMode blend_mode,
+                   const Orvin::Resource::TextureManager::TextureHandlePtr& texture, bool reverse_x, bool reverse_y)
+        : m_position(position),
+          m_rotation(rotation),
+          m_scale(scale),
+          m_origin(origin),
+          m_vertices{vertices[0], vertices[1], vertices[2], vertices[3]},
+          m_blend_mode(blend_mode),
+          m_texture(texture),
+          m_is_reverse_drawing_x(reverse_x),
+          m_is_reverse_drawing_y(reverse_y) {}
 
     Orvin::Math::S_Vector3<float> m_position;
     Orvin::Math::S_Vector3<float> m_rotation;  // radians

@@ -46,17 +46,9 @@ void C_SpriteDrawObject::Draw() {
     // An index past the list (a shorter list, or a calculator set past its
     // textures) or an empty entry has nothing to draw.
     if (m_texture_index >= m_textures.size() || !m_textures[m_texture_index]) return;
-    Draw::S_SpriteRecord record;
-    record.m_position = GetGlobalPosition();
-    record.m_rotation = GetGlobalRotation();
-    record.m_scale = GetGlobalScale();
-    record.m_origin = m_origin;
-    for (int i = 0; i < 4; ++i) record.m_vertices[i] = m_vertices[i];
-    record.m_blend_mode = m_blend_mode;
-    record.m_texture = m_textures[m_texture_index];
-    record.m_is_reverse_drawing_x = m_is_reverse_drawing_x;
-    record.m_is_reverse_drawing_y = m_is_reverse_drawing_y;
-    m_drawer->Add(record);
+    m_drawer->Add(Draw::S_SpriteRecord(GetGlobalPosition(), GetGlobalRotation(), GetGlobalScale(), m_origin, m_vertices,
+                                       m_blend_mode, m_textures[m_texture_index], m_is_reverse_drawing_x,
+                                       m_is_reverse_drawing_y));
 }
 
 void C_SpriteDrawObject::PrefetchDrawData() const {

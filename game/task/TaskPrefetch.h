@@ -35,8 +35,8 @@ constexpr std::ptrdiff_t kCacheLine = 64;
 // For the draw, which reads no state; nearer ahead, what the objects' Draw
 // reads outside their blocks (their blocks were asked for two objects before).
 [[gnu::always_inline]] inline void PrefetchObjectsAhead(const TaskObjectList& objects, std::size_t at) {
-    constexpr std::size_t kObjectsAhead = 4;
-    constexpr std::size_t kDrawDataAhead = 2;
+    constexpr std::size_t kObjectsAhead = 6;
+    constexpr std::size_t kDrawDataAhead = 3;
     if (at + kObjectsAhead < objects.size()) PrefetchObject(objects[at + kObjectsAhead], false);
     if (at + kDrawDataAhead < objects.size()) objects[at + kDrawDataAhead]->PrefetchDrawData();
 }
