@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <lua.hpp>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define TALVIRA_POISON(address, size) ASAN_POISON_MEMORY_REGION((address), (size))
@@ -19,6 +21,13 @@ namespace Orvin::Lua {
 namespace {
 
 constexpr std::uintptr_t kLineSize = 64;
+
+// Lua puts a header of 8 bytes past a multiple of 16 (40 bytes on 64-bit
+// machines, 24 on 32-bit ones) in front of a userdata's payload. The binding
+// library's instance record, the payload of every instance of a bound class,
+// asks for 16-byte alignment, which a block on a 16-byte boundary misses by
+// those 8 bytes; a userdata block starts that far past the boundary instead.
+constexpr std::size_t kUserdataShift = 8;
 
 }  // namespace
 
@@ -67,7 +76,9 @@ void* C_LuaAllocator::Reallocate(void* self, void* block, std::size_t old_size, 
         return nullptr;
     }
     // A new block's old size is the kind of object Lua makes, not a size.
-    if (block == nullptr) return allocator.Allocate(new_size);
+    if (block == nullptr) {
+        return old_size == LUA_TUSERDATA ? allocator.AllocateUserdata(new_size) : allocator.Allocate(new_size);
+    }
     return allocator.Resize(block, old_size, new_size);
 }
 
@@ -78,8 +89,32 @@ void* C_LuaAllocator::Allocate(std::size_t size) {
     return std::malloc(size);
 }
 
+void* C_LuaAllocator::AllocateUserdata(std::size_t size) {
+    if (size <= kLargestSmallBlock - kUserdataShift) {
+        if (void* block = AllocateSmall(size + kUserdataShift)) {
+            TALVIRA_POISON(block, kUserdataShift);
+            return static_cast<char*>(block) + kUserdataShift;
+        }
+    }
+    // The C heap's blocks are 16-byte aligned too.
+    char* block = static_cast<char*>(std::malloc(size + kUserdataShift));
+    return block != nullptr ? block + kUserdataShift : nullptr;
+}
+
+// Every other block, from the region or the C heap, lies on a 16-byte boundary.
+bool C_LuaAllocator::IsShifted(const void* block) {
+    return (reinterpret_cast<std::uintptr_t>(block) & (kSizeStep - 1)) == kUserdataShift;
+}
+
 void C_LuaAllocator::Free(void* block, std::size_t size) {
-    if (IsInRegion(block)) {
+    if (IsShifted(block)) {
+        char* start = static_cast<char*>(block) - kUserdataShift;
+        if (IsInRegion(start)) {
+            FreeSmall(start, size + kUserdataShift);
+        } else {
+            std::free(start);
+        }
+    } else if (IsInRegion(block)) {
         FreeSmall(block, size);
     } else {
         std::free(block);
@@ -116,6 +151,14 @@ void C_LuaAllocator::FreeSmall(void* block, std::size_t size) {
 
 void* C_LuaAllocator::Resize(void* block, std::size_t old_size, std::size_t new_size) {
     const std::size_t kept = std::min(old_size, new_size);
+    if (IsShifted(block)) {
+        // Lua never resizes a userdata; should it, the block stays one.
+        void* moved = AllocateUserdata(new_size);
+        if (moved == nullptr) return new_size < old_size ? block : nullptr;
+        std::memcpy(moved, block, kept);
+        Free(block, old_size);
+        return moved;
+    }
     if (IsInRegion(block)) {
         if (SizeClass(new_size) == SizeClass(old_size)) {
             TALVIRA_POISON(block, SizeClass(old_size) * kSizeStep);

@@ -15,7 +15,9 @@ namespace Orvin::Lua {
 // freed block is handed out again first to its own class: what one coroutine
 // makes together stays together. Larger blocks, and small ones once the region
 // is used up, come from the C heap; the address tells which of the two holds a
-// block. Not thread-safe, like the state it serves.
+// block. A userdata's block is placed so that its payload, behind Lua's
+// header, is 16-byte aligned, as the binding library's instances ask. Not
+// thread-safe, like the state it serves.
 class C_LuaAllocator {
 public:
     // Blocks up to this size are cut from the region.
@@ -35,13 +37,16 @@ public:
     // null when memory is exhausted, but never when a block shrinks.
     static void* Reallocate(void* self, void* block, std::size_t old_size, std::size_t new_size) noexcept;
 
-    // True when the block lies in the region (tests).
+    // True when the block lies in the region (tests; a userdata block starts
+    // a few bytes before the pointer Lua holds).
     bool IsInRegion(const void* block) const;
 
 private:
     static std::size_t SizeClass(std::size_t size) { return (size + kSizeStep - 1) / kSizeStep; }
 
     void* Allocate(std::size_t size);
+    void* AllocateUserdata(std::size_t size);
+    static bool IsShifted(const void* block);
     void Free(void* block, std::size_t size);
     void* AllocateSmall(std::size_t size);
     void FreeSmall(void* block, std::size_t size);

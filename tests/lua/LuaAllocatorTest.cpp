@@ -161,4 +161,19 @@ TEST_F(LuaStateMemoryTest, AStateThatMakesAndDropsMuchWorksOnItsAllocator) {
     lua_pop(L, 1);
 }
 
+// The binding library's instance records, the payload of every instance of a
+// bound class, ask for 16-byte alignment.
+TEST_F(LuaStateMemoryTest, UserdataPayloadsAreSixteenByteAligned) {
+    const Orvin::Lua::LuaStatePtr state = Orvin::Lua::CreateLuaState();
+    lua_State* L = state.Get();
+    for (std::size_t size : {0u, 1u, 8u, 24u, 56u, 100u, 1000u, 1016u, 1017u, 4000u}) {
+        auto* payload = static_cast<unsigned char*>(lua_newuserdata(L, size));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(payload) % 16, 0u) << size;
+        Fill(payload, size, static_cast<unsigned char>(size));
+        EXPECT_TRUE(Holds(payload, size, static_cast<unsigned char>(size))) << size;
+    }
+    lua_settop(L, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
 }  // namespace
