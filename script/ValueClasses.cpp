@@ -4,6 +4,7 @@
 #include "engine/spritestudio/AnimationPlayer.h"
 #include "game/collision/Quadrangle.h"
 #include "game/data/GameData.h"
+#include "script/InlineValueHolder.h"
 #include "script/RegistrationGroups.h"
 #include "script/ScriptString.h"
 

@@ -5,10 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Vector.h"
 #include "script/RegistrationBlock.h"
 #include "support/LuaStateFixture.h"
 
 namespace {
+
+using Orvin::Math::S_Vector2;
+using Orvin::Math::S_Vector3;
+using Orvin::Math::S_Vector4;
+
+float SumOf2(const S_Vector2<float>& v) { return v.m_x + 10 * v.m_y; }
+float SumOf3(S_Vector3<float> v) { return v.m_x + 10 * v.m_y + 100 * v.m_z; }
+float SumOf4(const S_Vector4<float>& v) { return v.m_x + 10 * v.m_y + 100 * v.m_z + 1000 * v.m_w; }
+S_Vector2<float> Copy2(const S_Vector2<float>& v) { return v; }
+S_Vector3<float> Copy3(const S_Vector3<float>& v) { return v; }
+S_Vector4<float> Copy4(S_Vector4<float> v) { return v; }
 
 class ValueClassTest : public LuaStateFixture {
 protected:
@@ -43,6 +55,39 @@ TEST_F(ValueClassTest, ConstructorsFillTheMembersAsTheirFormsSay) {
                   "end"),
               "");
     for (const auto& c : cases) EXPECT_EQ(Text(std::string("Members(") + c.expression + ")"), c.members) << c.expression;
+}
+
+// A vector made by a constructor and one that a bound function returned are
+// the same to every later use: as an argument by reference or by value, read
+// and written, of their own class only.
+TEST_F(ValueClassTest, MadeAndReturnedVectorsServeAlike) {
+    luabind::module(L)[luabind::def("SumOf2", &SumOf2), luabind::def("SumOf3", &SumOf3),
+                       luabind::def("SumOf4", &SumOf4), luabind::def("Copy2", &Copy2), luabind::def("Copy3", &Copy3),
+                       luabind::def("Copy4", &Copy4)];
+    const struct {
+        const char* sum;
+        const char* vector;
+        double value;
+    } cases[] = {
+        {"SumOf2", "Vector2()", 0},           {"SumOf2", "Vector2(3)", 33},          {"SumOf2", "Vector2(3, 4)", 43},
+        {"SumOf3", "Vector3()", 0},           {"SumOf3", "Vector3(7)", 777},         {"SumOf3", "Vector3(2, 5)", 522},
+        {"SumOf3", "Vector3(1, 2, 3)", 321},  {"SumOf4", "Vector4()", 0},            {"SumOf4", "Vector4(9)", 9999},
+        {"SumOf4", "Vector4(1, 2)", 2111},    {"SumOf4", "Vector4(1, 2, 3)", 3211},  {"SumOf4", "Vector4(1, 2, 3, 4)", 4321},
+    };
+    for (const auto& c : cases) {
+        const std::string made = c.vector;
+        const std::string copy = std::string("Copy") + c.sum[5] + "(" + made + ")";
+        for (const std::string& vector : {made, copy}) {
+            EXPECT_EQ(Number(std::string(c.sum) + "(" + vector + ")"), c.value) << vector;
+            ASSERT_EQ(Run("v = " + vector + "\nv.m_x = v.m_x + 5"), "") << vector;
+            EXPECT_EQ(Number(std::string(c.sum) + "(v)"), c.value + 5) << vector;
+            const char* other = c.sum[5] == '2' ? "SumOf3" : "SumOf2";
+            EXPECT_EQ(Run(std::string("return ") + other + "(v)").rfind("No matching overload found, candidates:\n", 0), 0u)
+                << other << " of " << vector;
+        }
+    }
+    // Made in numbers and dropped again, each instance is given back once.
+    ASSERT_EQ(Run("for i = 1, 5000 do local a, b = Vector3(i), Copy3(Vector3(i, 1)) end\ncollectgarbage()"), "");
 }
 
 TEST_F(ValueClassTest, ArgumentListsNoConstructorTakesDoNotMatch) {
