@@ -1,6 +1,9 @@
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "game/collision/Box2DCollider.h"
 #include "support/LuaObjectFixture.h"
 
 using Game::Object::C_Object;
@@ -292,3 +295,34 @@ TEST_F(ObjectTest, GeneralVariablesOutsideTheSixteenAreNeitherWrittenNorRead) {
 }
 
 }  // namespace
+
+// The collision pass keeps the objects whose collider lists have ever held an
+// entry and trusts that record until some list is filled for the first time:
+// every way of filling a list that never held one must be counted, and nothing
+// else need be.
+TEST_F(ObjectTest, AColliderListCountsOnlyItsFirstFilling) {
+    using Game::Object::C_ColliderList;
+    const auto collider = Game::Collision::MakeBox2DCollider(nullptr);
+    const std::uint64_t before = C_ColliderList::GetFirstFillCount();
+    C_ColliderList pushed;
+    EXPECT_FALSE(pushed.HasEverHeld());
+    pushed.push_back(collider);
+    pushed.clear();
+    pushed.push_back(collider);
+    pushed.erase(pushed.begin());
+    EXPECT_TRUE(pushed.HasEverHeld());
+    EXPECT_EQ(C_ColliderList::GetFirstFillCount(), before + 1);
+
+    C_ColliderList source;
+    source.push_back(collider);
+    C_ColliderList assigned;
+    assigned = source;
+    C_ColliderList moved;
+    moved = std::move(source);
+    C_ColliderList empty_copy;
+    empty_copy = C_ColliderList();
+    EXPECT_TRUE(assigned.HasEverHeld());
+    EXPECT_TRUE(moved.HasEverHeld());
+    EXPECT_FALSE(empty_copy.HasEverHeld());
+    EXPECT_EQ(C_ColliderList::GetFirstFillCount(), before + 4);
+}
