@@ -109,13 +109,6 @@ void C_CollisionWorld::RunCollisionPass(const Task::TaskList& tasks) {
     DispatchHits();
 }
 
-void C_CollisionWorld::RunCollisionPass(const Task::TaskList&, const Task::TaskObjectList& objects) {
-    ClearHits();
-    Rebuild(objects);
-    DetectCollisions();
-    DispatchHits();
-}
-
 void C_CollisionWorld::RunCollisionPass(const Task::TaskList&, const Task::TaskObjectList& objects,
                                         std::uint64_t version) {
     ClearHits();

@@ -33,12 +33,10 @@ public:
 
     // One pass: ClearHits, Rebuild, DetectCollisions, DispatchHits.
     void RunCollisionPass(const Task::TaskList& tasks) override;
-    // The same over the tasks' objects, given beside them.
-    void RunCollisionPass(const Task::TaskList& tasks, const Task::TaskObjectList& objects) override;
-    // The same over the objects of the list with that version whose collider
-    // lists have ever held a collider: the others have nothing to place. Which
-    // objects those are is kept while the version stays and no list is filled
-    // for the first time.
+    // The same over those of the tasks' objects (given beside them) whose
+    // collider lists have ever held a collider: the others have nothing to
+    // place. Which objects those are is kept while the list's version stays
+    // and no list is filled for the first time.
     void RunCollisionPass(const Task::TaskList& tasks, const Task::TaskObjectList& objects,
                           std::uint64_t version) override;
 

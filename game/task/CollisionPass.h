@@ -14,19 +14,15 @@ public:
     // (hit lists emptied, colliders placed, pairs tested, contacts resolved,
     // callbacks called).
     virtual void RunCollisionPass(const TaskList& tasks) = 0;
-    // The same with the tasks' objects beside them, entry for entry, for a
-    // pass that reads only the objects and need not go through the tasks.
-    virtual void RunCollisionPass(const TaskList& tasks, const TaskObjectList& objects) {
-        static_cast<void>(objects);
-        RunCollisionPass(tasks);
-    }
-    // The same with the list's version: a number that names this sequence of
-    // objects, process-wide, and changes whenever an object joins, leaves or
-    // moves, so that a pass may keep what it learnt of the list from the last
-    // pass with the same version.
+    // The same with the tasks' objects beside them, entry for entry, and the
+    // list's version: a number that names this sequence of objects,
+    // process-wide, and changes whenever an object joins, leaves or moves. A
+    // pass may read only the objects and keep what it learnt of the list from
+    // the last pass with the same version.
     virtual void RunCollisionPass(const TaskList& tasks, const TaskObjectList& objects, std::uint64_t version) {
+        static_cast<void>(objects);
         static_cast<void>(version);
-        RunCollisionPass(tasks, objects);
+        RunCollisionPass(tasks);
     }
     // At the start of the task manager's draw, before the objects queue theirs.
     virtual void DebugDraw(const TaskList& tasks) = 0;
