@@ -13,7 +13,11 @@ namespace {
 // Resident walks of up to this many entries need no allocation.
 constexpr std::size_t kInlineResidentKeys = 8;
 
+std::uint64_t g_thread_changes = 0;
+
 }  // namespace
+
+std::uint64_t GetThreadChangeCount() { return g_thread_changes; }
 
 template <class T>
 C_StateMachine<T>::~C_StateMachine() {
@@ -42,6 +46,7 @@ void C_StateMachine<T>::ChangeState(const Orvin::String& state, const Orvin::Str
     const Orvin::String leave_function = leave;
 
     m_thread.Reset();
+    ++g_thread_changes;
     m_is_finished = false;
     m_is_start = true;
     lua_State* L = GetMainLuaState();

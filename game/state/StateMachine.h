@@ -8,6 +8,10 @@
 
 namespace Game::State {
 
+// Counts every change of any state machine's thread (made or dropped), so that
+// a copy of the threads stays trustworthy while the count holds.
+std::uint64_t GetThreadChangeCount();
+
 template <class T>
 class IC_StateMachine {
 public:

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game/message/MessageManager.h"
+#include "game/state/StateMachine.h"
 #include "game/task/TaskPrefetch.h"
 
 namespace Game::Task {
@@ -107,6 +108,8 @@ void C_TaskManager::KeepFirst(std::size_t count) {
 }
 
 void C_TaskManager::Update() {
+    const std::uint64_t thread_changes = State::GetThreadChangeCount();
+    const bool read_threads = thread_changes != m_threads_read_at;
     TakeInPendingTasks();
     if (m_sort_update) SortBy(m_entries.m_update_priorities);
     // The live tasks close up behind the walk, keeping their order; a dropped
@@ -123,8 +126,14 @@ void C_TaskManager::Update() {
         object->Update();
         ++object->m_existence_frame;
         if (object->m_is_existence) {
-            // For the next frame's prefetch, while the object is at hand.
-            threads[kept] = object->m_state_machine.GetThread();
+            // For the next frame's prefetch. Read from the object only when a
+            // thread may have changed: for an object without a state, that is
+            // a line the update would not otherwise touch.
+            if (read_threads) {
+                threads[kept] = object->m_state_machine.GetThread();
+            } else if (kept != i) {
+                threads[kept] = threads[i];
+            }
             if (kept != i) {
                 m_tasks[kept] = std::move(m_tasks[i]);
                 objects[kept] = objects[i];
@@ -138,6 +147,8 @@ void C_TaskManager::Update() {
         m_tasks[i].Reset();
     }
     KeepFirst(kept);
+    // A change during this walk, to an object already passed, is seen next frame.
+    if (read_threads) m_threads_read_at = thread_changes;
     if (m_collision_world != nullptr) m_collision_world->RunCollisionPass(m_tasks, m_entries.m_objects, m_version);
 }
 

@@ -66,6 +66,9 @@ private:
     TaskList m_sorted_tasks;
     S_Entries m_sorted_entries;
     std::uint64_t m_version = 0;
+    // The thread change count when the last walk that read the objects'
+    // threads began: while it holds, the copies kept beside the list are exact.
+    std::uint64_t m_threads_read_at = ~std::uint64_t(0);
     bool m_sort_update = true;
     bool m_sort_draw = true;
     IC_CollisionPass* m_collision_world = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "game/object/Object.h"
 #include "game/task/Task.h"
@@ -23,13 +24,24 @@ constexpr std::ptrdiff_t kCacheLine = 64;
 // state) over the derived classes' fields that follow. Object classes lay out
 // their fields so that what every frame reads lies in that span; the span's
 // end covers the largest of the many-per-scene classes, the particle.
+// Every line that holds a byte of [from, to). Blocks lie on 16-byte
+// boundaries, not on lines: stepping a line at a time from `from` alone would
+// leave out the line of the last bytes for most placements.
+[[gnu::always_inline]] inline void PrefetchLines(const char* from, const char* to) {
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(from) & ~std::uintptr_t(kCacheLine - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(to - 1);
+    for (std::uintptr_t line = first; line <= last; line += kCacheLine) {
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+}
+
 [[gnu::always_inline]] inline void PrefetchObject(const Object::C_Object* object, bool with_state) {
     constexpr std::ptrdiff_t kObjectTo = 704;
     const char* bytes = reinterpret_cast<const char*>(object);
     __builtin_prefetch(bytes);
     const char* from = with_state ? reinterpret_cast<const char*>(&object->m_state_machine)
                                   : reinterpret_cast<const char*>(&object->m_type);
-    for (const char* at = from; at < bytes + kObjectTo; at += kCacheLine) __builtin_prefetch(at);
+    PrefetchLines(from, bytes + kObjectTo);
 }
 
 // For the draw, which reads no state; nearer ahead, what the objects' Draw
@@ -55,7 +67,7 @@ constexpr std::ptrdiff_t kCacheLine = 64;
     if (at + kObjectsAhead < count) PrefetchObject(objects[at + kObjectsAhead], threads[at + kObjectsAhead] != nullptr);
     if (at + kThreadsAhead < count && threads[at + kThreadsAhead] != nullptr) {
         const char* bytes = reinterpret_cast<const char*>(threads[at + kThreadsAhead]);
-        for (std::ptrdiff_t offset = 0; offset < kThreadTo; offset += kCacheLine) __builtin_prefetch(bytes + offset);
+        PrefetchLines(bytes, bytes + kThreadTo);
     }
 }
 
