@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/gpu/GpuInternal.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
 #define TALVIRA_DRIVER_CLOCK_TSC 1
@@ -57,6 +59,10 @@ S_GpuDriverTime TakeDriverTime() {
 #endif
     g_time = S_GpuDriverTime();
     return taken;
+}
+
+void FinishDriverWork() {
+    if (SDL_GL_GetCurrentContext() != nullptr) glFinish();
 }
 
 namespace Detail {

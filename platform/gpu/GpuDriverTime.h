@@ -20,6 +20,11 @@ void SetDriverTiming(bool on);
 bool IsDriverTiming();
 // What was counted since the last call, and starts counting afresh.
 S_GpuDriverTime TakeDriverTime();
+// Waits until the driver has done all the work issued so far on this thread's
+// context. A software rasteriser draws the frames before on threads of its
+// own, beside whatever runs next on the same processors and caches: a
+// benchmark waits for it before it times the engine's own work.
+void FinishDriverWork();
 
 namespace Detail {
 std::uint64_t DriverClockNow();

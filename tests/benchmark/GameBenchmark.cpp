@@ -7,6 +7,8 @@
 // without the time the driver spends inside the draw calls (a software
 // rasteriser shades and sets up the primitives there, on this thread); for the
 // driver's draw calls alone; and for the whole of the update and the drawing.
+// Each frame is timed once the rasteriser has finished the frames before it,
+// which it would otherwise still be drawing on every processor beside the update.
 // Defaults: 600 frames, 1000 objects, 5000 particles, 500 colliders.
 #include <lua.hpp>
 
@@ -121,6 +123,9 @@ public:
         device->m_immediate_context->ClearDepthStencilView(
             device->m_depth_stencil_view, Platform::Gpu::CLEAR_DEPTH | Platform::Gpu::CLEAR_STENCIL, 1.0f, 0);
         Orvin::Input::UpdateGamepads();
+        // The rasteriser's work on the frames before is not the engine's: it
+        // is done before the timing starts, not beside the update.
+        Platform::Gpu::FinishDriverWork();
         Platform::Gpu::SetDriverTiming(true);
         const Clock::time_point start = Clock::now();
         const int result = Game::Scene::g_scene_manager->Update();
