@@ -2,6 +2,7 @@
 
 #include "engine/d3d11/Device.h"
 #include "engine/d3d11/RenderStates.h"
+#include "engine/memory/Prefetch.h"
 #include "engine/resource/shader/ShaderLookup.h"
 #include "engine/resource/texture/TextureHandle.h"
 #include "engine/spritestudio/PartGeometry.h"
@@ -110,8 +111,8 @@ void C_AnimationDrawer::DrawRequest(const S_DrawRequest& request) {
     // them out of the caches: ask for all of them at once.
     for (const S_PartData* part : m_parts_by_order) {
         if (part == nullptr || request.m_frame >= part->m_states.size()) continue;
-        const char* state = reinterpret_cast<const char*>(&part->m_states[request.m_frame]);
-        for (std::size_t line = 0; line < sizeof(S_PartState); line += 64) __builtin_prefetch(state + line);
+        const S_PartState* state = &part->m_states[request.m_frame];
+        Memory::PrefetchLines(state, state + 1);
     }
     for (const S_PartData* part : m_parts_by_order) {
         if (part == nullptr || request.m_frame >= part->m_states.size()) continue;

@@ -5,6 +5,7 @@
 #include "engine/d3d11/Device.h"
 #include "engine/d3d11/RenderStates.h"
 #include "engine/draw/PrimitiveDrawer.h"
+#include "engine/memory/Prefetch.h"
 #include "game/global/GlobalDataManager.h"
 #include "game/object/Object.h"
 #include "game/collision/QuadrangleCollider.h"
@@ -49,7 +50,7 @@ bool FindReporters(C_BaseCollider& a, C_BaseCollider& b, bool* a_reports, bool* 
     constexpr std::ptrdiff_t kTo = static_cast<std::ptrdiff_t>(sizeof(C_QuadrangleCollider));
     if (!collider) return;
     const char* bytes = reinterpret_cast<const char*>(collider.Get());
-    for (std::ptrdiff_t offset = kFrom; offset < kTo; offset += Task::kCacheLine) __builtin_prefetch(bytes + offset);
+    Orvin::Memory::PrefetchLines(bytes + kFrom, bytes + kTo);
 }
 
 [[gnu::always_inline]] inline void PrefetchCollidersAhead(const Task::TaskObjectList& objects, std::size_t at) {

@@ -2,6 +2,7 @@
 
 #include "engine/d3d11/Device.h"
 #include "engine/d3d11/RenderStates.h"
+#include "engine/memory/Prefetch.h"
 #include "game/global/ResourceManager.h"
 
 namespace Game::Draw {
@@ -63,8 +64,7 @@ constexpr std::size_t kRecordsAhead = 4;
 
 [[gnu::always_inline]] inline void PrefetchRecord(const S_SpriteRecord* records, std::size_t count, std::size_t at) {
     if (at >= count) return;
-    const char* bytes = reinterpret_cast<const char*>(records + at);
-    for (std::size_t offset = 0; offset < sizeof(S_SpriteRecord); offset += 64) __builtin_prefetch(bytes + offset);
+    Memory::PrefetchLines(records + at, records + at + 1);
 }
 
 // One draw per sprite, transformed by the vertex shader.

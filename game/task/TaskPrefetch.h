@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+
+#include "engine/memory/Prefetch.h"
 
 #include "game/object/Object.h"
 #include "game/task/Task.h"
@@ -17,24 +18,14 @@ namespace Game::Task {
 // Called with the index about to be worked on. Inlined by force: out of line,
 // the compiler judges a function that only prefetches to have no effect and
 // drops the call.
-constexpr std::ptrdiff_t kCacheLine = 64;
+
+using Orvin::Memory::PrefetchLines;
 
 // What the updates and the drawing read of an object: its virtual table, then
 // from its per-frame fields (from its state machine, for an object with a
 // state) over the derived classes' fields that follow. Object classes lay out
 // their fields so that what every frame reads lies in that span; the span's
 // end covers the largest of the many-per-scene classes, the particle.
-// Every line that holds a byte of [from, to). Blocks lie on 16-byte
-// boundaries, not on lines: stepping a line at a time from `from` alone would
-// leave out the line of the last bytes for most placements.
-[[gnu::always_inline]] inline void PrefetchLines(const char* from, const char* to) {
-    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(from) & ~std::uintptr_t(kCacheLine - 1);
-    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(to - 1);
-    for (std::uintptr_t line = first; line <= last; line += kCacheLine) {
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
-    }
-}
-
 [[gnu::always_inline]] inline void PrefetchObject(const Object::C_Object* object, bool with_state) {
     constexpr std::ptrdiff_t kObjectTo = 704;
     const char* bytes = reinterpret_cast<const char*>(object);
