@@ -4,6 +4,12 @@
 #include <string>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Empties the sanitizer's quarantine of freed blocks and gives free memory back
+// (GCC ships no header for it).
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 #include "engine/d3d11/SafeRelease.h"
 #include "engine/draw/PrimitiveDrawer.h"
 #include "engine/draw/SamplerHandle.h"
@@ -267,8 +273,13 @@ TEST_F(PixelTest, ALaterDeviceDrawsAsTheFirst) {
 
 namespace {
 
-// The resident size of this process in bytes.
+// The resident size of this process in bytes. Under the address sanitizer,
+// freed blocks wait in a quarantine that the resident size would count as
+// growth: it is emptied first.
 std::int64_t ResidentBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#endif
     long pages_total = 0, pages_resident = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = 0;
