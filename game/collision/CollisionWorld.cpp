@@ -9,7 +9,7 @@
 #include "game/global/GlobalDataManager.h"
 #include "game/object/Object.h"
 #include "game/collision/QuadrangleCollider.h"
-#include "game/task/TaskPrefetch.h"
+#include "game/task/Task.h"
 
 namespace Game::Collision {
 
@@ -51,6 +51,15 @@ bool FindReporters(C_BaseCollider& a, C_BaseCollider& b, bool* a_reports, bool* 
     if (!collider) return;
     const char* bytes = reinterpret_cast<const char*>(collider.Get());
     Orvin::Memory::PrefetchLines(bytes + kFrom, bytes + kTo);
+}
+
+// The walk that finds the objects with colliders reads only their two lists.
+[[gnu::always_inline]] inline void PrefetchColliderListsAhead(const Task::TaskObjectList& objects, std::size_t at) {
+    constexpr std::size_t kObjectsAhead = 8;
+    if (at + kObjectsAhead < objects.size() && objects[at + kObjectsAhead] != nullptr) {
+        __builtin_prefetch(&objects[at + kObjectsAhead]->m_colliders);
+        __builtin_prefetch(&objects[at + kObjectsAhead]->m_terrain_colliders);
+    }
 }
 
 [[gnu::always_inline]] inline void PrefetchCollidersAhead(const Task::TaskObjectList& objects, std::size_t at) {
@@ -127,7 +136,7 @@ const Task::TaskObjectList& C_CollisionWorld::FindObjectsWithColliders(const Tas
     if (found.m_is_valid && found.m_version == version && found.m_first_fills == first_fills) return found.m_objects;
     found.m_objects.clear();
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        Task::PrefetchColliderListsAhead(objects, i);
+        PrefetchColliderListsAhead(objects, i);
         const Object::C_Object* object = objects[i];
         if (object != nullptr && (object->m_colliders.HasEverHeld() || object->m_terrain_colliders.HasEverHeld())) {
             found.m_objects.push_back(objects[i]);

@@ -9,11 +9,11 @@
 
 namespace Game::Task {
 
-// The walks over a scene's objects (the update, the collision pass, the draw)
-// reach objects that are cold: a frame's drawing lies between two updates, and
-// the objects lie apart in memory. A walk asks, at each object, for what it
-// will read a few objects ahead, so that those loads overlap the work on the
-// one at hand.
+// The update and draw walks over a scene's objects (the collision pass has its
+// own beside it) reach objects that are cold: a frame's drawing lies between
+// two updates, and the objects lie apart in memory. A walk asks, at each
+// object, for what it will read a few objects ahead, so that those loads
+// overlap the work on the one at hand.
 //
 // Called with the index about to be worked on. Inlined by force: out of line,
 // the compiler judges a function that only prefetches to have no effect and
@@ -59,15 +59,6 @@ using Orvin::Memory::PrefetchLines;
     if (at + kThreadsAhead < count && threads[at + kThreadsAhead] != nullptr) {
         const char* bytes = reinterpret_cast<const char*>(threads[at + kThreadsAhead]);
         PrefetchLines(bytes, bytes + kThreadTo);
-    }
-}
-
-// The same for the collision pass, which reads only the objects' collider lists.
-[[gnu::always_inline]] inline void PrefetchColliderListsAhead(const TaskObjectList& objects, std::size_t at) {
-    constexpr std::size_t kObjectsAhead = 8;
-    if (at + kObjectsAhead < objects.size() && objects[at + kObjectsAhead] != nullptr) {
-        __builtin_prefetch(&objects[at + kObjectsAhead]->m_colliders);
-        __builtin_prefetch(&objects[at + kObjectsAhead]->m_terrain_colliders);
     }
 }
 

@@ -73,6 +73,5 @@ void ClearGpuFailPoints() {
     for (bool& point : g_gpu_fail_points) point = false;
 }
 
-
 }  // namespace Gpu
 }  // namespace Platform
