@@ -129,7 +129,9 @@ void C_AnimationDrawer::DrawRequest(const S_DrawRequest& request) {
             context->PSSetShaderResources(m_sampler_slot, 1, &view);
         }
         D3D11::SetTransformConstants(world, m_view, m_projection);
-        buffer->Append(vertices, sizeof(vertices));
+        // A quad that did not reach the buffer would draw whatever an earlier
+        // frame left at its offset.
+        if (!buffer->Append(vertices, sizeof(vertices))) continue;
         if (context != nullptr) context->Draw(4, buffer->m_last_offset / kVertexStride);
     }
 }

@@ -280,6 +280,36 @@ TEST_F(AnimationDrawerTest, RingAppendsAndDrawsPerPart) {
     EXPECT_TRUE(Draws(StopGpuCallLog()).empty());
 }
 
+// A part whose vertices could not be written is not drawn: its draw would show
+// what an earlier frame left in the ring. The next frame draws again.
+TEST_F(AnimationDrawerTest, PartWhoseAppendFailsIsNotDrawn) {
+    PartMap parts;
+    AddPart(parts, 0, 0, VisibleState(1, -200, 0));  // red
+    Queue(parts);
+    Frame();
+    PartMap moved;
+    AddPart(moved, 0, 0, VisibleState(3, 200, 0));   // yellow, elsewhere
+    AddPart(moved, 1, 1, VisibleState(2, 0, 120));   // green
+    m_drawer->BeginFrame();
+    Queue(moved);
+    Clear(0, 0, 0);
+    // The failing append lands where the red quad's vertices still are.
+    m_drawer->m_primitive_drawer.m_vertex_buffer->m_write_offset = 0;
+    SetGpuFailPoint(FAIL_MAP, true);
+    StartGpuCallLog();
+    Frame();
+    EXPECT_TRUE(Draws(StopGpuCallLog()).empty());
+    SetGpuFailPoint(FAIL_MAP, false);
+    const S_GpuFrame frame = ReadFrame();
+    EXPECT_EQ(RgbText(frame, 440, 360), "0,0,0");
+    EXPECT_EQ(RgbText(frame, 840, 360), "0,0,0");
+
+    StartGpuCallLog();
+    Frame();
+    EXPECT_EQ(Draws(StopGpuCallLog()).size(), 2u);
+    EXPECT_EQ(RgbText(ReadFrame(), 840, 360), "255,255,0");
+}
+
 TEST_F(AnimationDrawerTest, FramePastTheLastOrMissingShaderDrawsNothing) {
     PartMap parts;
     AddPart(parts, 0, 0, VisibleState(1, 0, 0), 2);
