@@ -4,6 +4,8 @@
 
 #include <type_traits>
 
+#include "script/NumberConversion.h"
+
 // How a native function becomes a global Lua function of the interface.
 //
 // Define every function through Def<&Function>("LuaName"), never through
@@ -13,10 +15,12 @@
 // candidate lines of the overload errors) stays that of the native function.
 //
 // The binding library already checks the arguments before the function runs:
-// numbers only for int, unsigned int and float (cut toward zero and taken as 32
-// bits for the integer types, so handles above 2^31 arrive unchanged); a number
-// or a numeric string for an enumeration; booleans only for bool; a string or nil
-// for const char*; an instance of the very class for a value class. It picks the
+// numbers only for int, unsigned int and float; a number or a numeric string for
+// an enumeration; booleans only for bool; a string or nil for const char*; an
+// instance of the very class for a value class. Integers and enumerations are
+// converted by the rule of NumberConversion.h (cut toward zero; the integer types
+// taken as 32 bits, so handles above 2^31 arrive unchanged; a fixed value for
+// NaN and for what an enumeration cannot hold). It picks the
 // one definition of a name that matches, or raises "No matching overload found,
 // candidates:\n" or "Ambiguous, candidates:\n", and it turns a native exception
 // thrown inside a bound function into a Lua error of the calling script.

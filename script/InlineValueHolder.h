@@ -9,6 +9,8 @@
 
 #include "engine/math/Vector.h"
 
+#include "script/NumberConversion.h"
+
 // Where a vector made by a script keeps its value.
 //
 // The binding library makes each instance of a value class as a Lua userdata

@@ -4,6 +4,8 @@
 
 #include <luabind/scope.hpp>
 
+#include "script/NumberConversion.h"
+
 struct lua_State;
 
 namespace Game::Script {

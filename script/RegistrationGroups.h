@@ -2,6 +2,8 @@
 
 #include <luabind/scope.hpp>
 
+#include "script/NumberConversion.h"
+
 // The bind functions of the registration block's groups, each defined in its
 // area's own file of script/ and entered in its place in RegistrationBlock.cpp.
 
