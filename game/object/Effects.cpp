@@ -78,7 +78,8 @@ void CreateDamageFontEffect(std::int32_t x, std::int32_t y, std::int32_t value,
     if (tasks == nullptr) return;
     const float k = value >= 1000 ? 2.0f : 1.0f;
     const float side = 24.0f * k;
-    std::int32_t pen = x;
+    // Wide enough that a pen starting near the 32-bit limit steps on without overflowing.
+    std::int64_t pen = x;
     while (value != 0) {
         // Truncating toward zero: a negative value gives negative digits.
         const std::int32_t digit = value - (value / 10) * 10;
@@ -94,7 +95,7 @@ void CreateDamageFontEffect(std::int32_t x, std::int32_t y, std::int32_t value,
         figure->SetVertexColors(color);
         figure->SetVertexPositions(C_SpriteDrawObject::Vector2(side, side));
         tasks->AddTask(figure, 0.0f, 0.0f);
-        pen -= static_cast<std::int32_t>(48.0f * k);
+        pen -= static_cast<std::int64_t>(48.0f * k);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -238,6 +239,14 @@ TEST_F(EffectTest, DamageDigitsLayOutFromTheOnesLeftwards) {
             EXPECT_EQ(digits[i]->m_drawer, &m_drawer);
         }
     }
+    // A script may start the pen at the lowest 32-bit position: the digits step
+    // on past it (the sanitizer build sees an overflow here).
+    Tasks().RemoveAllTasks();
+    const std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    Object::CreateDamageFontEffect(lowest, 50, 12, S_Vector3<float>(1.0f, 0.0f, 0.0f), &m_drawer, &*m_font);
+    const std::vector<C_DamageFont*> digits = Digits();
+    ASSERT_EQ(digits.size(), 2u);
+    EXPECT_EQ(digits[1]->m_local_position.m_x, static_cast<float>(std::int64_t{lowest} - 48));
 }
 
 TEST_F(EffectTest, DamageDigitSquashesFadesAndEnds) {
