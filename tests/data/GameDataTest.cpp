@@ -62,6 +62,20 @@ TEST(GameDataRanking, AResultGoesAboveTheFirstLowerScoreAndMovesTheRestDown) {
     EXPECT_EQ(data.GetRankingData(1).m_remaing_time, 7);
 }
 
+// An equal score is not lower: the earlier result stays above the later one,
+// which the other fields tell apart.
+TEST(GameDataRanking, AnEqualScoreGoesBelowTheEarlierResult) {
+    C_GameData data;
+    data.InsertRanking(Result(300, 3));
+    data.InsertRanking(Result(200, 2));
+    data.InsertRanking(Result(100, 1));
+    data.InsertRanking(Result(200, 9));
+    EXPECT_EQ(Scores(data), (std::vector<std::int32_t>{300, 200, 200}));
+    EXPECT_EQ(data.GetRankingData(1).m_max_combo, 2);
+    EXPECT_EQ(data.GetRankingData(2).m_max_combo, 9);
+    EXPECT_EQ(data.GetRankingData(2).m_player_life, 9);
+}
+
 TEST(GameDataRanking, IndexesOutsideTheTableGiveZeros) {
     C_GameData data;
     for (std::int32_t s : {30, 20, 10}) data.InsertRanking(Result(s, s));
