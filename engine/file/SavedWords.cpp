@@ -1,63 +1,215 @@
 #include "engine/file/SavedWords.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/file/PlainFile.h"
+#include "engine/utility/DebugPrint.h"
 
 namespace Orvin::File {
 
 namespace {
 
-constexpr const char* kTemporarySuffix = ".tmp";
+constexpr std::size_t kPathSize = 4096;
+constexpr int kMaxLinks = 40;  // as the kernel allows before ELOOP
 
-// Writes the bytes and makes sure they reached the disk before the rename, so
-// that the new name never points at a file that is not complete.
-bool WriteAndSync(C_PlainFile& file, const std::uint32_t* words, std::size_t count) {
-    std::FILE* stream = file.GetFile();
+// Save outcomes besides 0 (saved) and an errno value.
+constexpr int kReadOnly = -1;
+constexpr int kNotAFile = -2;
+constexpr int kNoTemporary = -3;  // no temporary file could be made or renamed beside the file
+
+const char* Reason(int error) {
+    if (error == kReadOnly) return "it is read-only";
+    if (error == kNotAFile) return "it is not a regular file";
+    return std::strerror(error);
+}
+
+// Fills the bytes the stream holds, up to count words; a partial last word
+// replaces only its own low bytes. False on a read error.
+bool ReadWords(std::FILE* stream, std::uint32_t* words, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t b[4];
+        const std::size_t got = std::fread(b, 1, sizeof(b), stream);
+        for (std::size_t k = 0; k < got; ++k) {
+            words[i] = (words[i] & ~(std::uint32_t{0xFF} << (8 * k))) | std::uint32_t{b[k]} << (8 * k);
+        }
+        if (got < sizeof(b)) return std::ferror(stream) == 0;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::uint32_t* words, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         std::uint8_t bytes[4];
         for (int k = 0; k < 4; ++k) bytes[k] = static_cast<std::uint8_t>(words[i] >> (8 * k));
-        if (std::fwrite(bytes, 1, sizeof(bytes), stream) != sizeof(bytes)) return false;
+        std::size_t done = 0;
+        while (done < sizeof(bytes)) {
+            const ssize_t n = ::write(fd, bytes + done, sizeof(bytes) - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
     }
-    if (std::fflush(stream) != 0) return false;
-    return ::fsync(::fileno(stream)) == 0;
+    return true;
+}
+
+bool Concatenate(char (&out)[kPathSize], const char* a, std::size_t a_length, const char* b) {
+    const std::size_t b_length = std::strlen(b);
+    if (a_length + b_length >= kPathSize) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memmove(out, a, a_length);
+    std::memcpy(out + a_length, b, b_length + 1);
+    return true;
+}
+
+// The file that name ends at once its symbolic links are followed (it may not
+// exist yet: a dangling link names the file to create). False, with errno,
+// when a link cannot be read or the links loop.
+bool ResolveLinks(const char* name, char (&path)[kPathSize]) {
+    if (!Concatenate(path, "", 0, name)) return false;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat status;
+        if (::lstat(path, &status) != 0) return errno == ENOENT;
+        if (!S_ISLNK(status.st_mode)) return true;
+        char target[kPathSize];
+        const ssize_t n = ::readlink(path, target, sizeof(target) - 1);
+        if (n < 0) return false;
+        target[n] = '\0';
+        // A relative target is relative to the link's own folder.
+        const char* slash = std::strrchr(path, '/');
+        const std::size_t folder_length = target[0] == '/' || slash == nullptr ? 0 : slash + 1 - path;
+        if (!Concatenate(path, path, folder_length, target)) return false;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Mode a newly created file gets from the process's file-creation mask.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A fresh file of our own beside path: "<path>.tmp" (a left-over of a save cut
+// short is removed first), or a unique name when that one is blocked (a
+// folder of that name, say). -1 when none can be made.
+int OpenTemporary(const char* path, char (&temporary)[kPathSize]) {
+    if (!Concatenate(temporary, path, std::strlen(path), ".tmp")) return -1;
+    ::unlink(temporary);
+    int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    if (!Concatenate(temporary, path, std::strlen(path), ".tmp.XXXXXX")) return -1;
+    return ::mkstemp(temporary);
+}
+
+int SyncAndClose(int fd, bool written) {
+    int error = written ? 0 : (errno != 0 ? errno : EIO);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+int ReplaceThroughTemporary(const char* path, const struct stat* old, const std::uint32_t* words,
+                            std::size_t count) {
+    char temporary[kPathSize];
+    const int fd = OpenTemporary(path, temporary);
+    if (fd < 0) return kNoTemporary;
+    // The owner first: a change of owner may clear mode bits.
+    if (old != nullptr && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
+        (void)::fchown(fd, old->st_uid, old->st_gid);  // only where allowed; the mode matters more
+    }
+    errno = 0;
+    bool written = ::fchmod(fd, old != nullptr ? old->st_mode & 07777 : NewFileMode()) == 0;
+    written = written && WriteAll(fd, words, count);
+    const int error = SyncAndClose(fd, written);
+    if (error != 0) {
+        ::unlink(temporary);
+        return error;  // the disk refused the bytes: overwriting the file would likely cut it short
+    }
+    if (::rename(temporary, path) != 0) {
+        ::unlink(temporary);
+        return kNoTemporary;
+    }
+    return 0;
+}
+
+int WriteInPlace(const char* path, const std::uint32_t* words, std::size_t count) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    errno = 0;
+    bool written = WriteAll(fd, words, count);
+    written = written && ::ftruncate(fd, static_cast<off_t>(count * 4)) == 0;
+    return SyncAndClose(fd, written);
+}
+
+int SaveWords(const char* name, const std::uint32_t* words, std::size_t count) {
+    char path[kPathSize];
+    if (!ResolveLinks(name, path)) return errno;
+    struct stat old;
+    const bool exists = ::stat(path, &old) == 0;
+    if (!exists && errno != ENOENT) return errno;
+    if (exists) {
+        if (!S_ISREG(old.st_mode)) return kNotAFile;
+        // The write bits say what the user wants, whoever runs the game (root too).
+        if ((old.st_mode & 0222) == 0) return kReadOnly;
+        if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) return errno;
+    }
+    const int replaced = ReplaceThroughTemporary(path, exists ? &old : nullptr, words, count);
+    if (replaced != kNoTemporary) return replaced;
+    return WriteInPlace(path, words, count);
 }
 
 }  // namespace
 
-bool LoadSavedWords(const char* file_name, std::uint32_t* words, std::size_t count) {
-    C_PlainFile file(file_name);
-    if (!file.Open("rb")) return false;
-    // Only the words wanted are read: whatever the file's length, nothing
-    // beyond them is buffered.
-    std::FILE* stream = file.GetFile();
-    std::uint8_t b[4];
-    for (std::size_t i = 0; i < count && std::fread(b, 1, sizeof(b), stream) == sizeof(b); ++i) {
-        words[i] = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-                   std::uint32_t{b[3]} << 24;
+C_SavedWordsFile::eLoadResult C_SavedWordsFile::Load(std::uint32_t* words, std::size_t count) {
+    m_refused = false;
+    const char* reason = nullptr;
+    struct stat status;
+    if (::stat(m_file_name, &status) != 0) {
+        if (errno == ENOENT) return eLoadResult::MISSING;
+        reason = std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        reason = Reason(kNotAFile);
+    } else {
+        C_PlainFile file(m_file_name);
+        errno = 0;
+        if (!file.Open("rb")) {
+            reason = errno != 0 ? std::strerror(errno) : Reason(kNotAFile);
+        } else if (!ReadWords(file.GetFile(), words, count)) {
+            reason = std::strerror(errno != 0 ? errno : EIO);
+        }
     }
+    if (reason == nullptr) return eLoadResult::LOADED;
+    m_refused = true;
+    DebugPrint("\"%s\" could not be read (%s): it is left as it is, and nothing is saved in it\n", m_file_name,
+               reason);
+    return eLoadResult::REFUSED;
+}
+
+bool C_SavedWordsFile::Save(const std::uint32_t* words, std::size_t count) const {
+    if (m_refused) return false;  // told at load
+    const int error = SaveWords(m_file_name, words, count);
+    if (error != 0) {
+        ReportSaveFailure(Reason(error));
+        return false;
+    }
+    m_save_failure_reported = false;
     return true;
 }
 
-bool SaveSavedWords(const char* file_name, const std::uint32_t* words, std::size_t count) {
-    const std::size_t name_length = std::strlen(file_name);
-    // The temporary name must fit the plain file's name field whole.
-    if (name_length + std::strlen(kTemporarySuffix) >= C_PlainFile::kFileNameSize) return false;
-    char temporary_name[C_PlainFile::kFileNameSize];
-    std::snprintf(temporary_name, sizeof(temporary_name), "%s%s", file_name, kTemporarySuffix);
-
-    C_PlainFile file(temporary_name);
-    if (!file.Open("wb")) return false;
-    const bool written = WriteAndSync(file, words, count);
-    file.Close();
-    if (!written || std::rename(temporary_name, file_name) != 0) {
-        std::remove(temporary_name);
-        return false;
-    }
-    return true;
+void C_SavedWordsFile::ReportSaveFailure(const char* reason) const {
+    if (m_save_failure_reported) return;
+    m_save_failure_reported = true;
+    DebugPrint("\"%s\" was not saved: %s\n", m_file_name, reason);
 }
 
 }  // namespace Orvin::File

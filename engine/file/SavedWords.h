@@ -5,17 +5,46 @@
 
 namespace Orvin::File {
 
-// The game's saved-state files ("config", "record"): a fixed run of 32-bit
-// little-endian words in the working folder, no header.
+// One of the game's saved-state files ("config", "record"): a fixed run of
+// 32-bit little-endian words in the working folder, no header. The object
+// remembers what its load found, because that decides what a save may do: a
+// file that exists but could not be read is never replaced, so a player's
+// ranking or pad assignment is not lost to a passing permission fault.
+// Each problem is told on the debug output (stderr) once, naming the file.
+// Main thread only.
+class C_SavedWordsFile {
+public:
+    enum class eLoadResult { LOADED, MISSING, REFUSED };
 
-// Reads the file and copies the whole words it holds, at most count, over
-// words from the start; the rest keep their values and a trailing part of a
-// word is ignored. False, with nothing changed, when the file cannot be read.
-bool LoadSavedWords(const char* file_name, std::uint32_t* words, std::size_t count);
+    // file_name must outlive the object (the callers pass their constants).
+    explicit C_SavedWordsFile(const char* file_name) : m_file_name(file_name) {}
 
-// Writes the words to a temporary file beside it and renames that over the
-// file, so that a save cut short (a full disk, the process killed) leaves the
-// previous file whole. False when the file could not be replaced.
-bool SaveSavedWords(const char* file_name, const std::uint32_t* words, std::size_t count);
+    // Copies the file's bytes over words from the start, little-endian: a file
+    // of count words or more fills them all (the rest of it is not read), a
+    // shorter one fills only its first bytes, its last partial word included,
+    // and the other bytes keep their values. MISSING when there is no file.
+    // REFUSED when it exists but could not be read (permission, not a regular
+    // file, an I/O error): words may be partly written, and every later Save
+    // leaves the file alone until a load reads it.
+    eLoadResult Load(std::uint32_t* words, std::size_t count);
+
+    // Writes the words whole to a temporary file beside the file and renames
+    // that over it, keeping the file's mode (and owner, where allowed); a
+    // symbolic link is followed and its target replaced. Where no temporary
+    // file can be made or renamed there, an existing writable file is
+    // overwritten in place. False, with the file untouched, when it was
+    // refused at load, is read-only or is not a regular file; false too when
+    // writing failed. A save that keeps failing is reported once.
+    bool Save(const std::uint32_t* words, std::size_t count) const;
+
+    const char* GetFileName() const { return m_file_name; }
+
+private:
+    void ReportSaveFailure(const char* reason) const;
+
+    const char* m_file_name;
+    bool m_refused = false;
+    mutable bool m_save_failure_reported = false;
+};
 
 }  // namespace Orvin::File

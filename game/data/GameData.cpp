@@ -1,6 +1,5 @@
 #include "game/data/GameData.h"
 
-#include "engine/file/SavedWords.h"
 
 namespace Game::Data {
 
@@ -79,7 +78,7 @@ void C_GameData::InsertRanking(const S_RankingData& result) {
 void C_GameData::LoadRecord() {
     std::uint32_t words[kRecordWords];
     for (int i = 0; i < kRankingSize; ++i) ToWords(m_ranking[i], words + i * kRankingFields);
-    if (!Orvin::File::LoadSavedWords(kRecordFileName, words, kRecordWords)) {
+    if (m_record_file.Load(words, kRecordWords) != Orvin::File::C_SavedWordsFile::eLoadResult::LOADED) {
         for (S_RankingData& entry : m_ranking) entry = S_RankingData{};
         return;
     }
@@ -89,7 +88,7 @@ void C_GameData::LoadRecord() {
 bool C_GameData::SaveRecord() const {
     std::uint32_t words[kRecordWords];
     for (int i = 0; i < kRankingSize; ++i) ToWords(m_ranking[i], words + i * kRankingFields);
-    return Orvin::File::SaveSavedWords(kRecordFileName, words, kRecordWords);
+    return m_record_file.Save(words, kRecordWords);
 }
 
 }  // namespace Game::Data

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/file/SavedWords.h"
+
 namespace Game::Data {
 
 // The running stage's play statistics, set by the scripts, and the three best
@@ -54,11 +56,13 @@ public:
     // higher than every entry changes nothing (equal scores keep their places).
     void InsertRanking(const S_RankingData& result);
 
-    // Reads the ranking from "record": all zero when there is none; a short
-    // file fills only the whole fields it holds.
+    // Reads the ranking from "record": all zero when there is none or it
+    // could not be read; a short file fills only the bytes it holds.
     void LoadRecord();
-    // Replaces "record" whole through a temporary file; false when it could
-    // not be written.
+    // Replaces "record" whole through a temporary file (or in place where none
+    // can be made); false, and the file is left as it is, when it could not be
+    // read at load, is read-only or could not be written. Safe to call at any
+    // moment and any number of times.
     bool SaveRecord() const;
 
 private:
@@ -69,6 +73,7 @@ private:
     std::int32_t m_combo_damage = 0;
     std::int32_t m_max_combo_damage = 0;
     S_RankingData m_ranking[kRankingSize];
+    Orvin::File::C_SavedWordsFile m_record_file{kRecordFileName};
 };
 
 }  // namespace Game::Data

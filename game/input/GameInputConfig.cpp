@@ -1,6 +1,5 @@
 #include "game/input/GameInputConfig.h"
 
-#include "engine/file/SavedWords.h"
 #include "platform/window/Window.h"
 
 namespace Game::Input {
@@ -102,12 +101,14 @@ void C_GameInputConfig::UpdateHoldFrames() {
     }
 }
 
-bool C_GameInputConfig::SaveConfig() const {
-    return Orvin::File::SaveSavedWords(kConfigFileName, m_pad_config, kActionCount);
-}
+bool C_GameInputConfig::SaveConfig() const { return m_config_file.Save(m_pad_config, kActionCount); }
 
 bool C_GameInputConfig::LoadConfig() {
-    return Orvin::File::LoadSavedWords(kConfigFileName, m_pad_config, kActionCount);
+    if (m_config_file.Load(m_pad_config, kActionCount) == Orvin::File::C_SavedWordsFile::eLoadResult::LOADED) {
+        return true;
+    }
+    for (int i = 0; i < kActionCount; ++i) m_pad_config[i] = kDefaultPad[i];
+    return false;
 }
 
 }  // namespace Game::Input

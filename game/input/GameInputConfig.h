@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/file/SavedWords.h"
+
 namespace Game::Input {
 
 // The game actions. For the assignment rules they form three groups: the play
@@ -71,11 +73,14 @@ public:
     void UpdateHoldFrames();
 
     // "config" is replaced whole through a temporary file, so a save cut short
-    // leaves the previous file as it was; false when it could not be written.
+    // leaves the previous file as it was (in place where no temporary file can
+    // be made); false, and the file is left as it is, when it could not be read
+    // at load, is read-only or could not be written. Safe to call at any moment
+    // and any number of times.
     bool SaveConfig() const;
-    // Copies the whole 32-bit masks the file holds over the pad table from the
-    // start (the rest keep their values); false, and nothing changes, when there
-    // is no file.
+    // Copies the bytes the file holds over the pad masks from the start (the
+    // rest keep their values); false, with the default pad masks, when there is
+    // no file or it could not be read. The keys are never loaded.
     bool LoadConfig();
 
 private:
@@ -90,6 +95,7 @@ private:
     std::int32_t m_hold_frames[kActionCount] = {};
     std::uint32_t m_pad_bits = 0;
     std::int32_t m_active_pad = 0;
+    Orvin::File::C_SavedWordsFile m_config_file{kConfigFileName};
 };
 
 }  // namespace Game::Input

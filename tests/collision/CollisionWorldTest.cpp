@@ -57,6 +57,15 @@ int SetInputForce(lua_State* state) {
     return 0;
 }
 
+// Sets the external influence of the object named by the handle, as a script does.
+int SetExternalInfluence(lua_State* state) {
+    if (C_Object* object = FindObject(static_cast<ObjectHandle>(luaL_checknumber(state, 1)))) {
+        object->m_external_influence = C_Object::Vector3(static_cast<float>(luaL_checknumber(state, 2)),
+                                                         static_cast<float>(luaL_checknumber(state, 3)), 0.0f);
+    }
+    return 0;
+}
+
 // Gives the object a defense quadrangle "guard" over (0, 0)-(20, 20) that
 // reports PLAYER attackers.
 void AddGuard(C_Object& object) {
@@ -317,6 +326,20 @@ TEST_F(CollisionWorldTest, TheStepResetsForcesAddsGravityAndMoves) {
     StepObject(*body, true);
     EXPECT_FLOAT_EQ(body->m_input_force.m_x, 2.0f);
     EXPECT_FLOAT_EQ(body->m_external_influence.m_y, -5.0f);
+}
+
+// The state runs after the reset and before gravity and the move: what it
+// sets moves the object in the same frame, with one gravity step added.
+TEST_F(CollisionWorldTest, WhatTheStateSetsMovesTheObjectInTheSameStep) {
+    lua_register(L(), "SetExternalInfluence", &SetExternalInfluence);
+    Run("function Jump(h) SetExternalInfluence(h, 0, 10) end");
+    TestObjectPtr body = MakeBody(PLAYER, 0, 0);
+    body->m_is_gravity_effect = true;
+    body->m_is_ground = true;  // the reset clears the influence before the state sets it
+    Run(("AddResidentState(" + HandleText(*body) + ", 'Jump', 0)").c_str());
+    StepObject(*body, true);
+    EXPECT_FLOAT_EQ(body->m_local_position.m_y, 10.0f - 2.5f);
+    EXPECT_FLOAT_EQ(body->m_external_influence.m_y, 10.0f - 2.5f);
 }
 
 TEST_F(CollisionWorldTest, TheTaskManagerRunsThePassOnceAfterEveryObjectHasUpdated) {

@@ -67,6 +67,9 @@ TEST(PushOutTest, PlayerAndEnemyPushApartHorizontally) {
         // Centres before the step decide the side: the player ran through.
         {"player was right of the enemy's centre", {-25, 0, 35, 140}, -10, 0, 0, 65, false},
         {"player was left of the enemy's centre", {-25, 0, 35, 140}, 10, 0, 0, -55, false},
+        // Centres level before the step (the enemy moved 10 right onto the
+        // player's): not "enemy to the right", so the player goes right.
+        {"centres level before the step", {-20, 0, 40, 140}, 0, 10, 0, 70, false},
     };
     for (const Case& c : cases) {
         const S_PushApart out = ComputePushApart(player, c.enemy, c.player_v, c.enemy_v, c.flags);

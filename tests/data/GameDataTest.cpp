@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "game/data/GameData.h"
+#include "platform/DebugOutput.h"
 #include "support/ByteFile.h"
 #include "support/PoolTempFolderFixture.h"
 
@@ -53,6 +60,20 @@ TEST(GameDataRanking, AResultGoesAboveTheFirstLowerScoreAndMovesTheRestDown) {
     EXPECT_EQ(moved.m_max_combo, 2);
     EXPECT_EQ(moved.m_player_life, 2);
     EXPECT_EQ(data.GetRankingData(1).m_remaing_time, 7);
+}
+
+// An equal score is not lower: the earlier result stays above the later one,
+// which the other fields tell apart.
+TEST(GameDataRanking, AnEqualScoreGoesBelowTheEarlierResult) {
+    C_GameData data;
+    data.InsertRanking(Result(300, 3));
+    data.InsertRanking(Result(200, 2));
+    data.InsertRanking(Result(100, 1));
+    data.InsertRanking(Result(200, 9));
+    EXPECT_EQ(Scores(data), (std::vector<std::int32_t>{300, 200, 200}));
+    EXPECT_EQ(data.GetRankingData(1).m_max_combo, 2);
+    EXPECT_EQ(data.GetRankingData(2).m_max_combo, 9);
+    EXPECT_EQ(data.GetRankingData(2).m_player_life, 9);
 }
 
 TEST(GameDataRanking, IndexesOutsideTheTableGiveZeros) {
@@ -141,7 +162,7 @@ TEST_F(GameDataRecord, LoadsTheWholeFieldsTheFileHolds) {
         std::int32_t second_life;
     } cases[] = {
         {"20 bytes fill entry 0 only", LittleEndianWords({40, 1, 2, 3, 4}), {40, 0, 0}, 0},
-        {"a trailing part of a field is ignored", ragged, {40, 30, 0}, 0},
+        {"a last partial field fills its low bytes", ragged, {40, 30, 0}, 0},
         {"bytes beyond 60 are ignored", long_file, {9, 4, -1}, 0},
         {"unordered entries load as stored", LittleEndianWords({1, 0, 0, 0, 0, 2, 0, 0, 0, 8}), {1, 2, 0}, 8},
     };
@@ -153,6 +174,20 @@ TEST_F(GameDataRecord, LoadsTheWholeFieldsTheFileHolds) {
         EXPECT_EQ(data.GetRankingData(1).m_player_life, c.second_life) << c.what;
     }
 
+    // 22 bytes: the last two hold the low half of the second score, 200.
+    std::vector<std::uint8_t> short_file = LittleEndianWords({300, 1, 2, 3, 4, 200});
+    short_file.resize(22);
+    WriteFileBytes("record", short_file);
+    C_GameData partial;
+    partial.InsertRanking(Result(0x7FFF0001));
+    partial.InsertRanking(Result(0x7FFF0000));  // the second score's high half stays
+    partial.LoadRecord();
+    EXPECT_EQ(Scores(partial), (std::vector<std::int32_t>{300, 0x7FFF00C8, 0}));
+    C_GameData fresh;
+    fresh.LoadRecord();
+    EXPECT_EQ(Scores(fresh), (std::vector<std::int32_t>{300, 200, 0}));
+    EXPECT_EQ(fresh.GetRankingData(1).m_max_combo, 0);
+
     // No file: the ranking is all zero, whatever it held.
     std::filesystem::remove("record");
     C_GameData data;
@@ -160,5 +195,179 @@ TEST_F(GameDataRecord, LoadsTheWholeFieldsTheFileHolds) {
     data.LoadRecord();
     EXPECT_EQ(Scores(data), (std::vector<std::int32_t>{0, 0, 0}));
 }
+
+// One run's use of "record", as the game makes it: load, a result enters the
+// ranking, then two saves (the game may save at several moments).
+struct S_RecordRun {
+    bool ran = false;  // false when no ordinary user could be taken on
+    std::int32_t loaded_scores[C_GameData::kRankingSize] = {};
+    bool saved[2] = {};
+    int lines_naming_record = 0;
+    char first_line[200] = {};
+};
+
+constexpr uid_t kOrdinaryUser = 65534;
+constexpr gid_t kOrdinaryGroup = 65534;
+
+S_RecordRun PlayOneRun() {
+    S_RecordRun run;
+    run.ran = true;
+    Platform::StartDebugCapture();
+    C_GameData data;
+    data.LoadRecord();
+    for (int i = 0; i < C_GameData::kRankingSize; ++i) run.loaded_scores[i] = data.GetRankingData(i).m_score;
+    data.InsertRanking(Ranking{250, 20, 21, 22, 23});
+    run.saved[0] = data.SaveRecord();
+    run.saved[1] = data.SaveRecord();
+    for (const std::string& line : Platform::StopDebugCapture()) {
+        if (line.find("\"record\"") == std::string::npos) continue;
+        if (run.lines_naming_record++ == 0) std::snprintf(run.first_line, sizeof(run.first_line), "%s", line.c_str());
+    }
+    return run;
+}
+
+// Runs PlayOneRun in a child process as an ordinary user: permissions do not
+// stop root, which the tests may run as. The child is given the folder first.
+S_RecordRun PlayOneRunAsOrdinaryUser() {
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+            lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryGroup);
+        }
+        lchown(".", kOrdinaryUser, kOrdinaryGroup);
+    }
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        S_RecordRun run;
+        if (!root || (setgroups(0, nullptr) == 0 && setresgid(kOrdinaryGroup, kOrdinaryGroup, kOrdinaryGroup) == 0 &&
+                      setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) == 0)) {
+            run = PlayOneRun();
+        }
+        const bool sent = write(channel[1], &run, sizeof(run)) == static_cast<ssize_t>(sizeof(run));
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    S_RecordRun run;
+    if (child < 0 || read(channel[0], &run, sizeof(run)) != static_cast<ssize_t>(sizeof(run))) run = S_RecordRun{};
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return run;
+}
+
+const std::vector<std::uint8_t> kGoodRecord =
+    LittleEndianWords({300, 1, 2, 3, 4, 200, 5, 6, 7, 8, 100, 9, 10, 11, 12});
+// kGoodRecord after the run's result of 250.
+const std::vector<std::uint8_t> kRecordAfterRun =
+    LittleEndianWords({300, 1, 2, 3, 4, 250, 20, 21, 22, 23, 200, 5, 6, 7, 8});
+
+struct S_FileCase {
+    const char* name;
+    void (*lay_out)();                // makes the working folder's files
+    const char* watched;              // the file whose bytes and mode are compared
+    std::vector<std::int32_t> loaded;  // the scores the run starts from
+    bool saved;
+    std::vector<std::uint8_t> after;  // the watched file's bytes after the run
+    const char* message;              // what the one line naming "record" says; none when saved
+};
+
+void PrintTo(const S_FileCase& c, std::ostream* out) { *out << c.name; }
+
+void WriteRecord(const char* name, mode_t mode) {
+    WriteFileBytes(name, kGoodRecord);
+    ASSERT_EQ(chmod(name, mode), 0);
+}
+
+const std::vector<std::int32_t> kGoodScores{300, 200, 100};
+const std::vector<std::int32_t> kNoScores{0, 0, 0};
+
+const S_FileCase kFileCases[] = {
+    {"Unreadable", [] { WriteRecord("record", 0); }, "record", kNoScores, false, kGoodRecord, "Permission denied"},
+    {"AFolderInItsPlace",
+     [] {
+         std::filesystem::create_directory("record");
+         WriteFileBytes("record/inside", kGoodRecord);
+     },
+     "record/inside", kNoScores, false, kGoodRecord, "not a regular file"},
+    {"ReadOnly", [] { WriteRecord("record", 0444); }, "record", kGoodScores, false, kGoodRecord, "read-only"},
+    {"ALinkIsFollowed",
+     [] {
+         std::filesystem::create_directory("saves");
+         WriteRecord("saves/record", 0640);
+         std::filesystem::create_symlink("saves/record", "record");
+     },
+     "saves/record", kGoodScores, true, kRecordAfterRun, nullptr},
+    {"AWritableFileInAReadOnlyFolder",
+     [] {
+         WriteRecord("record", 0600);
+         ASSERT_EQ(chmod(".", 0555), 0);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr},
+    {"ALeftOverTemporaryFolder",
+     [] {
+         WriteRecord("record", 0640);
+         std::filesystem::create_directory("record.tmp");
+         WriteFileBytes("record.tmp/inside", {1});
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr},
+    {"AShortFileIsReadAndWrittenBackWhole",
+     [] {
+         std::vector<std::uint8_t> bytes = LittleEndianWords({300, 1, 2, 3, 4, 200});
+         bytes.resize(22);  // the low half of the second score
+         WriteFileBytes("record", bytes);
+     },
+     "record", {300, 200, 0}, true, LittleEndianWords({300, 1, 2, 3, 4, 250, 20, 21, 22, 23, 200, 0, 0, 0, 0}), nullptr},
+};
+
+class GameDataRecordFile : public PoolTempFolderFixture, public ::testing::WithParamInterface<S_FileCase> {
+protected:
+    void TearDown() override {
+        chmod(".", 0755);  // the folder can be emptied again
+        PoolTempFolderFixture::TearDown();
+    }
+};
+
+TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
+    const S_FileCase& c = GetParam();
+    c.lay_out();
+    struct stat before {};
+    ASSERT_EQ(stat(c.watched, &before), 0);
+
+    const S_RecordRun run = PlayOneRunAsOrdinaryUser();
+    if (!run.ran) GTEST_SKIP() << "no ordinary user to run as";
+
+    const std::vector<std::int32_t> loaded(std::begin(run.loaded_scores), std::end(run.loaded_scores));
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_EQ(run.saved[0], c.saved);
+    EXPECT_EQ(run.saved[1], c.saved);
+    EXPECT_EQ(run.lines_naming_record, c.saved ? 0 : 1) << run.first_line;  // once, however many saves
+    if (c.message != nullptr) {
+        EXPECT_NE(std::strstr(run.first_line, c.message), nullptr) << run.first_line;
+    }
+
+    chmod(".", 0755);
+    struct stat after {};
+    ASSERT_EQ(stat(c.watched, &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    chmod(c.watched, 0600);  // readable for the comparison
+    EXPECT_EQ(ReadFileBytes(c.watched), c.after);
+
+    // What stands beside the file stays as it was, and nothing is left behind.
+    EXPECT_EQ(std::filesystem::is_symlink("record"), std::string(c.name) == "ALinkIsFollowed");
+    if (std::string(c.name) == "AWritableFileInAReadOnlyFolder") {
+        EXPECT_EQ(after.st_ino, before.st_ino);  // written in place
+    }
+    if (std::string(c.name) == "ALeftOverTemporaryFolder") {
+        EXPECT_TRUE(std::filesystem::is_directory("record.tmp"));
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+        EXPECT_EQ(entry.path().filename().string().find("record.tmp."), std::string::npos) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameDataRecordFile, ::testing::ValuesIn(kFileCases),
+                         [](const ::testing::TestParamInfo<S_FileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "game/input/GameInputConfig.h"
 #include "engine/memory/GeneralMemoryPool.h"
+#include "platform/DebugOutput.h"
 #include "support/ByteFile.h"
 #include "support/PoolTempFolderFixture.h"
 
@@ -165,8 +168,10 @@ TEST_F(GameInputConfigFile, LoadsTheWholeMasksTheFileHolds) {
     } cases[] = {
         {"12 bytes change UP, DOWN and LEFT", LittleEndianWords({7, 9, 11}),
          {7, 9, 11, 8, 128, 64, 256, 16, 512, 32, 16, 2048}},
-        {"a trailing part of a mask is ignored", [] { auto b = LittleEndianWords({7}); b.push_back(0xFF); return b; }(),
-         {7, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}},
+        {"a last partial mask fills its low bytes", [] { auto b = LittleEndianWords({7}); b.push_back(0xFF); return b; }(),
+         {7, 0xFF, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}},
+        {"22 bytes: the low half of EXTRA's mask", [] { auto b = LittleEndianWords({7, 9, 11, 13, 15, 0x1000}); b.resize(22); return b; }(),
+         {7, 9, 11, 13, 15, 0x1000, 256, 16, 512, 32, 16, 2048}},
         {"bytes beyond 48 are ignored", LittleEndianWords({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"an empty file changes nothing", {}, {1, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}},
@@ -178,10 +183,14 @@ TEST_F(GameInputConfigFile, LoadsTheWholeMasksTheFileHolds) {
         EXPECT_EQ(PadTable(config), c.expected) << c.what;
     }
 
+    // No file: the default masks, whatever the assignment was; the keys stay.
     std::filesystem::remove("config");
     C_GameInputConfig config;
+    config.AssignPadKey(GAME_INPUT_PAUSE, 4096);
+    config.AssignKeyboardKey(GAME_INPUT_UP, 65);
     EXPECT_FALSE(config.LoadConfig());
     EXPECT_EQ(PadTable(config), std::vector<std::uint32_t>(std::begin(kDefaultPad), std::end(kDefaultPad)));
+    EXPECT_EQ(config.GetKeyConfig(GAME_INPUT_UP), 65);
 }
 
 // A pool on a machine short of memory: anything above a megabyte is refused.
@@ -244,12 +253,49 @@ TEST_F(GameInputConfigFile, ASaveCutShortLeavesTheOldFileWhole) {
     EXPECT_FALSE(std::filesystem::exists("config.tmp"));
 }
 
-TEST_F(GameInputConfigFile, AFailedSaveReportsItAndKeepsTheOldFile) {
+// Lines of the debug output that name "config".
+int LinesNamingConfig(const std::vector<std::string>& lines) {
+    int count = 0;
+    for (const std::string& line : lines) count += line.find("\"config\"") != std::string::npos;
+    return count;
+}
+
+TEST_F(GameInputConfigFile, AFailedSaveReportsItOnceAndKeepsTheOldFile) {
     const std::vector<std::uint8_t> old_bytes = LittleEndianWords({5, 6, 7});
     WriteFileBytes("config", old_bytes);
-    std::filesystem::create_directory("config.tmp");  // the temporary file cannot be made
-    EXPECT_FALSE(C_GameInputConfig().SaveConfig());
+    ASSERT_EQ(chmod("config", 0444), 0);  // left alone by root too
+    C_GameInputConfig config;
+    ASSERT_TRUE(config.LoadConfig());
+    Platform::StartDebugCapture();
+    EXPECT_FALSE(config.SaveConfig());
+    EXPECT_FALSE(config.SaveConfig());
+    EXPECT_EQ(LinesNamingConfig(Platform::StopDebugCapture()), 1);
     EXPECT_EQ(ReadFileBytes("config"), old_bytes);
+    EXPECT_EQ(std::filesystem::status("config").permissions(), std::filesystem::perms(0444));
+}
+
+TEST_F(GameInputConfigFile, AFileThatCouldNotBeReadIsNeverReplaced) {
+    std::filesystem::create_directory("config");
+    C_GameInputConfig config;
+    config.AssignPadKey(GAME_INPUT_UP, 4096);
+    Platform::StartDebugCapture();
+    EXPECT_FALSE(config.LoadConfig());
+    EXPECT_EQ(PadTable(config), std::vector<std::uint32_t>(std::begin(kDefaultPad), std::end(kDefaultPad)));
+    EXPECT_FALSE(config.SaveConfig());
+    EXPECT_FALSE(config.SaveConfig());
+    EXPECT_EQ(LinesNamingConfig(Platform::StopDebugCapture()), 1);
+    EXPECT_TRUE(std::filesystem::is_directory("config"));
+}
+
+TEST_F(GameInputConfigFile, ALeftOverTemporaryFolderDoesNotBlockTheSave) {
+    WriteFileBytes("config", LittleEndianWords({5, 6, 7}));
+    std::filesystem::create_directory("config.tmp");
+    WriteFileBytes("config.tmp/inside", {1});
+    C_GameInputConfig config;
+    ASSERT_TRUE(config.LoadConfig());
+    EXPECT_TRUE(config.SaveConfig());
+    EXPECT_EQ(ReadFileBytes("config"), LittleEndianWords({5, 6, 7, 8, 128, 64, 256, 16, 512, 32, 16, 2048}));
+    EXPECT_TRUE(std::filesystem::is_directory("config.tmp"));
 }
 
 }  // namespace

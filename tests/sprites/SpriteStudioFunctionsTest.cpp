@@ -190,6 +190,7 @@ TEST_F(SpriteStudioFunctionsTest, EnemyAndPlayerNumbers) {
         {"EnemySetLife(e, 700) EnemySetMaxLife(e, 500)", "EnemyGetLife(e) .. '/' .. EnemyGetMaxLife(e)", "700/500"},
         {"PlayerSetLife(p, 4000)", "PlayerGetLife(p)", "3000"},
         {"PlayerSetLife(p, 3000) PlayerSetLife(p, 2999)", "PlayerGetLife(p)", "2999"},
+        {"PlayerSetLife(p, 2999) PlayerSetLife(p, 3000)", "PlayerGetLife(p)", "2999"},  // the maximum is refused
         {"PlayerSetLife(p, -10)", "PlayerGetLife(p)", "-10"},
         {"PlayerSetMaxLife(p, 10)", "PlayerGetLife(p) .. '/' .. PlayerGetMaxLife(p)", "-10/10"},
         {"EnemySetDirection(e, 0)", "EnemyGetDirection(e)", "1"},

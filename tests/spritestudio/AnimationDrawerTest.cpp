@@ -56,6 +56,58 @@ void AddPart(PartMap& parts, int key, int draw_order, const S_PartState& state, 
     parts.Insert(key, part);
 }
 
+// A pool that fences every block it hands out with guard bytes on both sides,
+// so that a write just outside a table shows in a plain build too. Blocks it
+// did not hand out go back to the pool it stands in front of. The guard bytes
+// are zero: a table of pointers is filled only where a slot reads null.
+class C_FencedPool final : public Memory::IC_GeneralMemoryPool {
+public:
+    static constexpr std::size_t kFence = 16;
+    static constexpr std::uint8_t kGuard = 0;
+
+    explicit C_FencedPool(Memory::IC_GeneralMemoryPool* real) : m_real(real) {}
+    void* Allocate(std::size_t size) override {
+        auto* raw = static_cast<std::uint8_t*>(m_real->Allocate(size + 2 * kFence));
+        std::memset(raw, kGuard, kFence);
+        std::memset(raw + kFence + size, kGuard, kFence);
+        m_blocks[raw + kFence] = size;
+        return raw + kFence;
+    }
+    void* Allocate(std::size_t size, int, int) override { return Allocate(size); }
+    void Free(void* pointer) override {
+        auto* p = static_cast<std::uint8_t*>(pointer);
+        const auto it = m_blocks.find(p);
+        if (it == m_blocks.end()) {
+            m_real->Free(pointer);
+            return;
+        }
+        m_intact = m_intact && Fenced(p, it->second);
+        m_blocks.erase(it);
+        m_real->Free(p - kFence);
+    }
+    void Release() override { m_real->Release(); }
+
+    // No guard byte of a block, live or given back, was overwritten.
+    bool Intact() const {
+        bool intact = m_intact;
+        for (const auto& block : m_blocks) intact = intact && Fenced(block.first, block.second);
+        return intact;
+    }
+    std::size_t LiveBlocks() const { return m_blocks.size(); }
+
+private:
+    static bool Fenced(const std::uint8_t* p, std::size_t size) {
+        for (std::size_t i = 0; i < kFence; ++i) {
+            if (p[-1 - static_cast<std::ptrdiff_t>(i)] != kGuard || p[size + i] != kGuard) return false;
+        }
+        return true;
+    }
+
+    Memory::IC_GeneralMemoryPool* m_real;
+    std::map<std::uint8_t*, std::size_t> m_blocks;
+    bool m_intact = true;
+};
+
 class AnimationDrawerTest : public DeviceFixture {
 protected:
     void SetUp() override {
@@ -180,6 +232,29 @@ TEST_F(AnimationDrawerTest, EachDrawOrderDrawsItsFirstPartOnly) {
     EXPECT_EQ(RgbText(frame, 640, 240), "0,255,0");
     EXPECT_EQ(RgbText(frame, 640, 360), "0,0,0");
     EXPECT_EQ(RgbText(frame, 640, 480), "0,0,0");
+}
+
+// A frame-0 list that names part 0 twice gives part 1 the draw order 2, the
+// part count: no draw order reaches it, and the drawer's table by draw order
+// (one entry per part) is never written past its end.
+TEST_F(AnimationDrawerTest, ADrawOrderAtThePartCountIsNotDrawnNorStoredPastTheTable) {
+    PartMap parts;
+    AddPart(parts, 0, 0, VisibleState(1, -200, 0));  // red
+    AddPart(parts, 1, 2, VisibleState(2, 200, 0));   // green, order 2 of 2 parts
+    Memory::IC_GeneralMemoryPool* const pool = Memory::g_general_memory_pool;
+    C_FencedPool fenced(pool);
+    Memory::g_general_memory_pool = &fenced;
+    Queue(parts);
+    StartGpuCallLog();
+    Frame();
+    const std::size_t draws = Draws(StopGpuCallLog()).size();
+    const bool intact = fenced.Intact();
+    m_drawer.reset();  // its blocks go back while the fenced pool still knows them
+    Memory::g_general_memory_pool = pool;
+    EXPECT_EQ(fenced.LiveBlocks(), 0u);
+    EXPECT_EQ(draws, 1u);
+    EXPECT_TRUE(intact);
+    EXPECT_TRUE(fenced.Intact());
 }
 
 // Each channel is its byte divided by 255 and the alpha carries the opacity,
