@@ -26,11 +26,13 @@ function StageInitialize()
     Stage.cleared = false
     Enemy.Reset()
     Golem.Reset()
+    Effect.Reset()
     GameDataSetPlayFrame(TIME_LIMIT)
     Music.Play("stage")
     PlayerGauge.Create()
     local director = CreateGameObject(CreateGameObjectType.SCRIPT_OBJ, 10, 0)
     AddResidentState(director, "StageWatch", 0)
+    ScriptObjectSetDrawFunction(director, "StageDraw")
     Utility.ChangeState(director, "StageWaves")
 end
 
@@ -62,16 +64,12 @@ end
 
 -- Every update before the waves: the clock, the banner, and whether the stage is over.
 function StageWatch(handle)
+    Effect.Tick()
     if Stage.ending ~= nil then
         return
     end
     if Stage.announce > 0 then
         Stage.announce = Stage.announce - 1
-        local text = "WAVE " .. Stage.wave
-        if Stage.wave == #WAVES then
-            text = "WARNING"
-        end
-        Utility.Text(text, 640, 300, 3, Vector4(1, 0.9, 0.4, 1), 2)
     end
     GameDataSubPlayFrame()
     local ending
@@ -85,6 +83,17 @@ function StageWatch(handle)
     if ending ~= nil then
         Stage.ending = ending
         Utility.ChangeState(handle, "StageEnd")
+    end
+end
+
+-- The banner is drawn, not updated, so that it stays while the stage is frozen.
+function StageDraw(handle)
+    if Stage.ending == nil and Stage.announce > 0 then
+        local text = "WAVE " .. Stage.wave
+        if Stage.wave == #WAVES then
+            text = "WARNING"
+        end
+        Utility.Text(text, 640, 300, 3, Vector4(1, 0.9, 0.4, 1), 2)
     end
 end
 

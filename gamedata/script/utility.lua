@@ -156,3 +156,35 @@ function Utility.StepCursor(index, count)
     end
     return index
 end
+
+-- Names of keys and pad buttons as the key configuration shows them.
+local KEY_NAMES = { [13] = "ENTER", [27] = "ESC", [32] = "SPACE", [37] = "LEFT", [38] = "UP", [39] = "RIGHT",
+    [40] = "DOWN" }
+local PAD_BUTTONS = 12
+
+function Utility.KeyName(code)
+    if KEY_NAMES[code] ~= nil then
+        return KEY_NAMES[code]
+    elseif (code >= 48 and code <= 57) or (code >= 65 and code <= 90) then
+        return string.char(code)
+    end
+    return "#" .. code
+end
+
+-- The button number of a one-bit pad mask, 0 for anything else.
+function Utility.PadButton(mask)
+    for button = 1, PAD_BUTTONS do
+        if mask == 2 ^ (button + 3) then
+            return button
+        end
+    end
+    return 0
+end
+
+function Utility.PadName(mask)
+    local button = Utility.PadButton(mask)
+    if button == 0 then
+        return "#" .. mask
+    end
+    return "PAD " .. button
+end
