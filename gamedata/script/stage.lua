@@ -32,7 +32,6 @@ function StageInitialize()
     PlayerGauge.Create()
     local director = CreateGameObject(CreateGameObjectType.SCRIPT_OBJ, 10, 0)
     AddResidentState(director, "StageWatch", 0)
-    ScriptObjectSetDrawFunction(director, "StageDraw")
     Utility.ChangeState(director, "StageWaves")
 end
 
@@ -70,6 +69,11 @@ function StageWatch(handle)
     end
     if Stage.announce > 0 then
         Stage.announce = Stage.announce - 1
+        local text = "WAVE " .. Stage.wave
+        if Stage.wave == #WAVES then
+            text = "WARNING"
+        end
+        Utility.Text(text, 640, 300, 3, Vector4(1, 0.9, 0.4, 1), 2)
     end
     GameDataSubPlayFrame()
     local ending
@@ -83,17 +87,6 @@ function StageWatch(handle)
     if ending ~= nil then
         Stage.ending = ending
         Utility.ChangeState(handle, "StageEnd")
-    end
-end
-
--- The banner is drawn, not updated, so that it stays while the stage is frozen.
-function StageDraw(handle)
-    if Stage.ending == nil and Stage.announce > 0 then
-        local text = "WAVE " .. Stage.wave
-        if Stage.wave == #WAVES then
-            text = "WARNING"
-        end
-        Utility.Text(text, 640, 300, 3, Vector4(1, 0.9, 0.4, 1), 2)
     end
 end
 

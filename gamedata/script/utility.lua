@@ -10,8 +10,10 @@ Utility.SCREEN_HEIGHT = 720
 -- a nearer one covers what is drawn after it.
 Utility.LAYER_BACK = -0.5
 Utility.LAYER_PANEL = -0.3
-Utility.LAYER_GAUGE_FRAME = -0.25
-Utility.LAYER_GAUGE = -0.2
+-- The stage's gauges lie nearer than the covers of the pause and the end
+-- banners: a frozen stage keeps its head-up display whole over them.
+Utility.LAYER_GAUGE_FRAME = -0.04
+Utility.LAYER_GAUGE = -0.03
 Utility.LAYER_COVER = -0.05
 Utility.LAYER_FADE = 0.9
 
