@@ -100,7 +100,7 @@ void C_GameScene::SetDrawerMatrices() {
 int C_GameScene::Update() {
     // The counts are of the previous frame: the root scene advances them after
     // every other scene has updated.
-    if (Input::C_GameInputConfig::GetInstance().GetHoldFrames(Input::GAME_INPUT_PAUSE) == 1) {
+    if (!m_play_ended && Input::C_GameInputConfig::GetInstance().GetHoldFrames(Input::GAME_INPUT_PAUSE) == 1) {
         Message::C_MessageManager::GetInstance().Send("SceneChanger", "PAUSE", 0);
     }
     UpdateCamera();

@@ -47,6 +47,14 @@ public:
     // First step of Update.
     void UpdateCamera();
 
+    // The stage's end banner has been asked for: from now on the stage is
+    // only wound up towards the next screen, and the pause action no longer
+    // pushes a pause over it. A pause pushed then would stand where the next
+    // screen replaces the top, and the stage would stay beneath everything
+    // that follows.
+    void EndPlay() { m_play_ended = true; }
+    bool IsPlayEnded() const { return m_play_ended; }
+
     Collision::C_CollisionWorld m_collision_world;
 
 private:
@@ -56,6 +64,8 @@ private:
     static Orvin::Math::S_Matrix4x4 CameraView();
     void CreatePlayer();
     void CreateBackground();
+
+    bool m_play_ended = false;
 };
 
 // In one pool block with its control block; count 1.

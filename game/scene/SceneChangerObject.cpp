@@ -14,7 +14,17 @@ using Scene::C_SceneManager;
 constexpr bool kUpdateBelow = false;
 constexpr bool kDrawBelow = true;
 
+// The stage nearest the top of the stack, or null.
+Scene::C_GameScene* TopStage(const C_SceneManager& manager) {
+    for (std::size_t i = manager.GetSceneCount(); i-- > 0;) {
+        if (auto* stage = dynamic_cast<Scene::C_GameScene*>(manager.GetScene(i))) return stage;
+    }
+    return nullptr;
+}
+
+// An end banner closes the play of the stage it covers.
 void PushCutin(C_SceneManager& manager, Scene::eCutinKind kind) {
+    if (Scene::C_GameScene* stage = TopStage(manager)) stage->EndPlay();
     manager.PushScene(Scene::MakeCutinScene(kind), kUpdateBelow, kDrawBelow);
 }
 

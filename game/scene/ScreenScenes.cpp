@@ -2,6 +2,7 @@
 
 #include "engine/draw/SamplerHandle.h"
 #include "engine/math/Matrix.h"
+#include "game/data/GameData.h"
 #include "game/global/GlobalDataManager.h"
 #include "game/global/ResourceManager.h"
 #include "game/message/MessageManager.h"
@@ -21,6 +22,26 @@ constexpr std::int32_t kFadeInOutKind = 1;
 constexpr std::int32_t kFadeInOutLength = 128;
 
 Global::C_GlobalDataManager* Drawers() { return Global::g_global_data_manager; }
+
+using Ranking = Data::C_GameData::S_RankingData[Data::C_GameData::kRankingSize];
+
+void CopyRanking(Ranking& ranking) {
+    for (int i = 0; i < Data::C_GameData::kRankingSize; ++i) {
+        ranking[i] = Data::C_GameData::GetInstance().GetRankingData(i);
+    }
+}
+
+bool SameEntry(const Data::C_GameData::S_RankingData& a, const Data::C_GameData::S_RankingData& b) {
+    return a.m_score == b.m_score && a.m_max_combo == b.m_max_combo && a.m_max_combo_damge == b.m_max_combo_damge &&
+           a.m_remaing_time == b.m_remaing_time && a.m_player_life == b.m_player_life;
+}
+
+bool SameRanking(const Ranking& a, const Ranking& b) {
+    for (int i = 0; i < Data::C_GameData::kRankingSize; ++i) {
+        if (!SameEntry(a[i], b[i])) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -86,9 +107,16 @@ int C_PauseScene::Update() {
     return 0;
 }
 
+// A result that entered the ranking is kept at once: should the game not end
+// normally, it is not lost with the rest of the run.
 bool C_ResultScene::Initialize() {
+    Ranking before;
+    CopyRanking(before);
     CallCreateFadeInOut();
     CallLuaFunction(GetMainLuaState(), "CreateResult");
+    Ranking after;
+    CopyRanking(after);
+    if (!SameRanking(before, after)) Data::C_GameData::GetInstance().SaveRecord();
     return true;
 }
 

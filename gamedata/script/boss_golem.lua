@@ -47,17 +47,25 @@ function GolemAppear(handle)
     return Utility.ChangeState(handle, "EnemyWalk")
 end
 
--- The boss's gauge follows its life; called by the stage every update.
+-- The boss's gauge follows its life; called by the stage every update. It goes
+-- with the golem once the golem has fallen and left the stage.
 function Golem.UpdateGauge()
     if Golem.gauge == nil then
         return
     end
-    local life = 0
-    if IsExistence(Golem.handle) then
-        life = math.max(0, EnemyGetLife(Golem.handle))
+    if not IsExistence(Golem.handle) then
+        Utility.Remove(Golem.gauge.frame)
+        Utility.Remove(Golem.gauge.bar)
+        Golem.gauge = nil
+        return
     end
-    Gauge.Set(Golem.gauge, life / kind.life)
-    Utility.Text("GOLEM", 340, 640, 1)
+    Gauge.Set(Golem.gauge, math.max(0, EnemyGetLife(Golem.handle)) / kind.life)
+end
+
+function Golem.DrawGauge()
+    if Golem.gauge ~= nil then
+        Utility.Text("GOLEM", 340, 640, 1)
+    end
 end
 
 function Golem.Reset()

@@ -23,8 +23,77 @@ function Effect.Flash(x, y)
     Burst(FLASH_FRAMES, x, y, 100, 14, 0)
 end
 
+-- Damage numbers still showing: a digit rises one unit an update and is gone
+-- after 46; it is 48 units high and the digits of a number stand 48 apart,
+-- leftwards from the ones digit (96 apart from 1000 on).
+local DIGIT_FRAMES = 46
+local DIGIT_SIZE = 48
+local LINE_GAP = 8
+local shownDigits = {}
+local clock = 0
+
+-- The stage's updates, by which the numbers shown age; a frozen stage stops it.
+function Effect.Tick()
+    clock = clock + 1
+end
+
+function Effect.Reset()
+    shownDigits = {}
+    clock = 0
+end
+
+local function DigitSpan(value)
+    local count = string.len(tostring(math.abs(value)))
+    local width = DIGIT_SIZE
+    if value >= 1000 then
+        width = DIGIT_SIZE * 2
+    end
+    return count * width, width
+end
+
+-- Where a number shown at (x, y) now is seen; nil once it has gone.
+local function Showing(shown)
+    local age = clock - shown.born
+    if age >= DIGIT_FRAMES then
+        return nil
+    end
+    return shown.y + age
+end
+
+local function Overlaps(shown, left, right, y, height)
+    local shownY = Showing(shown)
+    return shownY ~= nil and left < shown.right and shown.left < right and
+        math.abs(y - shownY) < (height + shown.height) / 2 + LINE_GAP
+end
+
+-- A number put up where another still shows goes above it, so quick hits read
+-- one by one.
 function Effect.Digits(x, y, value, color)
-    CreateDamageFontEffect(math.floor(x), math.floor(y), math.floor(value), color)
+    x = math.floor(x)
+    y = math.floor(y)
+    value = math.floor(value)
+    local span, height = DigitSpan(value)
+    local left = x - span + height / 2
+    local right = x + height / 2
+    local kept = {}
+    for _, shown in ipairs(shownDigits) do
+        if Showing(shown) ~= nil then
+            kept[#kept + 1] = shown
+        end
+    end
+    shownDigits = kept
+    local moved = true
+    while moved do
+        moved = false
+        for _, shown in ipairs(shownDigits) do
+            if Overlaps(shown, left, right, y, height) then
+                y = math.floor(Showing(shown) + (height + shown.height) / 2 + LINE_GAP)
+                moved = true
+            end
+        end
+    end
+    shownDigits[#shownDigits + 1] = { left = left, right = right, y = y, height = height, born = clock }
+    CreateDamageFontEffect(x, y, value, color)
 end
 
 -- The cut-in: kind 0 game over, 1 stage clear, 2 time up. The band sweeps in,

@@ -32,35 +32,9 @@ end
 for code = 65, 90 do
     KEY_CODES[#KEY_CODES + 1] = code
 end
-local KEY_NAMES = { [13] = "ENTER", [27] = "ESC", [32] = "SPACE", [37] = "LEFT", [38] = "UP", [39] = "RIGHT",
-    [40] = "DOWN" }
-
-local function KeyName(code)
-    if KEY_NAMES[code] ~= nil then
-        return KEY_NAMES[code]
-    elseif (code >= 48 and code <= 57) or (code >= 65 and code <= 90) then
-        return string.char(code)
-    end
-    return "#" .. code
-end
-
--- The button number of a one-bit pad mask, 0 for anything else.
-local function PadButton(mask)
-    for button = 1, PAD_BUTTONS do
-        if mask == 2 ^ (button + 3) then
-            return button
-        end
-    end
-    return 0
-end
-
-local function PadName(mask)
-    local button = PadButton(mask)
-    if button == 0 then
-        return "#" .. mask
-    end
-    return "PAD " .. button
-end
+local KeyName = Utility.KeyName
+local PadButton = Utility.PadButton
+local PadName = Utility.PadName
 
 function CreateMenu()
     Menu.exit = 0

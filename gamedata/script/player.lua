@@ -11,6 +11,10 @@ local DAMAGE_FRAMES = 24
 local DOWN_FRAMES = 60
 local INVINCIBLE_FRAMES = 50
 local COMBO_TIMEOUT = 120
+-- The camera stops 1100 from the stage's middle and sees about 920 to each
+-- side of that, so the player stays this close to the middle: whole in view
+-- even lying knocked down at either end, and inside the stage's walls.
+local EDGE_X = 1800
 
 -- The combo: each strike's animation and length in updates, the update from
 -- which the next strike may follow, and what a hit does.
@@ -38,7 +42,17 @@ local function ResetRun(handle)
     Player.combo = 0
     Player.comboTimer = 0
     Player.down = false
+    Player.downFinished = false
     Player.lastLife = PlayerGetLife(handle)
+end
+
+-- Back inside the edges after a step or a knock that went past them.
+local function KeepInView(handle)
+    local position = GetLocalPosition(handle)
+    if position.m_x < -EDGE_X or position.m_x > EDGE_X then
+        position.m_x = Utility.Clamp(position.m_x, -EDGE_X, EDGE_X)
+        SetLocalPosition(handle, position)
+    end
 end
 
 local function MoveInput()
@@ -57,7 +71,9 @@ local function Steer(handle, speed)
     if move ~= 0 then
         Player.direction = move
         Utility.Face(handle, move)
-        SetInputForce(handle, Vector3(move * speed, 0, 0))
+        -- Walks up to an edge and stops there.
+        local x = GetLocalPosition(handle).m_x
+        SetInputForce(handle, Vector3(Utility.Clamp(x + move * speed, -EDGE_X, EDGE_X) - x, 0, 0))
     end
     return move
 end
@@ -115,6 +131,7 @@ end
 
 function PlayerInputMonitoring(handle)
     Player.lastLife = PlayerGetLife(handle)
+    KeepInView(handle)
     if Player.comboTimer > 0 then
         Player.comboTimer = Player.comboTimer - 1
         if Player.comboTimer == 0 then

@@ -26,6 +26,7 @@ function StageInitialize()
     Stage.cleared = false
     Enemy.Reset()
     Golem.Reset()
+    Effect.Reset()
     GameDataSetPlayFrame(TIME_LIMIT)
     Music.Play("stage")
     PlayerGauge.Create()
@@ -62,6 +63,7 @@ end
 
 -- Every update before the waves: the clock, the banner, and whether the stage is over.
 function StageWatch(handle)
+    Effect.Tick()
     if Stage.ending ~= nil then
         return
     end

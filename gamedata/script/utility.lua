@@ -10,8 +10,10 @@ Utility.SCREEN_HEIGHT = 720
 -- a nearer one covers what is drawn after it.
 Utility.LAYER_BACK = -0.5
 Utility.LAYER_PANEL = -0.3
-Utility.LAYER_GAUGE_FRAME = -0.25
-Utility.LAYER_GAUGE = -0.2
+-- The stage's gauges lie nearer than the covers of the pause and the end
+-- banners: a frozen stage keeps its head-up display whole over them.
+Utility.LAYER_GAUGE_FRAME = -0.04
+Utility.LAYER_GAUGE = -0.03
 Utility.LAYER_COVER = -0.05
 Utility.LAYER_FADE = 0.9
 
@@ -155,4 +157,36 @@ function Utility.StepCursor(index, count)
         return index % count + 1
     end
     return index
+end
+
+-- Names of keys and pad buttons as the key configuration shows them.
+local KEY_NAMES = { [13] = "ENTER", [27] = "ESC", [32] = "SPACE", [37] = "LEFT", [38] = "UP", [39] = "RIGHT",
+    [40] = "DOWN" }
+local PAD_BUTTONS = 12
+
+function Utility.KeyName(code)
+    if KEY_NAMES[code] ~= nil then
+        return KEY_NAMES[code]
+    elseif (code >= 48 and code <= 57) or (code >= 65 and code <= 90) then
+        return string.char(code)
+    end
+    return "#" .. code
+end
+
+-- The button number of a one-bit pad mask, 0 for anything else.
+function Utility.PadButton(mask)
+    for button = 1, PAD_BUTTONS do
+        if mask == 2 ^ (button + 3) then
+            return button
+        end
+    end
+    return 0
+end
+
+function Utility.PadName(mask)
+    local button = Utility.PadButton(mask)
+    if button == 0 then
+        return "#" .. mask
+    end
+    return "PAD " .. button
 end

@@ -9,6 +9,7 @@
 #include "engine/d3d11/Device.h"
 #include "engine/file/ResourcePack.h"
 #include "engine/resource/sound/SoundManager.h"
+#include "game/global/GlobalDataManager.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/RootScene.h"
 #include "game/scene/SceneManager.h"
@@ -89,6 +90,27 @@ std::string C_DrivenWindow::TopScene() {
     if (dynamic_cast<C_ResultScene*>(top) != nullptr) return "result";
     if (dynamic_cast<C_RootScene*>(top) != nullptr) return "root";
     return "other";
+}
+
+int C_DrivenWindow::StageCount() {
+    using namespace Game::Scene;
+    if (!g_scene_manager) return 0;
+    int count = 0;
+    for (std::size_t i = 0; i < g_scene_manager->GetSceneCount(); ++i) {
+        if (dynamic_cast<C_GameScene*>(g_scene_manager->GetScene(i)) != nullptr) ++count;
+    }
+    return count;
+}
+
+std::vector<std::string> C_DrivenWindow::Texts() {
+    std::vector<std::string> texts;
+    const Game::Global::C_GlobalDataManager* drawers = Game::Global::g_global_data_manager;
+    if (drawers == nullptr || !drawers->m_alphanumeric) return texts;
+    const Game::Draw::C_SpriteAlphanumeric& text = *drawers->m_alphanumeric;
+    for (std::int32_t i = 0; i < text.GetTextCount(); ++i) {
+        texts.emplace_back(text.m_text_items[static_cast<std::size_t>(i)].m_text.c_str());
+    }
+    return texts;
 }
 
 lua_State* C_DrivenWindow::Lua() { return Game::State::GetMainLuaState(); }

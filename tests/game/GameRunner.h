@@ -44,6 +44,10 @@ public:
     // The name of the scene on top of the stack ("logo", "menu", "game",
     // "pause", "cutin", "result", "root"), empty for none.
     static std::string TopScene();
+    // How many stages the scene stack holds.
+    static int StageCount();
+    // The strings the text drawer was given for the frame just drawn.
+    static std::vector<std::string> Texts();
     static lua_State* Lua();
     // A Lua expression's value as a number; 0 when it is not one.
     static double LuaNumber(const std::string& expression);

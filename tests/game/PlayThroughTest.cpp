@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "GameRunner.h"
+#include "game/object/GameCamera.h"
+#include "game/scene/GameScene.h"
 #include "support/ByteFile.h"
 #include "platform/window/WindowTesting.h"
 #include "support/TempFolder.h"
@@ -17,6 +19,7 @@ using GameRun::C_DrivenWindow;
 
 constexpr int kUp = 38;
 constexpr int kDown = 40;
+constexpr int kLeft = 37;
 constexpr int kRight = 39;
 constexpr int kDecide = 90;  // Z: decide and attack
 constexpr int kCancel = 88;  // X: cancel and jump
@@ -38,19 +41,22 @@ std::int32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t index) {
 
 bool IsDark(const std::uint8_t* pixel) { return pixel[0] + pixel[1] + pixel[2] < 24; }
 
-// The bounding box of the pixels that differ between two frames inside the
-// middle of the screen (under the head-up display, away from the edges where
-// the first enemies come in).
 struct S_Box {
     int m_left = 1 << 30, m_top = 1 << 30, m_right = -1, m_bottom = -1;
     bool Empty() const { return m_right < 0; }
 };
 
-S_Box Difference(const Platform::Gpu::S_GpuFrame& a, const Platform::Gpu::S_GpuFrame& b) {
+// The middle of the screen: under the head-up display, away from the edges
+// where the first enemies come in.
+const S_Box kMiddle{320, 120, 960, 720};
+const S_Box kWholeScreen{0, 0, 1280, 720};
+
+// The bounding box of the pixels inside the area that differ between two frames.
+S_Box Difference(const Platform::Gpu::S_GpuFrame& a, const Platform::Gpu::S_GpuFrame& b, const S_Box& area = kMiddle) {
     S_Box box;
     if (a.m_width != 1280 || a.m_height != 720 || b.m_width != 1280 || b.m_height != 720) return box;
-    for (std::uint32_t y = 120; y < 720; ++y) {
-        for (std::uint32_t x = 320; x < 960; ++x) {
+    for (auto y = static_cast<std::uint32_t>(area.m_top); y < static_cast<std::uint32_t>(area.m_bottom); ++y) {
+        for (auto x = static_cast<std::uint32_t>(area.m_left); x < static_cast<std::uint32_t>(area.m_right); ++x) {
             const std::uint8_t* p = a.Pixel(x, y);
             const std::uint8_t* q = b.Pixel(x, y);
             if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 30) continue;
@@ -61,6 +67,59 @@ S_Box Difference(const Platform::Gpu::S_GpuFrame& a, const Platform::Gpu::S_GpuF
         }
     }
     return box;
+}
+
+// Pixels of the area that pass the test.
+int CountPixels(const Platform::Gpu::S_GpuFrame& image, const S_Box& area, bool (*test)(const std::uint8_t*)) {
+    if (image.m_width != 1280 || image.m_height != 720) return 0;
+    int count = 0;
+    for (int y = area.m_top; y < area.m_bottom; ++y) {
+        for (int x = area.m_left; x < area.m_right; ++x) {
+            if (test(image.Pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)))) ++count;
+        }
+    }
+    return count;
+}
+
+bool IsWhite(const std::uint8_t* pixel) { return pixel[0] + pixel[1] + pixel[2] > 600; }
+bool IsGreen(const std::uint8_t* pixel) { return pixel[1] > 150 && pixel[0] < 120 && pixel[2] < 120; }
+
+// The head-up display: the clock's text at the top middle and the life bar.
+const S_Box kClockText{500, 20, 780, 60};
+const S_Box kLifeBar{40, 36, 440, 58};
+
+// Every message "RESULT" that the scripts send is noted with the frame it is
+// sent in and the pause action's hold count in that frame (what the stage read
+// when it looked for a pause in that frame).
+constexpr const char* kWatchResult = R"(
+PlayTest = { frame = 0 }
+local send = Send
+Send = function(to, message, ...)
+    if message == "RESULT" then
+        PlayTest.resultSentIn = PlayTest.frame + 1
+        PlayTest.pauseHeld = InputStateGetKeyFrame(GameInput.GAME_INPUT_PAUSE)
+    end
+    return send(to, message, ...)
+end
+)";
+
+// What a stage looks like at its start.
+struct S_StageStart {
+    double m_life = 0, m_frames_left = 0, m_score = -1;
+    bool m_over = true;
+    std::string m_top;
+    int m_stages = 0;
+};
+
+S_StageStart LookAtStage(C_DrivenWindow& w) {
+    S_StageStart start;
+    start.m_life = C_DrivenWindow::LuaNumber("PlayerGetLife(Player.handle)");
+    start.m_frames_left = C_DrivenWindow::LuaNumber("GameDataGetPlayFrame()");
+    start.m_score = C_DrivenWindow::LuaNumber("GameDataGetScore()");
+    start.m_over = C_DrivenWindow::LuaNumber("Stage.ending == nil and 0 or 1") != 0;
+    start.m_top = w.TopScene();
+    start.m_stages = C_DrivenWindow::StageCount();
+    return start;
 }
 
 // What the play saw on its way.
@@ -76,6 +135,21 @@ struct S_Seen {
     double m_score = 0;
     std::string m_failed_step;
     std::vector<std::string> m_lua_errors;
+
+    int m_paused_clock_pixels = 0;
+    int m_paused_life_pixels = 0;
+    std::string m_ranked_on_disk;  // "record" read as the first result shows
+    std::string m_key_hint;
+    std::vector<S_StageStart> m_later_starts;  // after a time up, after a game over
+    std::string m_game_over_ending;
+    int m_result_gap = 0;  // frames from the stage's return after its cut-in to "RESULT"
+    int m_stage_back = 0;
+    double m_pause_held_at_result = 0;
+    int m_stages_under_result = -1;
+    int m_stages_after_result = -1;
+    std::int32_t m_new_camera_shake = 0;
+    double m_edge_x = 0;
+    S_Box m_edge_box;
 };
 
 // A key pressed every so many frames while the step runs.
@@ -87,6 +161,7 @@ std::vector<S_Step> Play(S_Seen& seen) {
         {"the logo shows", 200,
          [&seen](C_DrivenWindow& w, int frame) {
              if (w.TopScene() != "logo" || frame < 45) return false;
+             seen.m_lua_errors.push_back(C_DrivenWindow::LuaRun(kWatchResult));
              const auto image = w.ReadBack();
              // The logo stands in the middle of the screen, over a black ground.
              for (std::uint32_t y = 220; y < 440; y += 4) {
@@ -157,6 +232,14 @@ std::vector<S_Step> Play(S_Seen& seen) {
              if (frame == 40) w.Tap(kPause);
              return w.TopScene() == "pause";
          }},
+        {"the head-up display stays under the pause", 10,
+         [&seen](C_DrivenWindow& w, int frame) {
+             if (frame < 5) return false;
+             const auto image = w.ReadBack();
+             seen.m_paused_clock_pixels = CountPixels(image, kClockText, IsWhite);
+             seen.m_paused_life_pixels = CountPixels(image, kLifeBar, IsGreen);
+             return true;
+         }},
         {"resume", 60,
          [](C_DrivenWindow& w, int frame) {
              if (frame == 20) w.Tap(kPause);
@@ -171,8 +254,122 @@ std::vector<S_Step> Play(S_Seen& seen) {
              seen.m_score = C_DrivenWindow::LuaNumber("GameDataGetScore()");
              return w.TopScene() == "cutin";
          }},
-        {"the result follows", 300, [](C_DrivenWindow& w, int) { return w.TopScene() == "result"; }},
+        {"the stage comes back after the cut-in", 200,
+         [&seen](C_DrivenWindow& w, int) {
+             seen.m_stage_back = w.Frame();
+             return w.TopScene() == "game";
+         }},
+        {"the result follows", 300,
+         [&seen](C_DrivenWindow& w, int) {
+             if (w.TopScene() != "result") return false;
+             seen.m_result_gap = static_cast<int>(C_DrivenWindow::LuaNumber("PlayTest.resultSentIn")) - seen.m_stage_back;
+             // Kept on disk as soon as it shows, before the game ends.
+             const std::vector<std::uint8_t> record = ReadFileBytes("record");
+             if (record.size() == 60u) seen.m_ranked_on_disk = std::to_string(Word(record, 5));
+             return true;
+         }},
         {"back to the menu", 200,
+         [](C_DrivenWindow& w, int frame) {
+             if (frame == 90) w.Tap(kDecide);
+             return w.TopScene() == "menu";
+         }},
+        {"a second run starts", 200,
+         [](C_DrivenWindow& w, int frame) {
+             if (frame == 30) w.Tap(kDecide);
+             return w.TopScene() == "game";
+         }},
+        {"the second run is fresh and shows its keys", 130,
+         [&seen](C_DrivenWindow& w, int frame) {
+             if (frame < 120) return false;
+             seen.m_later_starts.push_back(LookAtStage(w));
+             for (const std::string& text : C_DrivenWindow::Texts()) {
+                 if (text.find("ATTACK") != std::string::npos) seen.m_key_hint = text;
+             }
+             // One blow more and the player is down.
+             C_DrivenWindow::LuaRun("PlayerSetLife(Player.handle, 1)");
+             return true;
+         }},
+        {"the second run ends in a game over", 2000, [](C_DrivenWindow& w, int) { return w.TopScene() == "cutin"; }},
+        {"its result", 400,
+         [&seen](C_DrivenWindow& w, int) {
+             if (w.TopScene() != "result") return false;
+             seen.m_game_over_ending = C_DrivenWindow::LuaRun("assert(Result.ending == 'over', tostring(Result.ending))");
+             return true;
+         }},
+        {"back to the menu after the game over", 200,
+         [](C_DrivenWindow& w, int frame) {
+             if (frame == 90) w.Tap(kDecide);
+             return w.TopScene() == "menu";
+         }},
+        {"a third run starts", 200,
+         [](C_DrivenWindow& w, int frame) {
+             if (frame == 30) w.Tap(kDecide);
+             return w.TopScene() == "game";
+         }},
+        {"the third run is not over at once", 160,
+         [&seen](C_DrivenWindow& w, int frame) {
+             if (frame < 150) return false;
+             seen.m_later_starts.push_back(LookAtStage(w));
+             C_DrivenWindow::LuaRun("GameDataSetPlayFrame(60)");
+             return true;
+         }},
+        {"the third run's cut-in", 300, [](C_DrivenWindow& w, int) { return w.TopScene() == "cutin"; }},
+        {"the third run comes back after its cut-in", 200, [](C_DrivenWindow& w, int) { return w.TopScene() == "game"; }},
+        {"the pause key goes down the frame before the stage sends its end", 400,
+         [&seen](C_DrivenWindow& w, int frame) {
+             // The key is down in the next frame; the stage reads its count
+             // in the frame after, the one in which the result is asked for.
+             if (frame == seen.m_result_gap - 2) w.Tap(kPause);
+             if (w.TopScene() != "result") return false;
+             seen.m_pause_held_at_result = C_DrivenWindow::LuaNumber("PlayTest.pauseHeld");
+             seen.m_stages_under_result = C_DrivenWindow::StageCount();
+             return true;
+         }},
+        {"back to the menu after the paused end", 200,
+         [](C_DrivenWindow& w, int frame) {
+             if (frame == 90) w.Tap(kDecide);
+             return w.TopScene() == "menu";
+         }},
+        {"a fourth run starts", 200,
+         [](C_DrivenWindow& w, int frame) {
+             if (frame == 30) w.Tap(kDecide);
+             return w.TopScene() == "game";
+         }},
+        {"the fourth run stands alone and its camera shakes", 20,
+         [&seen](C_DrivenWindow&, int frame) {
+             if (frame == 5) {
+                 seen.m_stages_after_result = C_DrivenWindow::StageCount();
+                 C_DrivenWindow::LuaRun("Send('Camera', 'SHAKE', 0)");
+             }
+             if (frame < 7) return false;
+             const auto* camera =
+                 Game::Object::FindObjectOfKind<Game::Object::C_GameCamera>(Game::Scene::g_game_camera);
+             if (camera != nullptr) seen.m_new_camera_shake = camera->m_shake_total_frames;
+             // Near the stage's left end before the first enemies come near.
+             C_DrivenWindow::LuaRun("SetLocalPosition(Player.handle, Vector3(-1700, -200, 0))");
+             return true;
+         }},
+        {"walk into the stage's left end", 150,
+         [&seen](C_DrivenWindow& w, int frame) {
+             static Platform::Gpu::S_GpuFrame standing;
+             if (frame < 120) {
+                 w.Press(kLeft);
+                 return false;
+             }
+             if (frame == 120) {
+                 w.Release(kLeft);
+                 seen.m_edge_x = C_DrivenWindow::LuaNumber("Player.GetPosition().m_x");
+                 standing = w.ReadBack();
+                 C_DrivenWindow::LuaRun("SpriteStudioPlayerHide(Player.handle)");
+                 return false;
+             }
+             seen.m_edge_box = Difference(standing, w.ReadBack(), kWholeScreen);
+             C_DrivenWindow::LuaRun("SpriteStudioPlayerShow(Player.handle)");
+             C_DrivenWindow::LuaRun("GameDataSetPlayFrame(30)");
+             return true;
+         }},
+        {"the fourth run's result", 600, [](C_DrivenWindow& w, int) { return w.TopScene() == "result"; }},
+        {"back to the menu at last", 200,
          [](C_DrivenWindow& w, int frame) {
              if (frame == 90) w.Tap(kDecide);
              return w.TopScene() == "menu";
@@ -203,6 +400,7 @@ TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     const GameRun::S_RunResult run = GameRun::Run(
         [&](C_DrivenWindow& w) {
             const std::string top = C_DrivenWindow::TopScene();
+            C_DrivenWindow::LuaRun("if PlayTest then PlayTest.frame = " + std::to_string(w.Frame()) + " end");
             if (top != last_scene) {
                 seen.m_scenes.push_back(top);
                 last_scene = top;
@@ -218,12 +416,18 @@ TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
                 Platform::Testing::PostCloseRequest(w.GetWindowHandle());
             }
         },
-        6000);
+        20000);
 
     EXPECT_EQ(seen.m_failed_step, "");
     EXPECT_EQ(run.m_exit_status, 0);
     for (const std::string& line : run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
-    const std::vector<std::string> course = {"logo", "menu", "game", "pause", "game", "cutin", "game", "result", "menu"};
+    for (const std::string& error : seen.m_lua_errors) EXPECT_EQ(error, "");
+    // Four runs, each ended by its own cut-in; no pause between the last
+    // cut-in of the third run and its result, though the key went down.
+    const std::vector<std::string> course = {"logo",   "menu", "game", "pause",  "game", "cutin", "game",
+                                             "result", "menu", "game", "cutin",  "game", "result", "menu",
+                                             "game",   "cutin", "game", "result", "menu", "game", "cutin",
+                                             "game",   "result", "menu"};
     EXPECT_EQ(seen.m_scenes, course);
 
     EXPECT_GT(seen.m_logo_lit_pixels, 200);
@@ -239,6 +443,41 @@ TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     EXPECT_GT(seen.m_combo_damage, 0);
     EXPECT_GE(seen.m_defeated, 1);
     EXPECT_GT(seen.m_stage_audio_peak, 0.01f);
+
+    // The frozen stage still shows its clock and its life bar under the pause.
+    EXPECT_GT(seen.m_paused_clock_pixels, 150);
+    EXPECT_GT(seen.m_paused_life_pixels, 500);
+    // The first run's place was on disk while its result showed.
+    EXPECT_EQ(seen.m_ranked_on_disk, std::to_string(static_cast<std::int32_t>(seen.m_score)));
+    // The attack's new pad button shows in the stage's key hint.
+    EXPECT_EQ(seen.m_key_hint, "ATTACK Z / PAD 5   JUMP X / PAD 1   PAUSE ESC / PAD 8");
+
+    // After a time up and after a game over, a run starts afresh.
+    ASSERT_EQ(seen.m_later_starts.size(), 2u);
+    for (const S_StageStart& start : seen.m_later_starts) {
+        EXPECT_FALSE(start.m_over);
+        EXPECT_EQ(start.m_top, "game");
+        EXPECT_EQ(start.m_stages, 1);
+        EXPECT_EQ(start.m_life, 3000);
+        EXPECT_EQ(start.m_score, 0);
+        EXPECT_GT(start.m_frames_left, 99 * 60 - 160);
+    }
+    EXPECT_EQ(seen.m_game_over_ending, "");
+
+    // The pause key was counted in the very frame the stage asked for its
+    // result, yet no stage stayed under the result nor under the next stage,
+    // whose camera takes the shake.
+    EXPECT_GT(seen.m_result_gap, 2);
+    EXPECT_EQ(seen.m_pause_held_at_result, 1);
+    EXPECT_EQ(seen.m_stages_under_result, 0);
+    EXPECT_EQ(seen.m_stages_after_result, 1);
+    EXPECT_EQ(seen.m_new_camera_shake, Game::Object::C_GameCamera::kShakeFrames);
+
+    // At the stage's left end the player stays whole in view.
+    EXPECT_GE(seen.m_edge_x, -1800);
+    EXPECT_LT(seen.m_edge_x, -1700);
+    ASSERT_FALSE(seen.m_edge_box.Empty());
+    EXPECT_GT(seen.m_edge_box.m_left, 20);
 
     // The run took the second place under the best, which stayed.
     const std::vector<std::uint8_t> record = ReadFileBytes("record");
