@@ -14,7 +14,7 @@ function CreatePause()
     local handle = CreateGameObject(CreateGameObjectType.SCRIPT_OBJ, 0, 0)
     Utility.ChangeState(handle, "PauseMenu")
     PlaySound("decide")
-    SetVolume("stage", 0.25)
+    SetVolume("stage", 0.2)
 end
 
 local function Close(messages)
@@ -45,7 +45,7 @@ function PauseMenu(handle)
             end
         end
         if resume then
-            SetVolume("stage", 0.6)
+            SetVolume("stage", 0.45)
             return Close({ "POP" })
         end
         coroutine.yield()
