@@ -23,6 +23,10 @@ local CONFIG_Y = 150
 local CONFIG_GAP = 44
 local PAD_BUTTONS = 12
 local KEY_WAIT_FRAMES = 300
+-- Every key and pad button stays up this long before the prompt takes one, so
+-- neither the key that opened it nor the next of a run of quick presses is
+-- taken for the new key.
+local KEY_SETTLE_FRAMES = 12
 
 -- The keys a player may give an action. The four arrows are fixed: they walk
 -- and move the cursors, and no action takes them.
@@ -32,6 +36,10 @@ for code = 48, 57 do
 end
 for code = 65, 90 do
     KEY_CODES[#KEY_CODES + 1] = code
+end
+local WATCHED_KEYS = { 37, 38, 39, 40 }
+for _, code in ipairs(KEY_CODES) do
+    WATCHED_KEYS[#WATCHED_KEYS + 1] = code
 end
 local KEY_NAMES = { [13] = "ENTER", [27] = "ESC", [32] = "SPACE", [37] = "LEFT", [38] = "UP", [39] = "RIGHT",
     [40] = "DOWN" }
@@ -195,8 +203,9 @@ local function StepPadButton(action)
     end
 end
 
-local function AnyKeyDown()
-    for _, code in ipairs(KEY_CODES) do
+-- The first of the keys that is down, nil for none.
+local function AnyKeyDown(codes)
+    for _, code in ipairs(codes) do
         if GetKeyboardInput(code) then
             return code
         end
@@ -236,17 +245,22 @@ function MenuKeyConfig(handle)
             elseif row[1] == "DEFAULT" then
                 SetDefaultConfig()
             else
-                -- Every key up first, or the decide key would be taken at once.
                 local frames = 0
-                while frames < KEY_WAIT_FRAMES and (AnyKeyDown() ~= nil or AnyPadButton() ~= nil) do
+                local quiet = 0
+                while frames < KEY_WAIT_FRAMES and quiet < KEY_SETTLE_FRAMES do
                     frames = frames + 1
+                    if AnyKeyDown(WATCHED_KEYS) ~= nil or AnyPadButton() ~= nil then
+                        quiet = 0
+                    else
+                        quiet = quiet + 1
+                    end
                     ShowConfig(index, true)
                     coroutine.yield()
                 end
                 while frames < KEY_WAIT_FRAMES do
                     frames = frames + 1
                     ShowConfig(index, true)
-                    local key = AnyKeyDown()
+                    local key = AnyKeyDown(KEY_CODES)
                     local mask = AnyPadButton()
                     if key ~= nil then
                         SetKeyboardKeyConfig(row[2], key)
@@ -260,7 +274,7 @@ function MenuKeyConfig(handle)
                 PlaySound("decide")
                 -- The new key would count as a press of whatever it now does.
                 Utility.WaitWhile(function()
-                    return AnyKeyDown() ~= nil or AnyPadButton() ~= nil
+                    return AnyKeyDown(WATCHED_KEYS) ~= nil or AnyPadButton() ~= nil
                 end, KEY_WAIT_FRAMES)
             end
         end
