@@ -261,19 +261,25 @@ TEST_F(ScreenPlayTest, PauseMenuHighlightShowsTheChosenItemAndFollowsUpAndDown) 
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(ScreenPlayTest, KeyConfigRefusesTheArrowsAndAKeyHeldFromBeforeThePrompt) {
+TEST_F(ScreenPlayTest, KeyConfigRefusesTheArrowsAndTheKeysPressedAsItsPromptOpens) {
     // Each case opens the prompt for the jump's key with decide, then presses
     // its key; a refused key leaves the prompt waiting, so the closing key that
     // follows is taken.
     struct S_Case {
         const char* m_name;
         int m_key;          // 0: none, decide stays held from the opening instead
+        int m_after;        // frames from the opening press to the key
         int m_closing_key;  // pressed next, taken when the prompt still waits
         bool m_taken;
     };
     const S_Case cases[] = {
-        {"left arrow", kLeft, 'Q', false},  {"up arrow", kUp, 'W', false},     {"right arrow", kRight, 'E', false},
-        {"down arrow", kDown, 'R', false},  {"a letter", 'T', 0, true},        {"decide held", 0, 'Y', false},
+        {"left arrow", kLeft, 30, 'Q', false},
+        {"up arrow", kUp, 30, 'W', false},
+        {"right arrow", kRight, 30, 'E', false},
+        {"down arrow", kDown, 30, 'R', false},
+        {"a letter", 'T', 30, 0, true},
+        {"decide again at once", kDecide, 6, 'Y', false},
+        {"decide held", 0, 0, 'U', false},
     };
     C_Play play;
     std::vector<std::string> seen;
@@ -289,7 +295,7 @@ TEST_F(ScreenPlayTest, KeyConfigRefusesTheArrowsAndAKeyHeldFromBeforeThePrompt) 
     int jump = kCancel;
     for (const S_Case& c : cases) {
         if (c.m_key != 0) {
-            play.Tap(kDecide, 20);
+            play.Tap(kDecide, c.m_after);
             play.Tap(c.m_key, 30);
         } else {
             play.Then("decide held", 50, [](C_DrivenWindow& w, int frame) {
