@@ -12,7 +12,7 @@ namespace Game::Scene {
 // The screens around the stage. Each builds its objects through one or more
 // script functions when it starts; the objects land in the scene's own task
 // manager because the scene is on top while it initialises. Each draws its
-// task manager and has nothing to finalise.
+// task manager; only the menu has something to finalise.
 
 // The opening logo, drawn in screen pixels; it hands over to the menu once the
 // script function "GetLogoSceneEndFlag" answers true.
