@@ -1,5 +1,6 @@
 #include <lua.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -180,7 +181,7 @@ private:
 };
 
 // The built game's data in a fresh working folder without "config" or "record".
-class ScreenPlayTest : public ::testing::Test {
+class ScriptPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::filesystem::path built = std::filesystem::current_path();
@@ -212,7 +213,7 @@ bool IsBarBlue(const Platform::Gpu::S_GpuFrame& frame, std::uint32_t x, std::uin
     return p[2] > p[0] + 80;
 }
 
-TEST_F(ScreenPlayTest, PauseMenuHighlightShowsTheChosenItemAndFollowsUpAndDown) {
+TEST_F(ScriptPlayTest, PauseMenuHighlightShowsTheChosenItemAndFollowsUpAndDown) {
     struct {
         const char* m_name;
         int m_key;
@@ -261,7 +262,7 @@ TEST_F(ScreenPlayTest, PauseMenuHighlightShowsTheChosenItemAndFollowsUpAndDown) 
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(ScreenPlayTest, KeyConfigRefusesTheArrowsAndTheKeysPressedAsItsPromptOpens) {
+TEST_F(ScriptPlayTest, KeyConfigRefusesTheArrowsAndTheKeysPressedAsItsPromptOpens) {
     // Each case opens the prompt for the jump's key with decide, then presses
     // its key; a refused key leaves the prompt waiting, so the closing key that
     // follows is taken.
@@ -327,7 +328,7 @@ TEST_F(ScreenPlayTest, KeyConfigRefusesTheArrowsAndTheKeysPressedAsItsPromptOpen
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(ScreenPlayTest, ConfigIsWrittenWhenTheKeyConfigIsLeftWithAPadChange) {
+TEST_F(ScriptPlayTest, ConfigIsWrittenWhenTheKeyConfigIsLeftWithAPadChange) {
     C_Play play;
     std::vector<std::string> seen;
     auto config_now = [&seen](const char* when) {
@@ -373,6 +374,31 @@ TEST_F(ScreenPlayTest, ConfigIsWrittenWhenTheKeyConfigIsLeftWithAPadChange) {
     const std::string changed = "1 2 4 8 256 64 128 16 512 32 16 2048";
     EXPECT_EQ(seen, (std::vector<std::string>{"left with a new key: none", "in the screen after a pad change: none",
                                               "left with the pad change: " + changed, "left unchanged: not written"}));
+}
+
+// The loudest the stage gets: every sound of a fight started in one frame over
+// the stage music, at several places in the music.
+TEST_F(ScriptPlayTest, EveryFightSoundAtOnceOverTheStageMusicStaysUnderFullScale) {
+    C_Play play;
+    float loudest = 0.0f;
+    std::string errors;
+    play.TopIs("menu", 600);
+    play.Wait("the menu settles", 10);
+    play.Tap(kDecide);
+    play.TopIs("game", 120);
+    // Past the music's introduction, into its loop.
+    play.Wait("the stage music plays", 240, [](C_DrivenWindow& w) { w.TakeAudioPeak(); });
+    for (int burst = 0; burst < 12; ++burst) {
+        play.Wait("a burst", 7 + burst * 5, [&errors](C_DrivenWindow&) {
+            errors += C_DrivenWindow::LuaRun(
+                "PlaySound('hit') PlaySound('damage') PlaySound('swing') PlaySound('jump')");
+        });
+        play.Wait("it sounds", 30, [&loudest](C_DrivenWindow& w) { loudest = std::max(loudest, w.TakeAudioPeak()); });
+    }
+    Finish(play);
+    EXPECT_EQ(errors, "");
+    EXPECT_GT(loudest, 0.3f);
+    EXPECT_LT(loudest, 1.0f);
 }
 
 }  // namespace
