@@ -73,6 +73,7 @@ int C_LogoScene::Update() {
 }
 
 bool C_MenuScene::Initialize() {
+    RememberPadConfig();
     CallCreateFadeInOut();
     CallLuaFunction(GetMainLuaState(), "CreateMenu");
     CallLuaFunction(GetMainLuaState(), "CreateMenuBackground");
@@ -94,7 +95,41 @@ bool C_MenuScene::Initialize() {
 
 int C_MenuScene::Update() {
     m_task_manager.Update();
-    return CallLuaFunctionWithResult<std::int32_t>(GetMainLuaState(), 0, "IsExit");
+    const int result = CallLuaFunctionWithResult<std::int32_t>(GetMainLuaState(), 0, "IsExit");
+    if (!IsPadConfigSaved() && !IsConfiguring()) SavePadConfig();
+    return result;
+}
+
+// Leaving the menu leaves its configuration screen too.
+void C_MenuScene::Finalize() {
+    if (!IsPadConfigSaved()) SavePadConfig();
+}
+
+bool C_MenuScene::IsPadConfigSaved() const {
+    const Input::C_GameInputConfig& config = Input::C_GameInputConfig::GetInstance();
+    for (int i = 0; i < Input::C_GameInputConfig::kActionCount; ++i) {
+        if (config.GetPadConfig(i) != m_saved_pad_config[i]) return false;
+    }
+    return true;
+}
+
+bool C_MenuScene::IsConfiguring() const {
+    for (const Task::TaskPtr& task : m_task_manager.GetTasks()) {
+        if (task->m_object->m_state_machine.GetCurrentState() == kKeyConfigState) return true;
+    }
+    return false;
+}
+
+// One attempt for each change: a file that cannot be written (a read-only one,
+// say) is not tried again every frame.
+void C_MenuScene::SavePadConfig() {
+    Input::C_GameInputConfig::GetInstance().SaveConfig();
+    RememberPadConfig();
+}
+
+void C_MenuScene::RememberPadConfig() {
+    const Input::C_GameInputConfig& config = Input::C_GameInputConfig::GetInstance();
+    for (int i = 0; i < Input::C_GameInputConfig::kActionCount; ++i) m_saved_pad_config[i] = config.GetPadConfig(i);
 }
 
 bool C_PauseScene::Initialize() {

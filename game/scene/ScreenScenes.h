@@ -4,6 +4,7 @@
 
 #include "engine/utility/SharedPtr.h"
 #include "game/collision/CollisionWorld.h"
+#include "game/input/GameInputConfig.h"
 #include "game/scene/BaseScene.h"
 
 namespace Game::Scene {
@@ -11,7 +12,7 @@ namespace Game::Scene {
 // The screens around the stage. Each builds its objects through one or more
 // script functions when it starts; the objects land in the scene's own task
 // manager because the scene is on top while it initialises. Each draws its
-// task manager and has nothing to finalise.
+// task manager; only the menu has something to finalise.
 
 // The opening logo, drawn in screen pixels; it hands over to the menu once the
 // script function "GetLogoSceneEndFlag" answers true.
@@ -25,14 +26,32 @@ public:
 
 // The title menu, with a collision world of its own. The script function
 // "IsExit" answering non-zero ends the game.
+//
+// The menu holds the key configuration screen, the script state
+// kKeyConfigState of one of its objects. When that screen has been left with
+// the pad buttons changed, "config" is written at once, so that the change
+// outlives a game that does not end normally; the keyboard keys are not kept
+// in it, so they do not count.
 class C_MenuScene final : public C_BaseScene {
 public:
+    static constexpr const char* kKeyConfigState = "MenuKeyConfig";
+
     bool Initialize() override;
     int Update() override;
     void Draw() override { m_task_manager.Draw(); }
-    void Finalize() override {}
+    void Finalize() override;
 
     Collision::C_CollisionWorld m_collision_world;
+
+private:
+    bool IsPadConfigSaved() const;
+    bool IsConfiguring() const;
+    void SavePadConfig();
+    void RememberPadConfig();
+
+    // The pad buttons as "config" was last read or written, as far as this
+    // menu knows: as they stood when it started.
+    std::uint32_t m_saved_pad_config[Input::C_GameInputConfig::kActionCount] = {};
 };
 
 class C_PauseScene final : public C_BaseScene {

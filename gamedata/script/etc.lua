@@ -18,14 +18,14 @@ function ResourceLoad()
     LoadSSData("data/ss/enemy.bin", "enemy")
     LoadSSData("data/ss/golem.bin", "golem")
 
-    LoadSound("data/sound/cursor", "cursor", 0.8)
-    LoadSound("data/sound/decide", "decide", 0.8)
-    LoadSound("data/sound/swing", "swing", 0.7)
-    LoadSound("data/sound/hit", "hit", 0.9)
-    LoadSound("data/sound/jump", "jump", 0.6)
-    LoadSound("data/sound/damage", "damage", 0.9)
-    LoadSoundStream("data/sound/menu", "menu", 0.6, 0, 846720)
-    LoadSoundStream("data/sound/stage", "stage", 0.6, 151200, 756000)
+    LoadSound("data/sound/cursor", "cursor", 0.5)
+    LoadSound("data/sound/decide", "decide", 0.5)
+    LoadSound("data/sound/swing", "swing", 0.35)
+    LoadSound("data/sound/hit", "hit", 0.4)
+    LoadSound("data/sound/jump", "jump", 0.3)
+    LoadSound("data/sound/damage", "damage", 0.4)
+    LoadSoundStream("data/sound/menu", "menu", 0.45, 0, 846720)
+    LoadSoundStream("data/sound/stage", "stage", 0.45, 151200, 756000)
 end
 
 -- A black cover over the whole screen whose opacity steps each update until
@@ -80,7 +80,7 @@ function Music.Play(name)
         return
     end
     Music.Stop()
-    SetVolume(name, 0.6)
+    SetVolume(name, 0.45)
     PlaySound(name)
     playing = name
 end

@@ -23,23 +23,46 @@ local CONFIG_Y = 150
 local CONFIG_GAP = 44
 local PAD_BUTTONS = 12
 local KEY_WAIT_FRAMES = 300
+-- Every key and pad button stays up this long before the prompt takes one, so
+-- neither the key that opened it nor the next of a run of quick presses is
+-- taken for the new key.
+local KEY_SETTLE_FRAMES = 12
 
--- The keys a player may give an action.
-local KEY_CODES = { 13, 27, 32, 37, 38, 39, 40 }
+-- The keys a player may give an action. The four arrows are fixed: they walk
+-- and move the cursors, and no action takes them.
+local KEY_CODES = { 13, 27, 32 }
 for code = 48, 57 do
     KEY_CODES[#KEY_CODES + 1] = code
 end
 for code = 65, 90 do
     KEY_CODES[#KEY_CODES + 1] = code
 end
+local WATCHED_KEYS = { 37, 38, 39, 40 }
+for _, code in ipairs(KEY_CODES) do
+    WATCHED_KEYS[#WATCHED_KEYS + 1] = code
+end
 local KeyName = Utility.KeyName
 local PadButton = Utility.PadButton
 local PadName = Utility.PadName
+
+-- Farther first: the background, the panel behind the configuration rows, the
+-- highlight bar. Each lies nearer than the one drawn before it, or the depth
+-- test would hide it behind that one.
+local CONFIG_PANEL_LAYER = Utility.LAYER_PANEL - 0.05
+local CONFIG_PANEL_ALPHA = 0.8
+
+-- The glyphs are centred on their pen positions, so a centred text sits half a
+-- glyph left of its x; this puts its middle on x.
+local function Centred(text, x, y, scale, color)
+    Utility.Text(text, x + 8 * scale, y, scale, color, 2)
+end
 
 function CreateMenu()
     Menu.exit = 0
     Menu.leaving = false
     Music.Play("menu")
+    Menu.panel = Utility.CreateSprite2D("white", 192, 40, 936, 640, CONFIG_PANEL_LAYER, 80)
+    Utility.SetSpriteColor(Menu.panel, 0.02, 0.03, 0.08, 0)
     Menu.cursor = Utility.CreateSprite2D("white", 440, 0, 400, 44, Utility.LAYER_PANEL, 50)
     Utility.SetSpriteColor(Menu.cursor, 0.25, 0.45, 0.9, 0.6)
     local handle = CreateGameObject(CreateGameObjectType.SCRIPT_OBJ, 0, 0)
@@ -75,10 +98,11 @@ function MenuMain(handle)
         if pad >= 0 then
             SetActiveGamepad(pad)
         end
-        Utility.Text("SELECT WITH UP AND DOWN, DECIDE WITH Z", 640, 680, 1, Vector4(0.8, 0.85, 1, 1), 2)
+        SpriteDrawObjectSetVertexAlpha(Menu.panel, 0)
+        Centred("SELECT WITH UP AND DOWN, DECIDE WITH Z", 640, 680, 1, Vector4(0.8, 0.85, 1, 1))
         index = Utility.StepCursor(index, #ITEMS)
         for i, item in ipairs(ITEMS) do
-            Utility.Text(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE, 2)
+            Centred(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE)
         end
         PlaceCursor(440, ITEM_Y + (index - 1) * ITEM_GAP, 400)
         if Utility.IsPressed(GameInput.GAME_INPUT_DECIDE) then
@@ -110,7 +134,8 @@ function MenuExit(handle)
 end
 
 local function ShowConfig(index, waiting)
-    Utility.Text("KEY CONFIG", 640, 80, 3, Utility.WHITE, 2)
+    SpriteDrawObjectSetVertexAlpha(Menu.panel, CONFIG_PANEL_ALPHA)
+    Centred("KEY CONFIG", 640, 80, 3, Utility.WHITE)
     for i, row in ipairs(CONFIG_ROWS) do
         local y = CONFIG_Y + (i - 1) * CONFIG_GAP
         local color = Utility.WHITE
@@ -125,9 +150,9 @@ local function ShowConfig(index, waiting)
     end
     PlaceCursor(320, CONFIG_Y + (index - 1) * CONFIG_GAP, 760)
     if waiting then
-        Utility.Text("PRESS A KEY OR A PAD BUTTON", 640, 640, 1.5, Vector4(1, 0.9, 0.4, 1), 2)
+        Centred("PRESS A KEY OR A PAD BUTTON", 640, 640, 1.5, Vector4(1, 0.9, 0.4, 1))
     else
-        Utility.Text("LEFT RIGHT: PAD BUTTON  DECIDE: NEW KEY  CANCEL: BACK", 640, 640, 1, Vector4(0.8, 0.85, 1, 1), 2)
+        Centred("LEFT RIGHT: PAD BUTTON  DECIDE: NEW KEY  CANCEL: BACK", 640, 640, 1, Vector4(0.8, 0.85, 1, 1))
     end
 end
 
@@ -152,8 +177,9 @@ local function StepPadButton(action)
     end
 end
 
-local function AnyKeyDown()
-    for _, code in ipairs(KEY_CODES) do
+-- The first of the keys that is down, nil for none.
+local function AnyKeyDown(codes)
+    for _, code in ipairs(codes) do
         if GetKeyboardInput(code) then
             return code
         end
@@ -193,17 +219,22 @@ function MenuKeyConfig(handle)
             elseif row[1] == "DEFAULT" then
                 SetDefaultConfig()
             else
-                -- Every key up first, or the decide key would be taken at once.
                 local frames = 0
-                while frames < KEY_WAIT_FRAMES and (AnyKeyDown() ~= nil or AnyPadButton() ~= nil) do
+                local quiet = 0
+                while frames < KEY_WAIT_FRAMES and quiet < KEY_SETTLE_FRAMES do
                     frames = frames + 1
+                    if AnyKeyDown(WATCHED_KEYS) ~= nil or AnyPadButton() ~= nil then
+                        quiet = 0
+                    else
+                        quiet = quiet + 1
+                    end
                     ShowConfig(index, true)
                     coroutine.yield()
                 end
                 while frames < KEY_WAIT_FRAMES do
                     frames = frames + 1
                     ShowConfig(index, true)
-                    local key = AnyKeyDown()
+                    local key = AnyKeyDown(KEY_CODES)
                     local mask = AnyPadButton()
                     if key ~= nil then
                         SetKeyboardKeyConfig(row[2], key)
@@ -217,7 +248,7 @@ function MenuKeyConfig(handle)
                 PlaySound("decide")
                 -- The new key would count as a press of whatever it now does.
                 Utility.WaitWhile(function()
-                    return AnyKeyDown() ~= nil or AnyPadButton() ~= nil
+                    return AnyKeyDown(WATCHED_KEYS) ~= nil or AnyPadButton() ~= nil
                 end, KEY_WAIT_FRAMES)
             end
         end

@@ -4,17 +4,35 @@ Pause = {}
 local ITEMS = { "RESUME", "BACK TO MENU" }
 local ITEM_Y = 380
 local ITEM_GAP = 60
+local CURSOR_WIDTH = 400
+local CURSOR_HEIGHT = 48
+
+-- Farther first: the dimming over the stage, the panel behind the menu, the
+-- highlight bar on the panel. Each lies nearer than the one drawn before it,
+-- or the depth test would hide it behind that one; all stay behind the text.
+local PANEL_LAYER = Utility.LAYER_COVER + 0.01
+local CURSOR_LAYER = Utility.LAYER_COVER + 0.02
+
+-- The glyphs are centred on their pen positions, so a centred text sits half a
+-- glyph left of its x; this puts its middle on x.
+local function Centred(text, x, y, scale, color)
+    Utility.Text(text, x + 8 * scale, y, scale, color, 2)
+end
 
 function CreatePause()
     local cover = Utility.CreateSprite2D("white", 0, 0, Utility.SCREEN_WIDTH, Utility.SCREEN_HEIGHT,
         Utility.LAYER_COVER, 100)
     Utility.SetSpriteColor(cover, 0, 0, 0.05, 0.6)
-    Pause.cursor = Utility.CreateSprite2D("white", 440, 0, 400, 48, Utility.LAYER_COVER - 0.01, 50)
+    local panel = Utility.CreateSprite2D("white", 400, 200, 480, 300, PANEL_LAYER, 80)
+    Utility.SetSpriteColor(panel, 0.02, 0.03, 0.08, 0.8)
+    Pause.cursor = Utility.CreateSprite2D("white", 440, ITEM_Y - CURSOR_HEIGHT / 2, CURSOR_WIDTH, CURSOR_HEIGHT,
+        CURSOR_LAYER, 50)
     Utility.SetSpriteColor(Pause.cursor, 0.25, 0.45, 0.9, 0.7)
+    Pause.index = 1
     local handle = CreateGameObject(CreateGameObjectType.SCRIPT_OBJ, 0, 0)
     Utility.ChangeState(handle, "PauseMenu")
     PlaySound("decide")
-    SetVolume("stage", 0.25)
+    SetVolume("stage", 0.2)
 end
 
 local function Close(messages)
@@ -24,19 +42,22 @@ local function Close(messages)
     Utility.WaitForever()
 end
 
+local function ShowPause(index)
+    Centred("PAUSE", 640, 260, 4, Utility.WHITE)
+    for i, item in ipairs(ITEMS) do
+        Centred(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE)
+    end
+    SetLocalPosition(Pause.cursor, Vector3(440, ITEM_Y + (index - 1) * ITEM_GAP - CURSOR_HEIGHT / 2, CURSOR_LAYER))
+end
+
 function PauseMenu(handle)
-    local index = 1
     while true do
-        Utility.Text("PAUSE", 640, 260, 4, Utility.WHITE, 2)
-        index = Utility.StepCursor(index, #ITEMS)
-        for i, item in ipairs(ITEMS) do
-            Utility.Text(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE, 2)
-        end
-        SetLocalPosition(Pause.cursor, Vector3(440, ITEM_Y + (index - 1) * ITEM_GAP - 24, Utility.LAYER_COVER - 0.01))
+        Pause.index = Utility.StepCursor(Pause.index, #ITEMS)
+        ShowPause(Pause.index)
         local resume = Utility.IsPressed(GameInput.GAME_INPUT_PAUSE) or Utility.IsPressed(GameInput.GAME_INPUT_CANCEL)
         if Utility.IsPressed(GameInput.GAME_INPUT_DECIDE) then
             PlaySound("decide")
-            if index == 1 then
+            if Pause.index == 1 then
                 resume = true
             else
                 -- The pause goes first, so the menu takes the stage's place.
@@ -45,7 +66,7 @@ function PauseMenu(handle)
             end
         end
         if resume then
-            SetVolume("stage", 0.6)
+            SetVolume("stage", 0.45)
             return Close({ "POP" })
         end
         coroutine.yield()

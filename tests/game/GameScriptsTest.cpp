@@ -1,21 +1,29 @@
 #include <lua.hpp>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "GameRunner.h"
 #include "engine/file/ResourcePack.h"
 #include "game/global/GlobalDataManager.h"
 #include "game/message/MessageManager.h"
 #include "game/state/LuaCall.h"
 #include "platform/DebugOutput.h"
+#include "platform/window/WindowTesting.h"
 #include "script/GlobalConstants.h"
 #include "script/LuaInterface.h"
 #include "script/RegistrationBlock.h"
 #include "support/LuaGlobalNames.h"
+#include "support/ByteFile.h"
 #include "support/PoolFixture.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -97,6 +105,300 @@ TEST_F(GameScriptsTest, TheScriptsLeaveOnlyRoleTablesAndFunctionsBehind) {
     EXPECT_EQ(roles_seen, kRoleTables);
     // No script overwrote a part of the interface with something else.
     for (const std::string& name : interface_names) EXPECT_NE(TypeOf(name.c_str()), "nil") << name;
+}
+
+
+// ---------------------------------------------------------------------------
+// The screens' scripts in the real game, played by key presses.
+
+using GameRun::C_DrivenWindow;
+
+constexpr int kUp = 38;
+constexpr int kDown = 40;
+constexpr int kLeft = 37;
+constexpr int kRight = 39;
+constexpr int kDecide = 90;  // Z
+constexpr int kCancel = 88;  // X
+constexpr int kPause = 27;
+
+// Steps run in turn, one call a frame, until each says it is done; one that
+// takes longer than its limit ends the run and is named in `m_failed`.
+class C_Play {
+public:
+    using Step = std::function<bool(C_DrivenWindow&, int frame)>;
+
+    void Then(const char* name, int limit, Step step) { m_steps.push_back({name, limit, std::move(step)}); }
+    // Waits for a number of frames, then runs `at_end` once.
+    void Wait(const char* name, int frames, std::function<void(C_DrivenWindow&)> at_end = nullptr) {
+        Then(name, frames + 1, [frames, at_end](C_DrivenWindow& w, int frame) {
+            if (frame < frames) return false;
+            if (at_end) at_end(w);
+            return true;
+        });
+    }
+    void TopIs(const char* scene, int limit) {
+        const std::string wanted = scene;
+        Then(scene, limit, [wanted](C_DrivenWindow& w, int) { return w.TopScene() == wanted; });
+    }
+    void Tap(int key, int frames_after = 12) {
+        Wait("tap", frames_after, nullptr);
+        m_steps.back().m_run = [key, frames_after](C_DrivenWindow& w, int frame) {
+            if (frame == 1) w.Tap(key);
+            return frame >= frames_after;
+        };
+    }
+
+    GameRun::S_RunResult Run() {
+        std::size_t step = 0;
+        int step_frame = 0;
+        return GameRun::Run(
+            [&](C_DrivenWindow& w) {
+                if (step >= m_steps.size()) {
+                    Platform::Testing::PostCloseRequest(w.GetWindowHandle());
+                    return;
+                }
+                ++step_frame;
+                if (m_steps[step].m_run(w, step_frame)) {
+                    ++step;
+                    step_frame = 0;
+                } else if (step_frame > m_steps[step].m_limit) {
+                    m_failed = m_steps[step].m_name;
+                    step = m_steps.size();
+                }
+            },
+            6000);
+    }
+
+    std::string m_failed;
+
+private:
+    struct S_Step {
+        const char* m_name;
+        int m_limit;
+        Step m_run;
+    };
+    std::vector<S_Step> m_steps;
+};
+
+// The built game's data in a fresh working folder without "config" or "record".
+class ScriptPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path built = std::filesystem::current_path();
+        m_folder.emplace();
+        GameRun::CopyGameData(built);
+    }
+    void TearDown() override { m_folder.reset(); }
+
+    // From the start to the menu's key configuration, on its first row.
+    static void ToKeyConfig(C_Play& play) {
+        play.TopIs("menu", 600);
+        play.Wait("the menu settles", 10);
+        play.Tap(kDown);
+        play.Tap(kDecide, 20);
+    }
+    static void Finish(C_Play& play) {
+        const GameRun::S_RunResult run = play.Run();
+        EXPECT_EQ(play.m_failed, "");
+        EXPECT_EQ(run.m_exit_status, 0);
+        for (const std::string& line : run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
+    }
+
+    std::optional<C_TempWorkingFolder> m_folder;
+};
+
+bool IsBarBlue(const Platform::Gpu::S_GpuFrame& frame, std::uint32_t x, std::uint32_t y) {
+    if (frame.m_width != 1280 || frame.m_height != 720) return false;
+    const std::uint8_t* p = frame.Pixel(x, y);
+    return p[2] > p[0] + 80;
+}
+
+TEST_F(ScriptPlayTest, PauseMenuHighlightShowsTheChosenItemAndFollowsUpAndDown) {
+    struct {
+        const char* m_name;
+        int m_key;
+        int m_index;
+    } const steps[] = {
+        {"down to the second item", kDown, 2},
+        {"down again wraps to the first", kDown, 1},
+        {"up wraps to the second", kUp, 2},
+        {"up to the first", kUp, 1},
+    };
+    constexpr std::uint32_t kBarX = 446;  // inside the bar, left of the items' text
+    const std::uint32_t item_y[] = {366, 426};
+
+    C_Play play;
+    std::vector<std::string> seen;
+    auto look = [&seen, &item_y](const char* name) {
+        return [&seen, &item_y, name](C_DrivenWindow& w) {
+            const auto frame = w.ReadBack();
+            const int index = static_cast<int>(C_DrivenWindow::LuaNumber("Pause.index"));
+            const double bar_y = C_DrivenWindow::LuaNumber("GetLocalPosition(Pause.cursor).m_y");
+            seen.push_back(std::string(name) + ": index " + std::to_string(index) + ", bar at " +
+                           std::to_string(static_cast<int>(bar_y)) + ", lit " +
+                           (IsBarBlue(frame, kBarX, item_y[0]) ? "1" : "-") +
+                           (IsBarBlue(frame, kBarX, item_y[1]) ? "2" : "-"));
+        };
+    };
+    play.TopIs("menu", 600);
+    play.Wait("the menu settles", 10);
+    play.Tap(kDecide);
+    play.TopIs("game", 120);
+    play.Wait("the stage runs", 60);
+    play.Tap(kPause, 1);
+    play.TopIs("pause", 10);
+    play.Wait("the pause opens", 10, look("opened"));
+    for (const auto& step : steps) {
+        play.Tap(step.m_key, 10);
+        play.Wait(step.m_name, 1, look(step.m_name));
+    }
+    Finish(play);
+
+    std::vector<std::string> expected = {"opened: index 1, bar at 356, lit 1-"};
+    for (const auto& step : steps) {
+        expected.push_back(std::string(step.m_name) + ": index " + std::to_string(step.m_index) + ", bar at " +
+                           (step.m_index == 1 ? "356" : "416") + ", lit " + (step.m_index == 1 ? "1-" : "-2"));
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ScriptPlayTest, KeyConfigRefusesTheArrowsAndTheKeysPressedAsItsPromptOpens) {
+    // Each case opens the prompt for the jump's key with decide, then presses
+    // its key; a refused key leaves the prompt waiting, so the closing key that
+    // follows is taken.
+    struct S_Case {
+        const char* m_name;
+        int m_key;          // 0: none, decide stays held from the opening instead
+        int m_after;        // frames from the opening press to the key
+        int m_closing_key;  // pressed next, taken when the prompt still waits
+        bool m_taken;
+    };
+    const S_Case cases[] = {
+        {"left arrow", kLeft, 30, 'Q', false},
+        {"up arrow", kUp, 30, 'W', false},
+        {"right arrow", kRight, 30, 'E', false},
+        {"down arrow", kDown, 30, 'R', false},
+        {"a letter", 'T', 30, 0, true},
+        {"decide again at once", kDecide, 6, 'Y', false},
+        {"decide held", 0, 0, 'U', false},
+    };
+    C_Play play;
+    std::vector<std::string> seen;
+    auto jump_key = [&seen](const std::string& what) {
+        return [&seen, what](C_DrivenWindow&) {
+            seen.push_back(what + " " + std::to_string(static_cast<int>(
+                                            C_DrivenWindow::LuaNumber("GetKeyboardConfig(GameInput.GAME_INPUT_JUMP)"))));
+        };
+    };
+    ToKeyConfig(play);
+    play.Tap(kDown);  // the jump's row
+    std::vector<std::string> expected;
+    int jump = kCancel;
+    for (const S_Case& c : cases) {
+        if (c.m_key != 0) {
+            play.Tap(kDecide, c.m_after);
+            play.Tap(c.m_key, 30);
+        } else {
+            play.Then("decide held", 50, [](C_DrivenWindow& w, int frame) {
+                if (frame == 1) w.Press(kDecide);
+                if (frame == 40) w.Release(kDecide);
+                return frame == 50;
+            });
+        }
+        play.Wait(c.m_name, 1, jump_key(c.m_name));
+        if (c.m_taken) jump = c.m_key;
+        expected.push_back(std::string(c.m_name) + " " + std::to_string(jump));
+        if (c.m_closing_key != 0) {
+            play.Tap(c.m_closing_key, 30);
+            play.Wait("closed", 1, jump_key(std::string(c.m_name) + ", then a letter"));
+            jump = c.m_closing_key;
+            expected.push_back(std::string(c.m_name) + ", then a letter " + std::to_string(jump));
+        }
+    }
+    play.Wait("the directions keep their keys", 1, [&seen](C_DrivenWindow&) {
+        std::string keys = "directions";
+        for (int action = 0; action < 4; ++action) {
+            keys += " " + std::to_string(static_cast<int>(
+                              C_DrivenWindow::LuaNumber("GetKeyboardConfig(" + std::to_string(action) + ")")));
+        }
+        seen.push_back(keys);
+    });
+    expected.push_back("directions 38 40 37 39");
+    Finish(play);
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ScriptPlayTest, ConfigIsWrittenWhenTheKeyConfigIsLeftWithAPadChange) {
+    C_Play play;
+    std::vector<std::string> seen;
+    auto config_now = [&seen](const char* when) {
+        return [&seen, when](C_DrivenWindow&) {
+            const std::vector<std::uint8_t> bytes = ReadFileBytes("config");
+            std::string text = std::string(when) + ":";
+            if (bytes.empty()) text += " none";
+            for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+                text += " " + std::to_string(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | bytes[i + 3] << 24);
+            }
+            seen.push_back(text);
+        };
+    };
+    ToKeyConfig(play);
+    // A new key only: the keys are not kept, so there is nothing to write.
+    play.Tap(kDecide, 20);
+    play.Tap('Q', 30);
+    play.Tap(kCancel, 20);
+    play.Wait("left with a new key", 1, config_now("left with a new key"));
+    play.Tap(kDecide, 20);
+    play.Tap(kRight, 20);  // the attack takes pad button 5 from the special
+    play.Wait("a pad change", 1, config_now("in the screen after a pad change"));
+    play.Tap(kCancel, 20);
+    play.Wait("left with the pad change", 1, config_now("left with the pad change"));
+    // Back and left again unchanged: the file stays as it was.
+    std::filesystem::file_time_type written;
+    play.Wait("the file's time", 1, [&written](C_DrivenWindow&) {
+        std::error_code error;
+        written = std::filesystem::last_write_time("config", error);
+        if (error) return;
+        written -= std::chrono::hours(1);
+        std::filesystem::last_write_time("config", written, error);
+    });
+    play.Tap(kDecide, 20);
+    play.Tap(kCancel, 20);
+    play.Wait("left unchanged", 1, [&seen, &written](C_DrivenWindow&) {
+        std::error_code error;
+        seen.push_back(std::filesystem::last_write_time("config", error) == written ? "left unchanged: not written"
+                                                                                      : "left unchanged: written");
+    });
+    Finish(play);
+
+    const std::string changed = "1 2 4 8 256 64 128 16 512 32 16 2048";
+    EXPECT_EQ(seen, (std::vector<std::string>{"left with a new key: none", "in the screen after a pad change: none",
+                                              "left with the pad change: " + changed, "left unchanged: not written"}));
+}
+
+// The loudest the stage gets: every sound of a fight started in one frame over
+// the stage music, at several places in the music.
+TEST_F(ScriptPlayTest, EveryFightSoundAtOnceOverTheStageMusicStaysUnderFullScale) {
+    C_Play play;
+    float loudest = 0.0f;
+    std::string errors;
+    play.TopIs("menu", 600);
+    play.Wait("the menu settles", 10);
+    play.Tap(kDecide);
+    play.TopIs("game", 120);
+    // Past the music's introduction, into its loop.
+    play.Wait("the stage music plays", 240, [](C_DrivenWindow& w) { w.TakeAudioPeak(); });
+    for (int burst = 0; burst < 12; ++burst) {
+        play.Wait("a burst", 7 + burst * 5, [&errors](C_DrivenWindow&) {
+            errors += C_DrivenWindow::LuaRun(
+                "PlaySound('hit') PlaySound('damage') PlaySound('swing') PlaySound('jump')");
+        });
+        play.Wait("it sounds", 30, [&loudest](C_DrivenWindow& w) { loudest = std::max(loudest, w.TakeAudioPeak()); });
+    }
+    Finish(play);
+    EXPECT_EQ(errors, "");
+    EXPECT_GT(loudest, 0.3f);
+    EXPECT_LT(loudest, 1.0f);
 }
 
 }  // namespace

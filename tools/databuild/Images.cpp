@@ -114,8 +114,10 @@ C_Canvas MenuBackground() {
         const float glow = random.Range(0.4f, 1.0f);
         back.Set(x, y, Shade(Rgb(255, 250, 230), glow));
     }
-    back.FillEllipse(1040, 150, 70, 70, Rgb(250, 236, 200));
-    back.FillEllipse(1064, 136, 64, 64, Rgb(40, 26, 70, 200));
+    // The moon keeps to the top right corner, clear of the panels that the menu's
+    // key configuration and the result lay over the middle.
+    back.FillEllipse(1190, 100, 52, 52, Rgb(250, 236, 200));
+    back.FillEllipse(1208, 88, 48, 48, Rgb(40, 26, 70, 200));
     // Two ranges of hills, the nearer darker.
     for (int x = 0; x < 1280; ++x) {
         const float far = 470 + 40 * std::sin(x * 0.007f) + 18 * std::sin(x * 0.023f + 1.0f);
