@@ -51,12 +51,6 @@ local PadName = Utility.PadName
 local CONFIG_PANEL_LAYER = Utility.LAYER_PANEL - 0.05
 local CONFIG_PANEL_ALPHA = 0.8
 
--- The glyphs are centred on their pen positions, so a centred text sits half a
--- glyph left of its x; this puts its middle on x.
-local function Centred(text, x, y, scale, color)
-    Utility.Text(text, x + 8 * scale, y, scale, color, 2)
-end
-
 function CreateMenu()
     Menu.exit = 0
     Menu.leaving = false
@@ -99,10 +93,10 @@ function MenuMain(handle)
             SetActiveGamepad(pad)
         end
         SpriteDrawObjectSetVertexAlpha(Menu.panel, 0)
-        Centred("SELECT WITH UP AND DOWN, DECIDE WITH Z", 640, 680, 1, Vector4(0.8, 0.85, 1, 1))
+        Utility.Text("SELECT WITH UP AND DOWN, DECIDE WITH Z", 640, 680, 1, Vector4(0.8, 0.85, 1, 1), 2)
         index = Utility.StepCursor(index, #ITEMS)
         for i, item in ipairs(ITEMS) do
-            Centred(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE)
+            Utility.Text(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE, 2)
         end
         PlaceCursor(440, ITEM_Y + (index - 1) * ITEM_GAP, 400)
         if Utility.IsPressed(GameInput.GAME_INPUT_DECIDE) then
@@ -135,7 +129,7 @@ end
 
 local function ShowConfig(index, waiting)
     SpriteDrawObjectSetVertexAlpha(Menu.panel, CONFIG_PANEL_ALPHA)
-    Centred("KEY CONFIG", 640, 80, 3, Utility.WHITE)
+    Utility.Text("KEY CONFIG", 640, 80, 3, Utility.WHITE, 2)
     for i, row in ipairs(CONFIG_ROWS) do
         local y = CONFIG_Y + (i - 1) * CONFIG_GAP
         local color = Utility.WHITE
@@ -150,9 +144,9 @@ local function ShowConfig(index, waiting)
     end
     PlaceCursor(320, CONFIG_Y + (index - 1) * CONFIG_GAP, 760)
     if waiting then
-        Centred("PRESS A KEY OR A PAD BUTTON", 640, 640, 1.5, Vector4(1, 0.9, 0.4, 1))
+        Utility.Text("PRESS A KEY OR A PAD BUTTON", 640, 640, 1.5, Vector4(1, 0.9, 0.4, 1), 2)
     else
-        Centred("LEFT RIGHT: PAD BUTTON  DECIDE: NEW KEY  CANCEL: BACK", 640, 640, 1, Vector4(0.8, 0.85, 1, 1))
+        Utility.Text("LEFT RIGHT: PAD BUTTON  DECIDE: NEW KEY  CANCEL: BACK", 640, 640, 1, Vector4(0.8, 0.85, 1, 1), 2)
     end
 end
 

@@ -13,12 +13,6 @@ local CURSOR_HEIGHT = 48
 local PANEL_LAYER = Utility.LAYER_COVER + 0.01
 local CURSOR_LAYER = Utility.LAYER_COVER + 0.02
 
--- The glyphs are centred on their pen positions, so a centred text sits half a
--- glyph left of its x; this puts its middle on x.
-local function Centred(text, x, y, scale, color)
-    Utility.Text(text, x + 8 * scale, y, scale, color, 2)
-end
-
 function CreatePause()
     local cover = Utility.CreateSprite2D("white", 0, 0, Utility.SCREEN_WIDTH, Utility.SCREEN_HEIGHT,
         Utility.LAYER_COVER, 100)
@@ -43,9 +37,9 @@ local function Close(messages)
 end
 
 local function ShowPause(index)
-    Centred("PAUSE", 640, 260, 4, Utility.WHITE)
+    Utility.Text("PAUSE", 640, 260, 4, Utility.WHITE, 2)
     for i, item in ipairs(ITEMS) do
-        Centred(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE)
+        Utility.Text(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE, 2)
     end
     SetLocalPosition(Pause.cursor, Vector3(440, ITEM_Y + (index - 1) * ITEM_GAP - CURSOR_HEIGHT / 2, CURSOR_LAYER))
 end

@@ -41,11 +41,6 @@ end
 
 local TITLES = { clear = "STAGE CLEAR", over = "GAME OVER", time = "TIME UP" }
 
--- The glyphs are centred on their pen positions, so a centred text sits half a
--- glyph left of its x; this puts its middle on x.
-local function Centred(text, x, y, scale, color)
-    Utility.Text(text, x + 8 * scale, y, scale, color, 2)
-end
 local GOLD = Vector4(1, 0.85, 0.3, 1)
 
 local function Line(label, value, y)
@@ -54,17 +49,17 @@ local function Line(label, value, y)
 end
 
 local function ShowResult(frame)
-    Centred(TITLES[Result.ending] or "RESULT", 640, 110, 3, GOLD)
+    Utility.Text(TITLES[Result.ending] or "RESULT", 640, 110, 3, GOLD, 2)
     Line("SCORE", tostring(Result.score), 190)
     Line("BEST COMBO", tostring(Result.maxCombo), 230)
     Line("TIME LEFT", tostring(Result.remainingTime), 270)
     Line("LIFE LEFT", tostring(Result.playerLife), 310)
     if Result.place ~= nil then
-        Centred("RANK IN: " .. PLACE_NAMES[Result.place], 640, 370, 2, GOLD)
+        Utility.Text("RANK IN: " .. PLACE_NAMES[Result.place], 640, 370, 2, GOLD, 2)
     else
-        Centred("NO RANK", 640, 370, 2, Utility.WHITE)
+        Utility.Text("NO RANK", 640, 370, 2, Utility.WHITE, 2)
     end
-    Centred("BEST RESULTS", 640, 430, 1.5, Utility.WHITE)
+    Utility.Text("BEST RESULTS", 640, 430, 1.5, Utility.WHITE, 2)
     for place, entry in ipairs(Result.ranking) do
         local color = Utility.WHITE
         if place == Result.place then
@@ -72,10 +67,10 @@ local function ShowResult(frame)
         end
         local text = string.format("%s %7d  COMBO %3d  TIME %2d  LIFE %4d", PLACE_NAMES[place], entry.m_score,
             entry.m_max_combo, entry.m_remaing_time, entry.m_player_life)
-        Centred(text, 640, 470 + (place - 1) * 36, 1, color)
+        Utility.Text(text, 640, 470 + (place - 1) * 36, 1, color, 2)
     end
     if frame > ACCEPT_AFTER then
-        Centred("PRESS DECIDE", 640, 620, 1.5, Vector4(0.8, 0.85, 1, 1))
+        Utility.Text("PRESS DECIDE", 640, 620, 1.5, Vector4(0.8, 0.85, 1, 1), 2)
     end
 end
 

@@ -122,9 +122,18 @@ end
 
 -- Text centred on (x, y) for alignment 2, ending there for 1, starting there
 -- for 0. The font knows the capital letters only.
+-- The glyphs are centred on their pen positions, so a centred line would sit
+-- half a glyph left of its x: it is moved back onto it.
+local CENTRED = 2
+local HALF_GLYPH = 8
+
 function Utility.Text(text, x, y, scale, color, alignment)
+    alignment = alignment or 0
+    if alignment == CENTRED then
+        x = x + HALF_GLYPH * scale
+    end
     SpriteAlphanumericAddString(string.upper(text), 0, Vector2(x, y), Vector2(scale, scale), color or Utility.WHITE,
-        alignment or 0)
+        alignment)
 end
 
 -- Restarts an animation of a SpriteStudio object from its first frame.
