@@ -4,7 +4,6 @@
 #include <luabind/luabind.hpp>
 
 #include <cstdio>
-#include <new>
 
 #include "engine/file/FileReader.h"
 #include "engine/lua/LuaAllocator.h"
@@ -13,11 +12,6 @@
 namespace Orvin::Lua {
 
 namespace {
-
-// Address space set aside for a state's small blocks; the game's scripts use a
-// small part of it, and a state that outgrows it takes its further blocks from
-// the C heap.
-constexpr std::size_t kSmallBlockRegionSize = std::size_t(64) << 20;
 
 // What the auxiliary library's own state maker installs: an error outside any
 // protected call is written out before the state aborts the program.
@@ -39,23 +33,15 @@ void ReportAndPopError(lua_State* state, const char* what, const char* path) {
 }  // namespace
 
 void S_StateDeleter::operator()(lua_State* state) const {
-    if (state == nullptr) return;
-    void* allocator = nullptr;
-    const lua_Alloc function = lua_getallocf(state, &allocator);
-    lua_close(state);
-    // The allocator outlives the state, whose closing frees every block.
-    if (function == &C_LuaAllocator::Reallocate) delete static_cast<C_LuaAllocator*>(allocator);
+    if (state != nullptr) lua_close(state);
 }
 
 void S_ThreadDeleter::operator()(lua_State*) const {}
 
 LuaStatePtr CreateLuaState() {
-    // Lua's memory has never come from the general pool; its allocator lives on
-    // the C heap beside it.
-    C_LuaAllocator* allocator = new (std::nothrow) C_LuaAllocator(kSmallBlockRegionSize);
-    lua_State* state = allocator != nullptr ? lua_newstate(&C_LuaAllocator::Reallocate, allocator) : nullptr;
+    // Lua's memory has never come from the general pool.
+    lua_State* state = lua_newstate(&ReallocateLuaBlock, nullptr);
     if (state == nullptr) {
-        delete allocator;
         DebugPrint("FAILED luaL_newstate\n");
         return LuaStatePtr();
     }

@@ -5,14 +5,12 @@
 #include <new>
 
 #include "engine/memory/PoolPoisoning.h"
-#include "platform/memory/HeapPages.h"
 
 namespace Orvin::Memory {
 
 IC_GeneralMemoryPool* g_general_memory_pool = nullptr;
 
 C_GeneralMemoryPool::C_GeneralMemoryPool() {
-    Platform::PreferLargeHeapPages();
     try {
         for (int i = 0; i < kClassCount; ++i) m_pools[i] = new C_MemoryPool(kClassSizes[i], kInitialCount);
     } catch (...) {

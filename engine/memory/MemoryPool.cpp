@@ -4,7 +4,6 @@
 #include <new>
 
 #include "engine/memory/PoolPoisoning.h"
-#include "platform/memory/HeapPages.h"
 
 namespace Orvin::Memory {
 
@@ -40,9 +39,6 @@ S_BlockHeader* C_MemoryPool::CreateBlocks(std::int32_t count) {
     const std::int64_t total = static_cast<std::int64_t>(count < 0 ? 0 : count) + 1;
     for (std::int64_t i = 0; i < total; ++i) {
         auto* block = static_cast<S_BlockHeader*>(std::malloc(kBlockHeaderSize + m_block_size));
-        // A block that grew the heap is the only one touched in the growth so
-        // far: the blocks after it, here and in later refills, land on large pages.
-        Platform::PreferLargeHeapPages();
         if (block == nullptr) {
             FreeChain(first);
             throw std::bad_alloc();

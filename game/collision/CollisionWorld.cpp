@@ -8,6 +8,7 @@
 #include "engine/memory/Prefetch.h"
 #include "game/global/GlobalDataManager.h"
 #include "game/object/Object.h"
+#include "game/collision/Box2DCollider.h"
 #include "game/collision/QuadrangleCollider.h"
 #include "game/task/Task.h"
 
@@ -46,8 +47,12 @@ bool FindReporters(C_BaseCollider& a, C_BaseCollider& b, bool* a_reports, bool* 
 // loads, each asked for further ahead than the one it leads to. Inlined by
 // force, as the task walks' prefetches are.
 [[gnu::always_inline]] inline void PrefetchCollider(const Object::C_Object::ColliderPtr& collider) {
-    constexpr std::ptrdiff_t kFrom = -32;  // the control block in front
+    // From the control block in front (the collider lives inside it) to the
+    // end of the largest collider.
+    using Holder = Orvin::Utility::Detail::C_ObjectAllocatorHolder<C_QuadrangleCollider>;
+    constexpr std::ptrdiff_t kFrom = -static_cast<std::ptrdiff_t>(sizeof(Holder) - sizeof(C_QuadrangleCollider));
     constexpr std::ptrdiff_t kTo = static_cast<std::ptrdiff_t>(sizeof(C_QuadrangleCollider));
+    static_assert(sizeof(C_QuadrangleCollider) >= sizeof(C_Box2DCollider));
     if (!collider) return;
     const char* bytes = reinterpret_cast<const char*>(collider.Get());
     Orvin::Memory::PrefetchLines(bytes + kFrom, bytes + kTo);

@@ -75,15 +75,9 @@ private:
     };
     static constexpr std::size_t kFirstCapacity = 1024;
 
-    // Handles come from a counter, and objects made one after the other are
-    // mostly updated one after the other, each resolving its own handle: a run
-    // of handles that fits the array keeps consecutive slots, so those look-ups
-    // read neighbouring slots, a few to a cache line. Each run of the array's
-    // length starts at a scattered place (the run number times an odd number),
-    // so that handles a multiple of the length apart do not pile up on one slot.
+    // Fibonacci hashing spreads the consecutive handles over the array.
     std::size_t Home(ObjectHandle handle) const {
-        const std::uint32_t run = handle >> m_index_bits;
-        return static_cast<std::size_t>(handle + run * 2654435769u) & (m_slots.size() - 1);
+        return static_cast<std::size_t>((handle * 2654435769u) >> m_shift) & (m_slots.size() - 1);
     }
     std::size_t Next(std::size_t at) const { return (at + 1) & (m_slots.size() - 1); }
 
@@ -98,8 +92,8 @@ private:
         old.swap(m_slots);
         const std::size_t capacity = old.empty() ? kFirstCapacity : 2 * old.size();
         m_slots.assign(capacity, S_Slot{});
-        m_index_bits = 0;
-        for (std::size_t size = capacity; size > 1; size >>= 1) ++m_index_bits;
+        m_shift = 32;
+        for (std::size_t size = capacity; size > 1; size >>= 1) --m_shift;
         for (const S_Slot& slot : old) {
             if (slot.m_handle != 0) Place(slot.m_handle, slot.m_object);
         }
@@ -107,7 +101,7 @@ private:
 
     std::vector<S_Slot> m_slots;
     std::size_t m_count = 0;
-    unsigned m_index_bits = 0;
+    unsigned m_shift = 32;
     ObjectHandle m_next = 1;
 };
 
