@@ -25,7 +25,9 @@ namespace S = Orvin::Resource::SoundManager;
 
 G::C_GpuDevice* Device() {
     static G::C_GpuDevice* const device = [] {
-        if (Platform::Gpu::CreateGpuTestWindow(64, 64) == nullptr) std::abort();
+        // Kept for the whole run, where the leak checker sees it held.
+        static const Platform::WindowHandle window = Platform::Gpu::CreateGpuTestWindow(64, 64);
+        if (window == nullptr) std::abort();
         const G::eFeatureLevel levels[] = {G::FEATURE_LEVEL_11_0, G::FEATURE_LEVEL_10_1, G::FEATURE_LEVEL_10_0};
         G::C_GpuDevice* made = nullptr;
         G::C_GpuContext* context = nullptr;
