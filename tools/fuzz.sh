@@ -6,9 +6,11 @@
 #
 #   tools/fuzz.sh [seconds] [loader...]     (default: 60 seconds, every loader)
 #
-# Loaders: pack png smdl ssdata wav ogg config record. A failing input is written to
-# build-fuzz/fuzz-failures/<loader>/; keep it in tests/fuzz/regressions/<loader>/ so
-# that every build replays it. TALVIRA_FUZZ_BUILD_DIR chooses another build folder.
+# Loaders: pack png smdl ssdata wav ogg config record. A failing input, a leak
+# among them (the system libraries' own leaks are listed in tests/fuzz/lsan.supp),
+# is written to build-fuzz/fuzz-failures/<loader>/; keep it in
+# tests/fuzz/regressions/<loader>/ so that every build replays it.
+# TALVIRA_FUZZ_BUILD_DIR chooses another build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TALVIRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -43,10 +45,20 @@ targets=()
 for loader in "${loaders[@]}"; do targets+=("fuzz_$loader"); done
 cmake --build "$build" -j "$(nproc)" --target talvira_fuzz_seed_inputs "${targets[@]}"
 
+# Every run's scratch folders live in one folder of this script's own, removed
+# however the script ends: a run that stops on a failure leaves its folder behind.
+scratch=$(mktemp -d /dev/shm/talvira_fuzz_run.XXXXXX 2>/dev/null || mktemp -d /tmp/talvira_fuzz_run.XXXXXX)
+trap 'rm -rf -- "$scratch"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+export TALVIRA_FUZZ_SCRATCH=$scratch
+
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
-# The graphics driver keeps allocations of its own past the end of the run.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Leaks are looked for in every loader; the system libraries' own are listed in
+# the suppression file. Options given by the caller come after ours and win.
+export ASAN_OPTIONS=detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 failed=()
 for loader in "${loaders[@]}"; do

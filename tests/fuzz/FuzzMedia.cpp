@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <ogg/ogg.h>
+#include <zlib.h>
 
 #include "engine/resource/sound/SoundHandle.h"
 #include "engine/resource/sound/SoundManager.h"
@@ -24,7 +25,9 @@ namespace S = Orvin::Resource::SoundManager;
 
 G::C_GpuDevice* Device() {
     static G::C_GpuDevice* const device = [] {
-        if (Platform::Gpu::CreateGpuTestWindow(64, 64) == nullptr) std::abort();
+        // Kept for the whole run, where the leak checker sees it held.
+        static const Platform::WindowHandle window = Platform::Gpu::CreateGpuTestWindow(64, 64);
+        if (window == nullptr) std::abort();
         const G::eFeatureLevel levels[] = {G::FEATURE_LEVEL_11_0, G::FEATURE_LEVEL_10_1, G::FEATURE_LEVEL_10_0};
         G::C_GpuDevice* made = nullptr;
         G::C_GpuContext* context = nullptr;
@@ -90,12 +93,36 @@ std::vector<std::uint8_t> WithPageChecksums(const std::uint8_t* data, std::size_
 
 }  // namespace
 
+std::vector<std::uint8_t> WithPngChunkChecksums(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    constexpr std::size_t kSignatureBytes = 8;
+    // Each chunk: a 4-byte big-endian length, a 4-byte type, the data, and the
+    // 4-byte checksum of type and data.
+    constexpr std::size_t kFrameBytes = 4 + 4 + 4;
+    std::size_t offset = kSignatureBytes;
+    while (offset <= size && size - offset >= kFrameBytes) {
+        std::uint8_t* const chunk = bytes.data() + offset;
+        const std::size_t length = std::size_t{chunk[0]} << 24 | std::size_t{chunk[1]} << 16 |
+                                   std::size_t{chunk[2]} << 8 | std::size_t{chunk[3]};
+        if (size - offset - kFrameBytes < length) break;
+        const uLong sum = crc32(crc32(0L, Z_NULL, 0), chunk + 4, static_cast<uInt>(4 + length));
+        std::uint8_t* const checksum = chunk + 8 + length;
+        for (int i = 0; i < 4; ++i) checksum[i] = static_cast<std::uint8_t>(sum >> (24 - 8 * i));
+        offset += kFrameBytes + length;
+    }
+    return bytes;
+}
+
 int PngTexture(const std::uint8_t* data, std::size_t size) {
     PrepareProcess();
+    const std::vector<std::uint8_t> checked = WithPngChunkChecksums(data, size);
     // At the limit of the game's device and at a small one, which takes the scaler.
     for (const std::uint32_t limit : {16384u, 64u}) {
         G::C_GpuShaderResourceView* view = nullptr;
-        Orvin::Resource::TextureManager::CreateWicTextureFromMemory(Device(), data, size, &view, limit);
+        // An empty input passes the fuzzer's own pointer, so the decoder still
+        // sees a count of 0 rather than no bytes at all.
+        const std::uint8_t* const bytes = size == 0 ? data : checked.data();
+        Orvin::Resource::TextureManager::CreateWicTextureFromMemory(Device(), bytes, size, &view, limit);
         G::ReleaseAndClear(view);
     }
     return 0;

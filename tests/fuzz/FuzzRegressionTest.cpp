@@ -7,6 +7,8 @@
 
 #include "fuzz/FuzzTargets.h"
 #include "platform/DebugOutput.h"
+#include "platform/image/ImageFrame.h"
+#include "support/PngTestSupport.h"
 #include "support/RegressionInputs.h"
 
 // Every input that ever made a loader fail goes through that loader again on
@@ -48,4 +50,43 @@ TEST(FuzzRegressions, OggPagesWithBadChecksumsStillReachTheDecoder) {
         ++replayed;
     }
     EXPECT_GE(replayed, 6u);
+}
+
+// The same for PNG: a chunk whose checksum is wrong stops the decoder, so the
+// PNG entry sets every whole chunk's checksum first. It walks the chunks by their
+// own lengths and stops at the first one the bytes cannot hold, however large its
+// length, changing nothing from there on.
+TEST(FuzzRegressions, PngChunksWithBadChecksumsStillReachTheDecoder) {
+    using Bytes = std::vector<std::uint8_t>;
+    const Bytes good = PngTest::Encode(PngTest::MakePng(DataKit::ePngColour::Rgba, 8, 3, 2, Bytes(3 * 2 * 4, 77)));
+    ASSERT_GT(good.size(), 57u);
+    // IHDR's checksum ends at byte 33; the file ends with IDAT's checksum and
+    // the 12 bytes of IEND.
+    Bytes bad = good;
+    bad[32] ^= 1;
+    bad[bad.size() - 13] ^= 2;
+    bad[bad.size() - 1] ^= 4;
+    Platform::Image::C_ImageFrame refused;
+    EXPECT_NE(refused.Initialize(bad.data(), bad.size()), Platform::Image::kImageOk);
+
+    const Bytes mended = Fuzz::WithPngChunkChecksums(bad.data(), bad.size());
+    EXPECT_EQ(mended, good);
+    Platform::Image::C_ImageFrame decoded;
+    EXPECT_EQ(decoded.Initialize(mended.data(), mended.size()), Platform::Image::kImageOk);
+
+    // Cut inside IDAT's checksum: IHDR is mended, the rest stays as it was.
+    const auto with_header_mended = [&good](Bytes bytes) {
+        std::copy(good.begin(), good.begin() + 33, bytes.begin());
+        return bytes;
+    };
+    const Bytes cut(bad.begin(), bad.end() - 14);
+    EXPECT_EQ(Fuzz::WithPngChunkChecksums(cut.data(), cut.size()), with_header_mended(cut));
+
+    // IDAT claiming 4 GiB.
+    Bytes huge = bad;
+    for (int i = 33; i < 37; ++i) huge[i] = 0xFF;
+    EXPECT_EQ(Fuzz::WithPngChunkChecksums(huge.data(), huge.size()), with_header_mended(huge));
+
+    for (std::size_t size = 0; size <= 8; ++size)
+        EXPECT_EQ(Fuzz::WithPngChunkChecksums(bad.data(), size), Bytes(bad.begin(), bad.begin() + size));
 }

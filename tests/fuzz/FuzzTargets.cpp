@@ -22,10 +22,13 @@ Entry FindTarget(const char* name) {
 void PrepareProcess() {
     static const bool prepared = [] {
         // Memory-backed where the system has it: every input is written once.
-        char pattern[] = "/dev/shm/talvira_fuzz_XXXXXX";
-        char fallback[] = "/tmp/talvira_fuzz_XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        if (folder == nullptr) folder = mkdtemp(fallback);
+        // A run that stops on a failure never gets to remove its folder, so
+        // tools/fuzz.sh names a folder of its own to make it in, and removes that.
+        const char* const parent = std::getenv("TALVIRA_FUZZ_SCRATCH");
+        std::string pattern = std::string(parent != nullptr ? parent : "/dev/shm") + "/talvira_fuzz_XXXXXX";
+        std::string fallback = "/tmp/talvira_fuzz_XXXXXX";
+        const char* folder = mkdtemp(pattern.data());
+        if (folder == nullptr) folder = mkdtemp(fallback.data());
         if (folder == nullptr || chdir(folder) != 0) std::abort();
         static std::string made;
         made = folder;

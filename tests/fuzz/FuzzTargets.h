@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One entry per loader: takes any bytes as the loader's whole file and runs
 // them through it as the game would. Shared by the libFuzzer programs and by the
@@ -39,5 +40,12 @@ Entry FindTarget(const char* name);
 void PrepareProcess();
 // Writes the bytes as the file name in the scratch folder.
 void WriteInput(const char* file_name, const std::uint8_t* data, std::size_t size);
+
+// The bytes with the checksum of every whole PNG chunk set right: the decoder
+// refuses a critical chunk whose checksum is wrong, so without this nearly every
+// change a fuzzer makes inside a chunk would stop there. The chunks are walked by
+// the lengths they give; the walk stops at the first one that does not fit in
+// the bytes, which is left as it is, and so is everything after it.
+std::vector<std::uint8_t> WithPngChunkChecksums(const std::uint8_t* data, std::size_t size);
 
 }  // namespace Fuzz

@@ -1,6 +1,8 @@
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,14 +16,15 @@ namespace {
 
 enum class eDamage { MISSING, CUT_SHORT, NOISE };
 
+// As it reads in a test's name.
 const char* Name(eDamage damage) {
     switch (damage) {
         case eDamage::MISSING:
-            return "missing";
+            return "Missing";
         case eDamage::CUT_SHORT:
-            return "cut short";
+            return "CutShort";
         case eDamage::NOISE:
-            return "noise";
+            return "Noise";
     }
     return "";
 }
@@ -76,39 +79,47 @@ bool Names(const std::vector<std::string>& lines, const std::string& what) {
 }
 
 struct S_DamagedFile {
+    const char* m_kind;  // as it reads in a test's name
     const char* m_file;
     const char* m_named;  // what the message names
 };
 
-class DamagedDataTest : public ::testing::TestWithParam<S_DamagedFile> {};
+// What a listed or failing case prints for its parameters.
+void PrintTo(const S_DamagedFile& file, std::ostream* out) { *out << file.m_file; }
+void PrintTo(eDamage damage, std::ostream* out) { *out << Name(damage); }
+
+class DamagedDataTest : public ::testing::TestWithParam<std::tuple<S_DamagedFile, eDamage>> {};
 
 // The file missing, cut short or noise: the game starts, is played for 300
 // frames (past the logo and the menu into the stage) and ends normally, saying
 // what it could not load.
 TEST_P(DamagedDataTest, TheGameRunsOnAndSaysWhatItCouldNotLoad) {
-    const S_DamagedFile& file = GetParam();
+    const auto& [file, damage] = GetParam();
     const std::filesystem::path built = std::filesystem::current_path();
-    for (const eDamage damage : {eDamage::MISSING, eDamage::CUT_SHORT, eDamage::NOISE}) {
-        SCOPED_TRACE(std::string(file.m_file) + " " + Name(damage));
-        const C_TempWorkingFolder folder;
-        LayOutDamaged(built, file.m_file, damage);
-        const GameRun::S_RunResult run = GameRun::Run(
-            [](GameRun::C_DrivenWindow& w) {
-                if (w.Frame() % 25 == 0) w.Tap(90);
-            },
-            300);
-        EXPECT_EQ(run.m_exit_status, 0);
-        EXPECT_EQ(run.m_frames, 300);
-        EXPECT_TRUE(Names(run.m_debug_lines, file.m_named));
-    }
+    const C_TempWorkingFolder folder;
+    LayOutDamaged(built, file.m_file, damage);
+    const GameRun::S_RunResult run = GameRun::Run(
+        [](GameRun::C_DrivenWindow& w) {
+            if (w.Frame() % 25 == 0) w.Tap(90);
+        },
+        300);
+    EXPECT_EQ(run.m_exit_status, 0);
+    EXPECT_EQ(run.m_frames, 300);
+    EXPECT_TRUE(Names(run.m_debug_lines, file.m_named));
 }
 
-// A script, an image, an animation, a sound and the pack itself.
-INSTANTIATE_TEST_SUITE_P(EachKindOfData, DamagedDataTest,
-                         ::testing::Values(S_DamagedFile{"data/script/player.lua", "data/script/player.lua"},
-                                           S_DamagedFile{"data/graph/logo.png", "data/graph/logo"},
-                                           S_DamagedFile{"data/ss/player.bin", "data/ss/player.bin"},
-                                           S_DamagedFile{"data/sound/stage.ogg", "data/sound/stage"},
-                                           S_DamagedFile{kPack, "data/"}));
+// A script, an image, an animation, a sound and the pack itself, each in every
+// kind of damage: named as "PlayerScriptCutShort".
+INSTANTIATE_TEST_SUITE_P(
+    EachKindOfData, DamagedDataTest,
+    ::testing::Combine(::testing::Values(S_DamagedFile{"PlayerScript", "data/script/player.lua", "data/script/player.lua"},
+                                         S_DamagedFile{"LogoImage", "data/graph/logo.png", "data/graph/logo"},
+                                         S_DamagedFile{"PlayerAnimation", "data/ss/player.bin", "data/ss/player.bin"},
+                                         S_DamagedFile{"StageMusic", "data/sound/stage.ogg", "data/sound/stage"},
+                                         S_DamagedFile{"Pack", kPack, "data/"}),
+                       ::testing::Values(eDamage::MISSING, eDamage::CUT_SHORT, eDamage::NOISE)),
+    [](const ::testing::TestParamInfo<DamagedDataTest::ParamType>& info) {
+        return std::string(std::get<0>(info.param).m_kind) + Name(std::get<1>(info.param));
+    });
 
 }  // namespace
