@@ -1,6 +1,6 @@
 // The game's two saved files, "config" and "record": any bytes load without
-// harm, and what loads is exactly the whole words the file held, as a save
-// written straight after shows.
+// harm, and what loads is exactly the bytes the file held (a partial last
+// word too), as a save written straight after shows.
 #include <cstdlib>
 #include <cstring>
 
@@ -13,12 +13,12 @@ namespace Fuzz {
 
 namespace {
 
-// The saved file starts with the input's whole words; the rest is what the
-// loader kept.
+// The saved file starts with the input's bytes; the rest is what the loader
+// kept.
 void CheckSaved(const char* file_name, const std::uint8_t* data, std::size_t size, std::size_t file_size) {
     const std::vector<std::uint8_t> saved = ReadFileBytes(file_name);
     if (saved.size() != file_size) std::abort();
-    const std::size_t loaded = size / 4 * 4 < file_size ? size / 4 * 4 : file_size;
+    const std::size_t loaded = size < file_size ? size : file_size;
     if (loaded > 0 && std::memcmp(saved.data(), data, loaded) != 0) std::abort();
 }
 
