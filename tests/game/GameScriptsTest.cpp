@@ -376,6 +376,84 @@ TEST_F(ScriptPlayTest, ConfigIsWrittenWhenTheKeyConfigIsLeftWithAPadChange) {
                                               "left with the pad change: " + changed, "left unchanged: not written"}));
 }
 
+// What the foot of the screen shows of the golem's gauge: its frame's dark
+// border (around the bar), its orange bar and its name.
+struct S_GolemGaugeSeen {
+    int m_frame_pixels = -1;
+    int m_bar_pixels = -1;
+    bool m_label = true;
+    std::string m_top;
+};
+
+S_GolemGaugeSeen LookAtGolemGauge(C_DrivenWindow& w) {
+    // The gauge's bar covers (340, 660) to (940, 678); its frame stands 4 pixels out.
+    constexpr int kBarLeft = 340, kBarTop = 660, kBarRight = 940, kBarBottom = 678, kBorder = 4;
+    S_GolemGaugeSeen seen;
+    seen.m_top = w.TopScene();
+    const auto frame = w.ReadBack();
+    if (frame.m_width != 1280 || frame.m_height != 720) return seen;
+    seen.m_frame_pixels = 0;
+    seen.m_bar_pixels = 0;
+    for (int y = kBarTop - kBorder; y < kBarBottom + kBorder; ++y) {
+        for (int x = kBarLeft - kBorder; x < kBarRight + kBorder; ++x) {
+            const std::uint8_t* p = frame.Pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+            const bool in_bar = x >= kBarLeft && x < kBarRight && y >= kBarTop && y < kBarBottom;
+            if (in_bar && p[0] > 180 && p[1] > 60 && p[1] < 150 && p[2] < 80) ++seen.m_bar_pixels;
+            if (!in_bar && p[0] + p[1] + p[2] < 150) ++seen.m_frame_pixels;
+        }
+    }
+    const std::vector<std::string> texts = C_DrivenWindow::Texts();
+    seen.m_label = std::find(texts.begin(), texts.end(), "GOLEM") != texts.end();
+    return seen;
+}
+
+TEST_F(ScriptPlayTest, GolemGaugeShowsWhileTheGolemLivesAndLeavesWithIt) {
+    C_Play play;
+    S_GolemGaugeSeen alive, gone;
+    std::string errors;
+    play.TopIs("menu", 600);
+    play.Wait("the menu settles", 10);
+    play.Tap(kDecide);
+    play.TopIs("game", 120);
+    // Every bar human goes down as it comes, by its own fall, so the waves pass
+    // on to the golem; the player stands where it started.
+    play.Then("the golem lands", 2500, [&errors](C_DrivenWindow&, int) {
+        errors += C_DrivenWindow::LuaRun(R"(
+            for h in pairs(Enemy.alive) do
+                local data = Utility.Data(h)
+                if not data.down and data.kind.name ~= 'golem' then Utility.ChangeState(h, 'EnemyDown') end
+            end)");
+        return C_DrivenWindow::LuaNumber("Golem.gauge and 1 or 0") == 1;
+    });
+    // Past the landing's shake.
+    play.Wait("the golem stands", 35, [&alive, &errors](C_DrivenWindow& w) {
+        alive = LookAtGolemGauge(w);
+        // One blow left, and the golem just before the player.
+        errors += C_DrivenWindow::LuaRun(R"(
+            local at = Player.GetPosition()
+            SetLocalPosition(Golem.handle, Vector3(at.m_x + Player.direction * 120, GetLocalPosition(Golem.handle).m_y, 0))
+            EnemySetLife(Golem.handle, 1))");
+    });
+    play.Then("the player fells the golem", 200, [](C_DrivenWindow& w, int frame) {
+        if (frame % 8 == 1) w.Tap(kDecide);
+        return C_DrivenWindow::LuaNumber("Enemy.defeated") >= 1;
+    });
+    play.Then("the golem leaves the stage", 200,
+              [](C_DrivenWindow&, int) { return C_DrivenWindow::LuaNumber("IsExistence(Golem.handle) and 1 or 0") == 0; });
+    play.Wait("the stage goes on without it", 5, [&gone](C_DrivenWindow& w) { gone = LookAtGolemGauge(w); });
+    Finish(play);
+
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(alive.m_top, "game");
+    EXPECT_GT(alive.m_frame_pixels, 4500);
+    EXPECT_GT(alive.m_bar_pixels, 10000);
+    EXPECT_TRUE(alive.m_label);
+    EXPECT_EQ(gone.m_top, "game");
+    EXPECT_LT(gone.m_frame_pixels, 200);
+    EXPECT_LT(gone.m_bar_pixels, 100);
+    EXPECT_FALSE(gone.m_label);
+}
+
 // The loudest the stage gets: every sound of a fight started in one frame over
 // the stage music, at several places in the music.
 TEST_F(ScriptPlayTest, EveryFightSoundAtOnceOverTheStageMusicStaysUnderFullScale) {
