@@ -155,6 +155,15 @@ struct S_Seen {
 // A key pressed every so many frames while the step runs.
 bool Every(int frame, int period) { return frame % period == 0; }
 
+// Decide pressed once, at the given frame of the step, and the step done once
+// the scene named is on top.
+S_Step DecideInto(const char* name, int frame_of_press, const char* scene) {
+    return {name, 200, [frame_of_press, scene](C_DrivenWindow& w, int frame) {
+                if (frame == frame_of_press) w.Tap(kDecide);
+                return w.TopScene() == scene;
+            }};
+}
+
 std::vector<S_Step> Play(S_Seen& seen) {
     static Platform::Gpu::S_GpuFrame shown;
     return {
@@ -268,16 +277,8 @@ std::vector<S_Step> Play(S_Seen& seen) {
              if (record.size() == 60u) seen.m_ranked_on_disk = std::to_string(Word(record, 5));
              return true;
          }},
-        {"back to the menu", 200,
-         [](C_DrivenWindow& w, int frame) {
-             if (frame == 90) w.Tap(kDecide);
-             return w.TopScene() == "menu";
-         }},
-        {"a second run starts", 200,
-         [](C_DrivenWindow& w, int frame) {
-             if (frame == 30) w.Tap(kDecide);
-             return w.TopScene() == "game";
-         }},
+        DecideInto("back to the menu", 90, "menu"),
+        DecideInto("a second run starts", 30, "game"),
         {"the second run is fresh and shows its keys", 130,
          [&seen](C_DrivenWindow& w, int frame) {
              if (frame < 120) return false;
@@ -296,16 +297,8 @@ std::vector<S_Step> Play(S_Seen& seen) {
              seen.m_game_over_ending = C_DrivenWindow::LuaRun("assert(Result.ending == 'over', tostring(Result.ending))");
              return true;
          }},
-        {"back to the menu after the game over", 200,
-         [](C_DrivenWindow& w, int frame) {
-             if (frame == 90) w.Tap(kDecide);
-             return w.TopScene() == "menu";
-         }},
-        {"a third run starts", 200,
-         [](C_DrivenWindow& w, int frame) {
-             if (frame == 30) w.Tap(kDecide);
-             return w.TopScene() == "game";
-         }},
+        DecideInto("back to the menu after the game over", 90, "menu"),
+        DecideInto("a third run starts", 30, "game"),
         {"the third run is not over at once", 160,
          [&seen](C_DrivenWindow& w, int frame) {
              if (frame < 150) return false;
@@ -325,16 +318,8 @@ std::vector<S_Step> Play(S_Seen& seen) {
              seen.m_stages_under_result = C_DrivenWindow::StageCount();
              return true;
          }},
-        {"back to the menu after the paused end", 200,
-         [](C_DrivenWindow& w, int frame) {
-             if (frame == 90) w.Tap(kDecide);
-             return w.TopScene() == "menu";
-         }},
-        {"a fourth run starts", 200,
-         [](C_DrivenWindow& w, int frame) {
-             if (frame == 30) w.Tap(kDecide);
-             return w.TopScene() == "game";
-         }},
+        DecideInto("back to the menu after the paused end", 90, "menu"),
+        DecideInto("a fourth run starts", 30, "game"),
         {"the fourth run stands alone and its camera shakes", 20,
          [&seen](C_DrivenWindow&, int frame) {
              if (frame == 5) {
@@ -369,11 +354,7 @@ std::vector<S_Step> Play(S_Seen& seen) {
              return true;
          }},
         {"the fourth run's result", 600, [](C_DrivenWindow& w, int) { return w.TopScene() == "result"; }},
-        {"back to the menu at last", 200,
-         [](C_DrivenWindow& w, int frame) {
-             if (frame == 90) w.Tap(kDecide);
-             return w.TopScene() == "menu";
-         }},
+        DecideInto("back to the menu at last", 90, "menu"),
         {"exit", 200,
          [](C_DrivenWindow& w, int frame) {
              if (frame == 20) w.Tap(kDown);
