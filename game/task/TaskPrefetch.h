@@ -18,9 +18,9 @@ namespace Game::Task {
 // two updates, and the objects lie apart in memory. A walk asks, at each
 // object, for what it will read a few objects ahead, so that those loads
 // overlap the work on the one at hand. Measured side by side in the stress
-// scene, the walks without them take 1.37 times as long (update, and update
-// with draw submission alike), and the collision pass over 4000 colliders 52
-// against 39 ms.
+// scene (600 frames, builds with and without them run in turn), the update
+// takes 1.26 to 1.37 times as long without them, the update with the draw
+// submission 1.17 to 1.37 times.
 //
 // Called with the index about to be worked on. Inlined by force: out of line,
 // the compiler judges a function that only prefetches to have no effect and
