@@ -1,6 +1,5 @@
 #include "game/data/GameData.h"
 
-
 namespace Game::Data {
 
 namespace {

@@ -21,7 +21,7 @@ local CONFIG_ROWS = {
 }
 local CONFIG_Y = 150
 local CONFIG_GAP = 44
-local PAD_BUTTONS = 12
+local PAD_BUTTONS = Utility.PAD_BUTTONS
 local KEY_WAIT_FRAMES = 300
 -- Every key and pad button stays up this long before the prompt takes one, so
 -- neither the key that opened it nor the next of a run of quick presses is

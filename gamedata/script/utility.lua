@@ -120,13 +120,13 @@ function Utility.SetSpriteColor(handle, red, green, blue, alpha)
     SpriteDrawObjectSetVertexAlpha(handle, alpha)
 end
 
--- Text centred on (x, y) for alignment 2, ending there for 1, starting there
--- for 0. The font knows the capital letters only.
 -- The glyphs are centred on their pen positions, so a centred line would sit
 -- half a glyph left of its x: it is moved back onto it.
 local CENTRED = 2
 local HALF_GLYPH = 8
 
+-- Text centred on (x, y) for alignment 2, ending there for 1, starting there
+-- for 0. The font knows the capital letters only.
 function Utility.Text(text, x, y, scale, color, alignment)
     alignment = alignment or 0
     if alignment == CENTRED then
@@ -171,7 +171,8 @@ end
 -- Names of keys and pad buttons as the key configuration shows them.
 local KEY_NAMES = { [13] = "ENTER", [27] = "ESC", [32] = "SPACE", [37] = "LEFT", [38] = "UP", [39] = "RIGHT",
     [40] = "DOWN" }
-local PAD_BUTTONS = 12
+-- The pad buttons an action can be given.
+Utility.PAD_BUTTONS = 12
 
 function Utility.KeyName(code)
     if KEY_NAMES[code] ~= nil then
@@ -184,7 +185,7 @@ end
 
 -- The button number of a one-bit pad mask, 0 for anything else.
 function Utility.PadButton(mask)
-    for button = 1, PAD_BUTTONS do
+    for button = 1, Utility.PAD_BUTTONS do
         if mask == 2 ^ (button + 3) then
             return button
         end
