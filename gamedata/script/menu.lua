@@ -23,6 +23,11 @@ local CONFIG_Y = 150
 local CONFIG_GAP = 44
 local PAD_BUTTONS = Utility.PAD_BUTTONS
 local KEY_WAIT_FRAMES = 300
+local FRAMES_PER_SECOND = 60
+-- How long the configuration says that a prompt ran out with nothing taken.
+local NOTICE_FRAMES = 90
+local PROMPT_COLOR = Vector4(1, 0.9, 0.4, 1)
+local HELP_COLOR = Vector4(0.8, 0.85, 1, 1)
 -- Every key and pad button stays up this long before the prompt takes one, so
 -- neither the key that opened it nor the next of a run of quick presses is
 -- taken for the new key.
@@ -45,6 +50,14 @@ local KeyName = Utility.KeyName
 local PadButton = Utility.PadButton
 local PadName = Utility.PadName
 
+-- The panel and the highlight bar of the configuration are centred on its
+-- title, and the rows' columns with them.
+local CONFIG_PANEL_WIDTH = 936
+local CONFIG_BAR_WIDTH = 800
+local CONFIG_LABEL_X = 300
+local CONFIG_PAD_X = 640
+local CONFIG_KEY_X = 820
+
 -- Farther first: the background, the panel behind the configuration rows, the
 -- highlight bar. Each lies nearer than the one drawn before it, or the depth
 -- test would hide it behind that one.
@@ -55,7 +68,9 @@ function CreateMenu()
     Menu.exit = 0
     Menu.leaving = false
     Music.Play("menu")
-    Menu.panel = Utility.CreateSprite2D("white", 192, 40, 936, 640, CONFIG_PANEL_LAYER, 80)
+    Menu.noticeFrames = 0
+    Menu.panel = Utility.CreateSprite2D("white", (Utility.SCREEN_WIDTH - CONFIG_PANEL_WIDTH) / 2, 40,
+        CONFIG_PANEL_WIDTH, 640, CONFIG_PANEL_LAYER, 80)
     Utility.SetSpriteColor(Menu.panel, 0.02, 0.03, 0.08, 0)
     Menu.cursor = Utility.CreateSprite2D("white", 440, 0, 400, 44, Utility.LAYER_PANEL, 50)
     Utility.SetSpriteColor(Menu.cursor, 0.25, 0.45, 0.9, 0.6)
@@ -93,7 +108,10 @@ function MenuMain(handle)
             SetActiveGamepad(pad)
         end
         SpriteDrawObjectSetVertexAlpha(Menu.panel, 0)
-        Utility.Text("SELECT WITH UP AND DOWN, DECIDE WITH Z", 640, 680, 1, Vector4(0.8, 0.85, 1, 1), 2)
+        -- Named afresh each update: the key configuration may have just given
+        -- decide another key.
+        Utility.Text("SELECT WITH UP AND DOWN, DECIDE WITH " .. Utility.ActionKeys(GameInput.GAME_INPUT_DECIDE), 640,
+            680, 1, HELP_COLOR, 2)
         index = Utility.StepCursor(index, #ITEMS)
         for i, item in ipairs(ITEMS) do
             Utility.Text(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE, 2)
@@ -127,26 +145,30 @@ function MenuExit(handle)
     Utility.WaitForever()
 end
 
-local function ShowConfig(index, waiting)
+-- framesLeft: the updates the key prompt still waits, nil while none is open.
+local function ShowConfig(index, framesLeft)
     SpriteDrawObjectSetVertexAlpha(Menu.panel, CONFIG_PANEL_ALPHA)
     Utility.Text("KEY CONFIG", 640, 80, 3, Utility.WHITE, 2)
     for i, row in ipairs(CONFIG_ROWS) do
         local y = CONFIG_Y + (i - 1) * CONFIG_GAP
         local color = Utility.WHITE
         if i == index then
-            color = Vector4(1, 0.9, 0.4, 1)
+            color = PROMPT_COLOR
         end
-        Utility.Text(row[1], 360, y, 1.5, color, 0)
+        Utility.Text(row[1], CONFIG_LABEL_X, y, 1.5, color, 0)
         if row[2] ~= nil then
-            Utility.Text(PadName(GetKeyConfig(row[2])), 700, y, 1.5, color, 0)
-            Utility.Text("KEY " .. KeyName(GetKeyboardConfig(row[2])), 880, y, 1.5, color, 0)
+            Utility.Text(PadName(GetKeyConfig(row[2])), CONFIG_PAD_X, y, 1.5, color, 0)
+            Utility.Text("KEY " .. KeyName(GetKeyboardConfig(row[2])), CONFIG_KEY_X, y, 1.5, color, 0)
         end
     end
-    PlaceCursor(320, CONFIG_Y + (index - 1) * CONFIG_GAP, 760)
-    if waiting then
-        Utility.Text("PRESS A KEY OR A PAD BUTTON", 640, 640, 1.5, Vector4(1, 0.9, 0.4, 1), 2)
+    PlaceCursor((Utility.SCREEN_WIDTH - CONFIG_BAR_WIDTH) / 2, CONFIG_Y + (index - 1) * CONFIG_GAP, CONFIG_BAR_WIDTH)
+    if framesLeft ~= nil then
+        Utility.Text("PRESS A KEY OR A PAD BUTTON", 640, 616, 1.5, PROMPT_COLOR, 2)
+        Utility.Text("TIME LEFT " .. math.ceil(framesLeft / FRAMES_PER_SECOND), 640, 652, 1, PROMPT_COLOR, 2)
+    elseif Menu.noticeFrames > 0 then
+        Utility.Text("NO KEY GIVEN - NOTHING CHANGED", 640, 640, 1.5, PROMPT_COLOR, 2)
     else
-        Utility.Text("LEFT RIGHT: PAD BUTTON  DECIDE: NEW KEY  CANCEL: BACK", 640, 640, 1, Vector4(0.8, 0.85, 1, 1), 2)
+        Utility.Text("LEFT RIGHT: PAD BUTTON  DECIDE: NEW KEY  CANCEL: BACK", 640, 640, 1, HELP_COLOR, 2)
     end
 end
 
@@ -193,11 +215,47 @@ local function AnyPadButton()
     return nil
 end
 
+-- The key prompt for the action of row index: true when it was given a key
+-- or a pad button, false when its time ran out first.
+local function TakeKey(index, action)
+    local frames = 0
+    local quiet = 0
+    while frames < KEY_WAIT_FRAMES and quiet < KEY_SETTLE_FRAMES do
+        frames = frames + 1
+        if AnyKeyDown(WATCHED_KEYS) ~= nil or AnyPadButton() ~= nil then
+            quiet = 0
+        else
+            quiet = quiet + 1
+        end
+        ShowConfig(index, KEY_WAIT_FRAMES - frames + 1)
+        coroutine.yield()
+    end
+    while frames < KEY_WAIT_FRAMES do
+        frames = frames + 1
+        ShowConfig(index, KEY_WAIT_FRAMES - frames + 1)
+        local key = AnyKeyDown(KEY_CODES)
+        local mask = AnyPadButton()
+        if key ~= nil then
+            SetKeyboardKeyConfig(action, key)
+            return true
+        elseif mask ~= nil then
+            SetKeyConfig(action, mask)
+            return true
+        end
+        coroutine.yield()
+    end
+    return false
+end
+
 function MenuKeyConfig(handle)
     local index = 1
+    Menu.noticeFrames = 0
     coroutine.yield()
     while true do
-        ShowConfig(index, false)
+        if Menu.noticeFrames > 0 then
+            Menu.noticeFrames = Menu.noticeFrames - 1
+        end
+        ShowConfig(index, nil)
         index = Utility.StepCursor(index, #CONFIG_ROWS)
         local row = CONFIG_ROWS[index]
         if row[2] ~= nil then
@@ -213,35 +271,15 @@ function MenuKeyConfig(handle)
             elseif row[1] == "DEFAULT" then
                 SetDefaultConfig()
             else
-                local frames = 0
-                local quiet = 0
-                while frames < KEY_WAIT_FRAMES and quiet < KEY_SETTLE_FRAMES do
-                    frames = frames + 1
-                    if AnyKeyDown(WATCHED_KEYS) ~= nil or AnyPadButton() ~= nil then
-                        quiet = 0
-                    else
-                        quiet = quiet + 1
-                    end
-                    ShowConfig(index, true)
-                    coroutine.yield()
+                Menu.noticeFrames = 0
+                if TakeKey(index, row[2]) then
+                    PlaySound("decide")
+                else
+                    Menu.noticeFrames = NOTICE_FRAMES
                 end
-                while frames < KEY_WAIT_FRAMES do
-                    frames = frames + 1
-                    ShowConfig(index, true)
-                    local key = AnyKeyDown(KEY_CODES)
-                    local mask = AnyPadButton()
-                    if key ~= nil then
-                        SetKeyboardKeyConfig(row[2], key)
-                        break
-                    elseif mask ~= nil then
-                        SetKeyConfig(row[2], mask)
-                        break
-                    end
-                    coroutine.yield()
-                end
-                PlaySound("decide")
                 -- The new key would count as a press of whatever it now does.
                 Utility.WaitWhile(function()
+                    ShowConfig(index, nil)
                     return AnyKeyDown(WATCHED_KEYS) ~= nil or AnyPadButton() ~= nil
                 end, KEY_WAIT_FRAMES)
             end

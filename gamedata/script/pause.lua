@@ -4,7 +4,10 @@ Pause = {}
 local ITEMS = { "RESUME", "BACK TO MENU" }
 local ITEM_Y = 380
 local ITEM_GAP = 60
-local CURSOR_WIDTH = 400
+-- The longest item, "BACK TO MENU", is 384 px wide: the bar leaves it a clear
+-- margin on either side, and stays inside the panel.
+local CURSOR_WIDTH = 440
+local CURSOR_X = (Utility.SCREEN_WIDTH - CURSOR_WIDTH) / 2
 local CURSOR_HEIGHT = 48
 
 -- Farther first: the dimming over the stage, the panel behind the menu, the
@@ -19,7 +22,7 @@ function CreatePause()
     Utility.SetSpriteColor(cover, 0, 0, 0.05, 0.6)
     local panel = Utility.CreateSprite2D("white", 400, 200, 480, 300, PANEL_LAYER, 80)
     Utility.SetSpriteColor(panel, 0.02, 0.03, 0.08, 0.8)
-    Pause.cursor = Utility.CreateSprite2D("white", 440, ITEM_Y - CURSOR_HEIGHT / 2, CURSOR_WIDTH, CURSOR_HEIGHT,
+    Pause.cursor = Utility.CreateSprite2D("white", CURSOR_X, ITEM_Y - CURSOR_HEIGHT / 2, CURSOR_WIDTH, CURSOR_HEIGHT,
         CURSOR_LAYER, 50)
     Utility.SetSpriteColor(Pause.cursor, 0.25, 0.45, 0.9, 0.7)
     Pause.index = 1
@@ -41,7 +44,7 @@ local function ShowPause(index)
     for i, item in ipairs(ITEMS) do
         Utility.Text(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE, 2)
     end
-    SetLocalPosition(Pause.cursor, Vector3(440, ITEM_Y + (index - 1) * ITEM_GAP - CURSOR_HEIGHT / 2, CURSOR_LAYER))
+    SetLocalPosition(Pause.cursor, Vector3(CURSOR_X, ITEM_Y + (index - 1) * ITEM_GAP - CURSOR_HEIGHT / 2, CURSOR_LAYER))
 end
 
 function PauseMenu(handle)

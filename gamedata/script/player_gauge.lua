@@ -37,8 +37,7 @@ local function KeyHint()
     local parts = {}
     for _, action in ipairs({ { "ATTACK", GameInput.GAME_INPUT_ATTACK }, { "JUMP", GameInput.GAME_INPUT_JUMP },
         { "PAUSE", GameInput.GAME_INPUT_PAUSE } }) do
-        parts[#parts + 1] = action[1] .. " " .. Utility.KeyName(GetKeyboardConfig(action[2])) .. " / " ..
-            Utility.PadName(GetKeyConfig(action[2]))
+        parts[#parts + 1] = action[1] .. " " .. Utility.ActionKeys(action[2])
     end
     return table.concat(parts, "   ")
 end

@@ -42,6 +42,21 @@ end
 local TITLES = { clear = "STAGE CLEAR", over = "GAME OVER", time = "TIME UP" }
 
 local GOLD = Vector4(1, 0.85, 0.3, 1)
+local EMPTY_COLOR = Vector4(0.6, 0.62, 0.7, 1)
+
+-- A place no result has taken yet holds zeros; a score must beat the place's to
+-- take it, so a run of 0 takes none.
+local function RankingLine(place, entry)
+    if entry.m_score == 0 then
+        return string.format("%s  EMPTY - A SCORE ABOVE 0 TAKES IT", PLACE_NAMES[place]), EMPTY_COLOR
+    end
+    local color = Utility.WHITE
+    if place == Result.place then
+        color = GOLD
+    end
+    return string.format("%s %7d  COMBO %3d  TIME %2d  LIFE %4d", PLACE_NAMES[place], entry.m_score,
+        entry.m_max_combo, entry.m_remaing_time, entry.m_player_life), color
+end
 
 local function Line(label, value, y)
     Utility.Text(label, 320, y, 1.5, Utility.WHITE, 0)
@@ -61,12 +76,7 @@ local function ShowResult(frame)
     end
     Utility.Text("BEST RESULTS", 640, 430, 1.5, Utility.WHITE, 2)
     for place, entry in ipairs(Result.ranking) do
-        local color = Utility.WHITE
-        if place == Result.place then
-            color = GOLD
-        end
-        local text = string.format("%s %7d  COMBO %3d  TIME %2d  LIFE %4d", PLACE_NAMES[place], entry.m_score,
-            entry.m_max_combo, entry.m_remaing_time, entry.m_player_life)
+        local text, color = RankingLine(place, entry)
         Utility.Text(text, 640, 470 + (place - 1) * 36, 1, color, 2)
     end
     if frame > ACCEPT_AFTER then

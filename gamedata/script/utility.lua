@@ -200,3 +200,9 @@ function Utility.PadName(mask)
     end
     return "PAD " .. button
 end
+
+-- What an action is given now, as the player reads it: its key, then its pad
+-- button ("Z / PAD 2").
+function Utility.ActionKeys(action)
+    return Utility.KeyName(GetKeyboardConfig(action)) .. " / " .. Utility.PadName(GetKeyConfig(action))
+end

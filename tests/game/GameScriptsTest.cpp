@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -374,6 +375,257 @@ TEST_F(ScriptPlayTest, ConfigIsWrittenWhenTheKeyConfigIsLeftWithAPadChange) {
     const std::string changed = "1 2 4 8 256 64 128 16 512 32 16 2048";
     EXPECT_EQ(seen, (std::vector<std::string>{"left with a new key: none", "in the screen after a pad change: none",
                                               "left with the pad change: " + changed, "left unchanged: not written"}));
+}
+
+// The texts of the frame just drawn that begin with the given words.
+std::vector<std::string> TextsStartingWith(const std::string& start) {
+    std::vector<std::string> found;
+    for (const std::string& text : C_DrivenWindow::Texts()) {
+        if (text.compare(0, start.size(), start) == 0) found.push_back(text);
+    }
+    return found;
+}
+
+bool Shows(const std::string& text) {
+    const std::vector<std::string> texts = C_DrivenWindow::Texts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+constexpr int kKeyD = 'D';
+constexpr int kDecideRow = 6;  // of the key configuration, counted from 1
+const char* const kConfigHelp = "LEFT RIGHT: PAD BUTTON  DECIDE: NEW KEY  CANCEL: BACK";
+const char* const kNothingChanged = "NO KEY GIVEN - NOTHING CHANGED";
+
+TEST_F(ScriptPlayTest, MenuHintNamesTheKeyThatDecidesNow) {
+    C_Play play;
+    std::vector<std::string> seen;
+    auto look = [&seen](const char* when) {
+        return [&seen, when](C_DrivenWindow&) {
+            for (const std::string& hint : TextsStartingWith("SELECT WITH"))
+                seen.push_back(std::string(when) + ": " + hint);
+            if (Shows(kConfigHelp)) seen.push_back(std::string(when) + ": the key configuration");
+        };
+    };
+    play.TopIs("menu", 600);
+    play.Wait("the menu settles", 10, look("at first"));
+    play.Tap(kDown);
+    play.Tap(kDecide, 20);
+    for (int row = 1; row < kDecideRow; ++row) play.Tap(kDown);
+    play.Tap(kDecide, 30);
+    play.Tap(kKeyD, 30);
+    play.Tap(kCancel, 20);
+    play.Wait("back in the menu", 1, look("decide on D"));
+    play.Tap(kDecide, 20);
+    play.Wait("Z pressed", 1, look("after Z"));
+    play.Tap(kKeyD, 20);
+    play.Wait("D pressed", 1, look("after D"));
+    Finish(play);
+
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "at first: SELECT WITH UP AND DOWN, DECIDE WITH Z / PAD 2",
+                        "decide on D: SELECT WITH UP AND DOWN, DECIDE WITH D / PAD 2",
+                        "after Z: SELECT WITH UP AND DOWN, DECIDE WITH D / PAD 2",
+                        "after D: the key configuration",
+                    }));
+}
+
+TEST_F(ScriptPlayTest, KeyPromptCountsDownThenSaysNothingChanged) {
+    C_Play play;
+    std::vector<std::string> countdown;
+    std::vector<std::string> seen;
+    auto jump_keys = [] {
+        return std::to_string(
+                   static_cast<int>(C_DrivenWindow::LuaNumber("GetKeyboardConfig(GameInput.GAME_INPUT_JUMP)"))) +
+               " " +
+               std::to_string(static_cast<int>(C_DrivenWindow::LuaNumber("GetKeyConfig(GameInput.GAME_INPUT_JUMP)")));
+    };
+    auto look = [&seen, &jump_keys](const char* when) {
+        return [&seen, &jump_keys, when](C_DrivenWindow&) {
+            std::string line = std::string(when) + ": jump " + jump_keys();
+            if (Shows(kNothingChanged)) line += ", nothing changed";
+            if (Shows(kConfigHelp)) line += ", help";
+            if (Shows("PRESS A KEY OR A PAD BUTTON")) line += ", prompt";
+            seen.push_back(line);
+        };
+    };
+    ToKeyConfig(play);
+    play.Tap(kDown);  // the jump's row
+    play.Wait("before", 1, look("before"));
+    play.Tap(kDecide, 2);
+    // Every second the prompt waits shows once, in turn, until it runs out.
+    play.Then("the prompt runs out", 400, [&countdown](C_DrivenWindow&, int) {
+        for (const std::string& left : TextsStartingWith("TIME LEFT")) {
+            if (countdown.empty() || countdown.back() != left) countdown.push_back(left);
+        }
+        return Shows(kNothingChanged);
+    });
+    play.Wait("run out", 1, look("run out"));
+    play.Wait("a second later", 60, look("a second later"));
+    play.Wait("two seconds later", 60, look("two seconds later"));
+    Finish(play);
+
+    EXPECT_EQ(countdown,
+              (std::vector<std::string>{"TIME LEFT 5", "TIME LEFT 4", "TIME LEFT 3", "TIME LEFT 2", "TIME LEFT 1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"before: jump 88 16, help", "run out: jump 88 16, nothing changed",
+                                              "a second later: jump 88 16, nothing changed",
+                                              "two seconds later: jump 88 16, help"}));
+}
+
+TEST_F(ScriptPlayTest, ResultShowsEmptyRankingPlacesAsEmpty) {
+    // Each case enters its results into the ranking, then opens the result of a
+    // run that scored 0.
+    const struct {
+        const char* m_name;
+        const char* m_entered;
+        std::vector<std::string> m_places;
+    } cases[] = {
+        {"no record", "", {"1ST empty", "2ND empty", "3RD empty"}},
+        {"one result", "GameDataInsertRanking(500, 3, 40, 20, 700)", {"1ST 500", "2ND empty", "3RD empty"}},
+        {"a result of 0 points", "GameDataInsertRanking(0, 3, 40, 20, 700)", {"1ST 500", "2ND empty", "3RD empty"}},
+    };
+    C_Play play;
+    std::string errors;
+    std::vector<std::string> seen;
+    play.TopIs("menu", 600);
+    for (const auto& c : cases) {
+        play.Wait(c.m_name, 1, [&errors, &c](C_DrivenWindow&) {
+            errors += C_DrivenWindow::LuaRun(std::string(c.m_entered) + " Send('SceneChanger', 'RESULT', 0)");
+        });
+        play.TopIs("result", 10);
+        play.Wait("the result shows", 5, [&seen, &c](C_DrivenWindow&) {
+            std::string line = c.m_name;
+            if (Shows("NO RANK")) line += ", no rank";
+            for (const char* place : {"1ST", "2ND", "3RD"}) {
+                for (const std::string& text : TextsStartingWith(place)) {
+                    line += std::string(", ") + place;
+                    if (text.find("EMPTY") != std::string::npos && text.find("COMBO") == std::string::npos) {
+                        line += " empty";
+                    } else if (text.find("COMBO") != std::string::npos) {
+                        line += " " + std::to_string(std::atoi(text.c_str() + 3));
+                    }
+                }
+            }
+            seen.push_back(line);
+        });
+    }
+    Finish(play);
+
+    EXPECT_EQ(errors, "");
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        std::string line = std::string(c.m_name) + ", no rank";
+        for (const std::string& place : c.m_places) line += ", " + place;
+        expected.push_back(line);
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+// The leftmost and rightmost pixels of a row that pass a test; -1 for none.
+struct S_Span {
+    int m_left = -1;
+    int m_right = -1;
+    int Centre() const { return (m_left + m_right + 1) / 2; }
+};
+
+template <typename Test>
+S_Span SpanOf(const Platform::Gpu::S_GpuFrame& frame, std::uint32_t y, int from, int to, Test test) {
+    S_Span span;
+    if (frame.m_width != 1280 || frame.m_height != 720) return span;
+    for (int x = from; x < to; ++x) {
+        if (!test(frame.Pixel(static_cast<std::uint32_t>(x), y))) continue;
+        if (span.m_left < 0) span.m_left = x;
+        span.m_right = x;
+    }
+    return span;
+}
+
+bool IsBlue(const std::uint8_t* p) { return p[2] > p[0] + 80; }
+bool IsWhite(const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+
+// The pixels round the moon, outside its lit disc, that are neither the sky of
+// their row nor a star. The sky is read in the row beside the moon's
+// surroundings, clear of the configuration's panel.
+int MoonShadowOnTheSky(const Platform::Gpu::S_GpuFrame& frame) {
+    constexpr int kMoonX = 1190, kMoonY = 100, kLit = 54, kAround = 72;
+    if (frame.m_width != 1280 || frame.m_height != 720) return -1;
+    int off = 0;
+    for (int y = kMoonY - kAround; y < kMoonY + kAround; ++y) {
+        std::uint8_t sky[3];
+        for (int c = 0; c < 3; ++c) {
+            std::vector<std::uint8_t> row;
+            for (int x = 1110; x < 1280; ++x) {
+                if (x >= kMoonX - kAround && x < kMoonX + kAround) continue;
+                row.push_back(frame.Pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))[c]);
+            }
+            std::nth_element(row.begin(), row.begin() + row.size() / 2, row.end());
+            sky[c] = row[row.size() / 2];
+        }
+        for (int x = kMoonX - kAround; x < kMoonX + kAround; ++x) {
+            const int dx = x - kMoonX, dy = y - kMoonY;
+            if (dx * dx + dy * dy <= kLit * kLit) continue;
+            const std::uint8_t* p = frame.Pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+            if (p[0] + p[1] + p[2] > 200) continue;  // a star
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(p[c] - sky[c]) > 8) {
+                    ++off;
+                    break;
+                }
+            }
+        }
+    }
+    return off;
+}
+
+TEST_F(ScriptPlayTest, MenuConfigAndPauseBarsAreCentredAndTheMoonKeepsItsShadow) {
+    C_Play play;
+    std::vector<std::string> seen;
+    auto moon = [&seen](const char* screen) {
+        return [&seen, screen](C_DrivenWindow& w) {
+            seen.push_back(std::string(screen) + ": moon's shadow on the sky " +
+                           std::to_string(MoonShadowOnTheSky(w.ReadBack())));
+        };
+    };
+    play.TopIs("menu", 600);
+    play.Wait("the menu fades in", 60, moon("menu"));
+    play.Tap(kDown);
+    play.Tap(kDecide, 20);
+    play.Wait("the key configuration", 1, [&seen](C_DrivenWindow& w) {
+        const auto frame = w.ReadBack();
+        // Row 1's bar, and the panel's edge beside the title.
+        const S_Span bar = SpanOf(frame, 150, 0, 1280, IsBlue);
+        const S_Span panel = SpanOf(frame, 60, 0, 1280, [](const std::uint8_t* p) { return p[0] + p[1] + p[2] < 55; });
+        seen.push_back("config: bar centre " + std::to_string(bar.Centre()) + ", panel centre " +
+                       std::to_string(panel.Centre()));
+        seen.push_back("config: moon's shadow on the sky " + std::to_string(MoonShadowOnTheSky(frame)));
+    });
+    play.Tap(kCancel, 20);
+    play.Tap(kUp, 10);
+    play.Tap(kDecide);
+    play.TopIs("game", 120);
+    play.Wait("the stage runs", 60);
+    play.Tap(kPause, 1);
+    play.TopIs("pause", 10);
+    play.Tap(kDown, 10);
+    play.Wait("back to menu chosen", 1, [&seen](C_DrivenWindow& w) {
+        const auto frame = w.ReadBack();
+        // Inside the pause's panel: the stage shows dimmed round it.
+        const S_Span bar = SpanOf(frame, 440, 400, 880, IsBlue);
+        S_Span text;
+        for (std::uint32_t y = 428; y < 452; ++y) {
+            const S_Span row = SpanOf(frame, y, 400, 880, IsWhite);
+            if (row.m_left < 0) continue;
+            if (text.m_left < 0 || row.m_left < text.m_left) text.m_left = row.m_left;
+            text.m_right = std::max(text.m_right, row.m_right);
+        }
+        const int margin = std::min(text.m_left - bar.m_left, bar.m_right - text.m_right);
+        seen.push_back("pause: bar centre " + std::to_string(bar.Centre()) + ", text margin at least 16: " +
+                       (text.m_left >= 0 && margin >= 16 ? "yes" : "no " + std::to_string(margin)));
+    });
+    Finish(play);
+
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "menu: moon's shadow on the sky 0", "config: bar centre 640, panel centre 640",
+                        "config: moon's shadow on the sky 0", "pause: bar centre 640, text margin at least 16: yes"}));
 }
 
 // What the foot of the screen shows of the golem's gauge: its frame's dark

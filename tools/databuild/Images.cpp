@@ -116,8 +116,18 @@ C_Canvas MenuBackground() {
     }
     // The moon keeps to the top right corner, clear of the panels that the menu's
     // key configuration and the result lay over the middle.
-    back.FillEllipse(1190, 100, 52, 52, Rgb(250, 236, 200));
-    back.FillEllipse(1208, 88, 48, 48, Rgb(40, 26, 70, 200));
+    // The shadow that makes it a crescent falls on the lit disc only: past the
+    // disc's edge it would show as a darker ring on the sky.
+    constexpr float kMoonX = 1190, kMoonY = 100, kMoonRadius = 52;
+    constexpr float kShadowX = 1208, kShadowY = 88, kShadowRadius = 48;
+    back.FillEllipse(kMoonX, kMoonY, kMoonRadius, kMoonRadius, Rgb(250, 236, 200));
+    for (int y = static_cast<int>(kShadowY - kShadowRadius); y <= static_cast<int>(kShadowY + kShadowRadius); ++y)
+        for (int x = static_cast<int>(kShadowX - kShadowRadius); x <= static_cast<int>(kShadowX + kShadowRadius); ++x) {
+            const float mx = x + 0.5f - kMoonX, my = y + 0.5f - kMoonY;
+            const float sx = x + 0.5f - kShadowX, sy = y + 0.5f - kShadowY;
+            if (mx * mx + my * my <= kMoonRadius * kMoonRadius && sx * sx + sy * sy <= kShadowRadius * kShadowRadius)
+                back.Blend(x, y, Rgb(40, 26, 70, 200));
+        }
     // Two ranges of hills, the nearer darker.
     for (int x = 0; x < 1280; ++x) {
         const float far = 470 + 40 * std::sin(x * 0.007f) + 18 * std::sin(x * 0.023f + 1.0f);
