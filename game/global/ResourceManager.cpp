@@ -43,6 +43,14 @@ SoundManager::C_SoundHandleBase* AsSound(const C_ResourceManager::SoundPtr& soun
     return dynamic_cast<SoundManager::C_SoundHandleBase*>(sound.Get());
 }
 
+// A sound that is not made only because there is no audio device was said once
+// at start-up; the file itself is fine.
+void ReportSoundLoad(const C_ResourceManager::SoundPtr& sound, SoundManager::eLoadResult result, const char* what,
+                     const char* path, const char* extension) {
+    if (AsSound(sound) != nullptr || result == SoundManager::eLoadResult::NO_OUTPUT) return;
+    ReportFailedLoad(what, path, extension);
+}
+
 struct S_LayoutElement {
     const char* m_semantic;
     std::uint32_t m_byte_size;
@@ -147,16 +155,18 @@ void C_ResourceManager::RegisterSound(const char* name, const SoundPtr& sound, f
 
 void C_ResourceManager::LoadSound(const char* path, const char* name, float volume) {
     if (Contains(m_sound_table, name)) return;
-    const SoundPtr sound = SoundManager::LoadWaveSound(path);
-    if (AsSound(sound) == nullptr) ReportFailedLoad("sound", path, ".wav");
+    SoundManager::eLoadResult result = SoundManager::eLoadResult::FAILED;
+    const SoundPtr sound = SoundManager::LoadWaveSound(path, &result);
+    ReportSoundLoad(sound, result, "sound", path, ".wav");
     RegisterSound(name, sound, volume);
 }
 
 void C_ResourceManager::LoadSoundStream(const char* path, const char* name, float volume, std::int32_t loop_start,
                                         std::int32_t loop_end) {
     if (Contains(m_sound_table, name)) return;
-    const SoundPtr sound = SoundManager::LoadOggSoundStream(path, loop_start, loop_end);
-    if (AsSound(sound) == nullptr) ReportFailedLoad("music", path, ".ogg");
+    SoundManager::eLoadResult result = SoundManager::eLoadResult::FAILED;
+    const SoundPtr sound = SoundManager::LoadOggSoundStream(path, loop_start, loop_end, &result);
+    ReportSoundLoad(sound, result, "music", path, ".ogg");
     RegisterSound(name, sound, volume);
 }
 

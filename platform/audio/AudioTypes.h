@@ -120,6 +120,9 @@ public:
     // Rate and channels of the mastering voice, 0 without one.
     virtual std::uint32_t GetOutputSampleRate() const = 0;
     virtual std::uint32_t GetOutputChannels() const = 0;
+    // Why the last CreateMasteringVoice failed, in the driver's words where it
+    // gave any; empty once a mastering voice exists.
+    virtual const char* GetOutputFailure() const = 0;
     // Ends the engine and every voice still alive. The mastering voice must be
     // destroyed first.
     virtual void Release() = 0;

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/Mixer.h"
@@ -33,9 +34,13 @@ public:
 
     bool CreateMasteringVoice(IC_MasteringVoice** voice, std::uint32_t channels, std::uint32_t sample_rate,
                               std::uint32_t, std::uint32_t device_index, const void*) override {
-        if (voice == nullptr || m_has_mastering || device_index != 0) return false;
+        if (voice == nullptr || m_has_mastering || device_index != 0) {
+            m_output_failure = m_has_mastering ? "a mastering voice exists already" : "no such output";
+            return false;
+        }
         switch (g_output) {
             case eOutput::NONE:
+                m_output_failure = "the output is switched off";
                 return false;
             case eOutput::PULLED:
                 m_rate = sample_rate != kDefaultSampleRate ? sample_rate : g_pulled_rate;
@@ -46,6 +51,7 @@ public:
                 break;
         }
         m_has_mastering = true;
+        m_output_failure.clear();
         *voice = &m_mastering;
         if (m_device != 0) SDL_PauseAudioDevice(m_device, 0);
         return true;
@@ -67,6 +73,7 @@ public:
 
     std::uint32_t GetOutputSampleRate() const override { return m_rate; }
     std::uint32_t GetOutputChannels() const override { return m_channels; }
+    const char* GetOutputFailure() const override { return m_output_failure.c_str(); }
 
     void Release() override {
         if (m_has_mastering) CloseMastering();
@@ -95,7 +102,7 @@ private:
     }
 
     bool OpenDevice(std::uint32_t channels, std::uint32_t sample_rate) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return FailOpen();
         SDL_AudioSpec native;
         std::memset(&native, 0, sizeof(native));
         char* name = nullptr;
@@ -116,9 +123,15 @@ private:
         const int allowed = (sample_rate == kDefaultSampleRate ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0) |
                             (channels == kDefaultChannels ? SDL_AUDIO_ALLOW_CHANNELS_CHANGE : 0);
         const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed);
-        if (device == 0 || have.channels == 0 || have.freq <= 0) {
-            if (device != 0) SDL_CloseAudioDevice(device);
+        if (device == 0) {
+            FailOpen();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        if (have.channels == 0 || have.freq <= 0) {
+            SDL_CloseAudioDevice(device);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            m_output_failure = "the device has no channels or no sample rate";
             return false;
         }
         // Rate and channels are set before the device thread first pulls (the
@@ -129,8 +142,16 @@ private:
         return true;
     }
 
+    // Keeps SDL's reason before a later SDL call replaces it.
+    bool FailOpen() {
+        const char* reason = SDL_GetError();
+        m_output_failure = reason != nullptr && reason[0] != '\0' ? reason : "the driver gave no reason";
+        return false;
+    }
+
     C_Mixer m_mixer;
     C_MasteringVoice m_mastering;
+    std::string m_output_failure;
     SDL_AudioDeviceID m_device = 0;
     std::uint32_t m_rate = 0;
     std::uint32_t m_channels = 0;

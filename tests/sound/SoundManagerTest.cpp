@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "SoundFixture.h"
@@ -159,4 +160,39 @@ TEST_F(NoDeviceTest, EveryLoadIsEmptyAndUpdatesDoNothing) {
     EXPECT_FALSE(CreateOggSoundHandle("music.ogg", 0, 0));
     PlaySoundHandle(wav);
     UpdateSounds();
+}
+
+TEST_F(NoDeviceTest, LoadsStillTellAGoodFileFromABrokenOne) {
+    const std::vector<std::int16_t> samples(4000, 1000);
+    Write("beep.wav", DataKit::MakeWav16(samples, 2, kRate));
+    Write("music.ogg", DataKit::MakeOggVorbis(samples, 2, kRate));
+    DataKit::Bytes cut = DataKit::MakeWav16(samples, 2, kRate);
+    cut.resize(30);
+    Write("cut.wav", cut);
+    Write("noise.ogg", DataKit::Bytes(600, 0x5A));
+    Write("three.wav", DataKit::MakeWav16(std::vector<std::int16_t>(300, 1000), 3, kRate));
+    const std::string long_name(300, 'x');  // does not fit the file name buffer
+    struct Case {
+        const char* path;
+        bool stream;
+        eLoadResult expected;
+    };
+    const Case cases[] = {
+        {"beep", false, eLoadResult::NO_OUTPUT},
+        {"music", true, eLoadResult::NO_OUTPUT},
+        {"missing", false, eLoadResult::FAILED},
+        {"missing", true, eLoadResult::FAILED},
+        {"cut", false, eLoadResult::FAILED},     // no "fmt " chunk
+        {"noise", true, eLoadResult::FAILED},    // not Ogg Vorbis
+        {"three", false, eLoadResult::FAILED},   // three channels: no voice plays it
+        {long_name.c_str(), false, eLoadResult::FAILED},
+    };
+    for (const Case& c : cases) {
+        eLoadResult result = eLoadResult::LOADED;
+        const C_SharedPtr<IC_SoundHandle> sound =
+            c.stream ? LoadOggSoundStream(c.path, 0, 0, &result) : LoadWaveSound(c.path, &result);
+        EXPECT_FALSE(sound) << c.path;
+        EXPECT_EQ(result, c.expected) << c.path;
+    }
+    EXPECT_EQ(ActiveCount(), 0u);
 }

@@ -6,6 +6,7 @@
 #include "engine/memory/Allocator.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "engine/utility/DebugPrint.h"
+#include "platform/audio/SampleFormat.h"
 
 namespace Orvin::Resource::SoundManager {
 
@@ -198,11 +199,15 @@ Utility::C_SharedPtr<C_SoundHandleOggStream> MakeSoundHandleOggStream() {
 }
 
 Utility::C_SharedPtr<IC_SoundHandle> CreateOggSoundHandle(const char* file_name, std::int32_t loop_start,
-                                                          std::int32_t loop_end) {
-    // Without an audio engine the run is silent, as for LoadOggSoundStream.
-    if (g_xaudio2 == nullptr || g_mastering_voice == nullptr) return {};
+                                                          std::int32_t loop_end, eLoadResult* result) {
+    SetLoadResult(result, eLoadResult::FAILED);
     Utility::C_SharedPtr<C_SoundHandleOggStream> stream = MakeSoundHandleOggStream();
     if (!stream->Open(file_name, loop_start, loop_end)) return {};
+    if (!HasAudioOutput()) {
+        // The run is silent; the file was opened only to tell a damaged one apart.
+        if (Platform::Audio::IsPlayableFormat(stream->m_format)) SetLoadResult(result, eLoadResult::NO_OUTPUT);
+        return {};
+    }
     if (!g_xaudio2->CreateSourceVoice(&stream->m_source_voice, &stream->m_format, 0, 2.0f,
                                       stream->m_voice_callback)) {
         stream->m_source_voice = nullptr;
@@ -210,15 +215,16 @@ Utility::C_SharedPtr<IC_SoundHandle> CreateOggSoundHandle(const char* file_name,
         return {};
     }
     stream->m_active_list = g_sound_list;
+    SetLoadResult(result, eLoadResult::LOADED);
     return stream;
 }
 
 Utility::C_SharedPtr<IC_SoundHandle> LoadOggSoundStream(const char* path, std::int32_t loop_start,
-                                                        std::int32_t loop_end) {
-    if (g_xaudio2 == nullptr || g_mastering_voice == nullptr) return {};
+                                                        std::int32_t loop_end, eLoadResult* result) {
+    SetLoadResult(result, eLoadResult::FAILED);
     char file_name[256];
     if (!MakeSoundFileName(file_name, path, ".ogg")) return {};
-    return CreateOggSoundHandle(file_name, loop_start, loop_end);
+    return CreateOggSoundHandle(file_name, loop_start, loop_end, result);
 }
 
 }  // namespace Orvin::Resource::SoundManager

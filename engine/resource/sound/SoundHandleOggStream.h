@@ -9,6 +9,7 @@
 #include "engine/resource/sound/DecoderFaultGuard.h"
 #include "engine/resource/sound/OggMemoryFile.h"
 #include "engine/resource/sound/SoundHandle.h"
+#include "engine/resource/sound/SoundManager.h"
 #include "engine/utility/SharedPtr.h"
 #include "platform/audio/AudioTypes.h"
 
@@ -56,7 +57,8 @@ public:
 
 private:
     friend class C_XAudio2VoiceCallback;
-    friend Utility::C_SharedPtr<IC_SoundHandle> CreateOggSoundHandle(const char*, std::int32_t, std::int32_t);
+    friend Utility::C_SharedPtr<IC_SoundHandle> CreateOggSoundHandle(const char*, std::int32_t, std::int32_t,
+                                                                     eLoadResult*);
 
     // Under the lock: stop, drop what is queued, rewind, queue buffer 0, start.
     void StartVoice() override;
@@ -103,8 +105,9 @@ private:
 
 Utility::C_SharedPtr<C_SoundHandleOggStream> MakeSoundHandleOggStream();
 
-// Opens the stream and its voice; an empty handle on failure.
+// Opens the stream and its voice; an empty handle on failure and without an
+// audio output.
 Utility::C_SharedPtr<IC_SoundHandle> CreateOggSoundHandle(const char* file_name, std::int32_t loop_start,
-                                                          std::int32_t loop_end);
+                                                          std::int32_t loop_end, eLoadResult* result = nullptr);
 
 }  // namespace Orvin::Resource::SoundManager

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/utility/DebugPrint.h"
 #include "platform/audio/AudioEngine.h"
 
 namespace Orvin::Resource::SoundManager {
@@ -11,14 +12,29 @@ Platform::Audio::IC_AudioEngine* g_xaudio2 = nullptr;
 Platform::Audio::IC_MasteringVoice* g_mastering_voice = nullptr;
 C_SoundList* g_sound_list = nullptr;
 
+namespace {
+
+// Said once, at start-up, so that the sounds that then cannot load are not taken
+// for broken data.
+void ReportNoOutput(const char* reason) {
+    DebugPrint("no audio device (%s); the game plays without sound\n", reason);
+}
+
+}  // namespace
+
 void InitializeSound() {
     Platform::Audio::IC_AudioEngine* engine = nullptr;
     if (Platform::Audio::CreateAudioEngine(&engine)) g_xaudio2 = engine;
-    if (g_xaudio2 == nullptr) return;
+    if (g_xaudio2 == nullptr) {
+        ReportNoOutput("no audio engine");
+        return;
+    }
     Platform::Audio::IC_MasteringVoice* mastering = nullptr;
     if (!g_xaudio2->CreateMasteringVoice(&mastering, Platform::Audio::kDefaultChannels,
-                                         Platform::Audio::kDefaultSampleRate, 0, 0))
+                                         Platform::Audio::kDefaultSampleRate, 0, 0)) {
+        ReportNoOutput(g_xaudio2->GetOutputFailure());
         return;
+    }
     g_mastering_voice = mastering;
     g_sound_list = Memory::NewInPool<C_SoundList>();
 }
@@ -39,6 +55,8 @@ void ShutdownSound() {
         g_xaudio2 = nullptr;
     }
 }
+
+bool HasAudioOutput() { return g_xaudio2 != nullptr && g_mastering_voice != nullptr; }
 
 void UpdateSounds() {
     if (g_sound_list == nullptr) return;

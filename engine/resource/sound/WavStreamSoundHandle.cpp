@@ -5,6 +5,7 @@
 #include "engine/file/FileReader.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "engine/utility/DebugPrint.h"
+#include "platform/audio/SampleFormat.h"
 #include "platform/riff/RiffReader.h"
 
 namespace Orvin::Resource::SoundManager {
@@ -52,67 +53,77 @@ bool C_WavStreamSoundHandle::HasFinished() {
     return state.m_buffers_queued == 0;
 }
 
-Utility::C_SharedPtr<C_WavStreamSoundHandle> MakeWavStreamSoundHandle() {
-    return Utility::MakeShared<C_WavStreamSoundHandle>();
-}
-
-Utility::C_SharedPtr<IC_SoundHandle> CreateWaveSoundHandle(const char* file_name) {
+bool C_WavStreamSoundHandle::ReadFile(const char* file_name, bool with_samples) {
     using Platform::Riff::MakeFourCC;
-    // Without an audio engine the run is silent, as for LoadWaveSound.
-    if (g_xaudio2 == nullptr || g_mastering_voice == nullptr) return {};
     File::C_FileReader reader;
     reader.Open(file_name);
     const File::S_FileData file = reader.ReadAll();
-    if (file.m_data == nullptr || file.m_size == 0) return {};
+    if (file.m_data == nullptr || file.m_size == 0) return false;
 
     Platform::Riff::C_RiffReader riff(file.m_data, file.m_size);
     Platform::Riff::S_Chunk wave;
-    if (!riff.DescendRiff(MakeFourCC('W', 'A', 'V', 'E'), &wave)) return {};
+    if (!riff.DescendRiff(MakeFourCC('W', 'A', 'V', 'E'), &wave)) return false;
     Platform::Riff::S_Chunk fmt;
-    if (!riff.DescendChunk(MakeFourCC('f', 'm', 't', ' '), wave, &fmt)) return {};
+    if (!riff.DescendChunk(MakeFourCC('f', 'm', 't', ' '), wave, &fmt)) return false;
 
     // Only the first 16 bytes describe the format; a longer chunk's rest is skipped.
     std::uint8_t format_bytes[16] = {};
     const std::uint32_t wanted = fmt.m_declared_size < 16 ? fmt.m_declared_size : 16;
-    if (riff.Read(fmt, format_bytes, wanted) < wanted) return {};
+    if (riff.Read(fmt, format_bytes, wanted) < wanted) return false;
 
-    Utility::C_SharedPtr<C_WavStreamSoundHandle> handle = MakeWavStreamSoundHandle();
-    Platform::Audio::S_WaveFormat& format = handle->m_format;
-    format.m_format_tag = U16At(format_bytes);
-    format.m_channels = U16At(format_bytes + 2);
-    format.m_samples_per_second = U32At(format_bytes + 4);
-    format.m_average_bytes_per_second = U32At(format_bytes + 8);
-    format.m_block_align = U16At(format_bytes + 12);
-    format.m_bits_per_sample = U16At(format_bytes + 14);
-    format.m_extra_size = 0;
+    m_format.m_format_tag = U16At(format_bytes);
+    m_format.m_channels = U16At(format_bytes + 2);
+    m_format.m_samples_per_second = U32At(format_bytes + 4);
+    m_format.m_average_bytes_per_second = U32At(format_bytes + 8);
+    m_format.m_block_align = U16At(format_bytes + 12);
+    m_format.m_bits_per_sample = U16At(format_bytes + 14);
+    m_format.m_extra_size = 0;
 
     riff.Ascend(fmt);
     Platform::Riff::S_Chunk data;
-    if (!riff.DescendChunk(MakeFourCC('d', 'a', 't', 'a'), wave, &data)) return {};
+    if (!riff.DescendChunk(MakeFourCC('d', 'a', 't', 'a'), wave, &data)) return false;
+    if (!with_samples) return true;
 
     // Only the bytes present, in whole blocks: the voice is never given more than
     // was read, nor a partial frame.
     std::uint32_t size = data.m_size;
-    if (format.m_block_align != 0) size -= size % format.m_block_align;
+    if (m_format.m_block_align != 0) size -= size % m_format.m_block_align;
     if (size > 0) {
-        handle->m_pcm_data = static_cast<std::uint8_t*>(Memory::g_general_memory_pool->Allocate(size));
-        handle->m_pcm_size = riff.Read(data, handle->m_pcm_data, size);
+        m_pcm_data = static_cast<std::uint8_t*>(Memory::g_general_memory_pool->Allocate(size));
+        m_pcm_size = riff.Read(data, m_pcm_data, size);
     }
+    return true;
+}
 
+Utility::C_SharedPtr<C_WavStreamSoundHandle> MakeWavStreamSoundHandle() {
+    return Utility::MakeShared<C_WavStreamSoundHandle>();
+}
+
+Utility::C_SharedPtr<IC_SoundHandle> CreateWaveSoundHandle(const char* file_name, eLoadResult* result) {
+    SetLoadResult(result, eLoadResult::FAILED);
+    const bool has_output = HasAudioOutput();
+    Utility::C_SharedPtr<C_WavStreamSoundHandle> handle = MakeWavStreamSoundHandle();
+    if (!handle->ReadFile(file_name, has_output)) return {};
+    if (!has_output) {
+        // The run is silent; the file was read only to tell a damaged one apart.
+        if (Platform::Audio::IsPlayableFormat(handle->m_format)) SetLoadResult(result, eLoadResult::NO_OUTPUT);
+        return {};
+    }
     if (!g_xaudio2->CreateSourceVoice(&handle->m_source_voice, &handle->m_format, 0, 2.0f, nullptr)) {
         handle->m_source_voice = nullptr;
         DebugPrint("FAILED CreateSourceVoice\n");
         return {};
     }
     handle->m_active_list = g_sound_list;
+    SetLoadResult(result, eLoadResult::LOADED);
     return handle;
 }
 
-Utility::C_SharedPtr<IC_SoundHandle> LoadWaveSound(const char* path) {
-    if (g_xaudio2 == nullptr || g_mastering_voice == nullptr) return {};
+Utility::C_SharedPtr<IC_SoundHandle> LoadWaveSound(const char* path, eLoadResult* result) {
+    SetLoadResult(result, eLoadResult::FAILED);
     char file_name[256];
     if (!MakeSoundFileName(file_name, path, ".wav")) return {};
-    return CreateWaveSoundHandle(file_name);
+    return CreateWaveSoundHandle(file_name, result);
 }
 
 }  // namespace Orvin::Resource::SoundManager

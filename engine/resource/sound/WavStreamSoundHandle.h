@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/resource/sound/SoundHandle.h"
+#include "engine/resource/sound/SoundManager.h"
 #include "engine/utility/SharedPtr.h"
 
 namespace Orvin::Resource::SoundManager {
@@ -26,7 +27,11 @@ private:
     // The block has played out.
     bool HasFinished() override;
 
-    friend Utility::C_SharedPtr<IC_SoundHandle> CreateWaveSoundHandle(const char* file_name);
+    // Reads the format and, with_samples, the sample block; false when the file
+    // is missing or not a RIFF WAVE with "fmt " and "data" chunks.
+    bool ReadFile(const char* file_name, bool with_samples);
+
+    friend Utility::C_SharedPtr<IC_SoundHandle> CreateWaveSoundHandle(const char* file_name, eLoadResult* result);
 
     std::uint8_t* m_pcm_data = nullptr;
     std::uint32_t m_pcm_size = 0;
@@ -34,7 +39,8 @@ private:
 
 Utility::C_SharedPtr<C_WavStreamSoundHandle> MakeWavStreamSoundHandle();
 
-// Loads the WAV file (packs first, then the disk); an empty handle on failure.
-Utility::C_SharedPtr<IC_SoundHandle> CreateWaveSoundHandle(const char* file_name);
+// Loads the WAV file (packs first, then the disk); an empty handle on failure
+// and without an audio output.
+Utility::C_SharedPtr<IC_SoundHandle> CreateWaveSoundHandle(const char* file_name, eLoadResult* result = nullptr);
 
 }  // namespace Orvin::Resource::SoundManager
