@@ -56,8 +56,11 @@ export TALVIRA_FUZZ_SCRATCH=$scratch
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
 # Leaks are looked for in every loader; the system libraries' own are listed in
-# the suppression file. Options given by the caller come after ours and win.
-export ASAN_OPTIONS=detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+# the suppression file by the functions that make them. Those libraries are
+# built without frame pointers here, so the quick unwinder stops inside them
+# before reaching any named frame: every stack is unwound in full instead (a
+# quarter fewer runs a second). Options given by the caller come after ours and win.
+export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 failed=()

@@ -9,4 +9,9 @@ void DebugPrint(const char* format, ...)
 #endif
     ;
 
+// DebugPrint writes unless this turned it off. A fuzzer feeds the loaders broken
+// files thousands of times a second, and their failure lines would bury its own
+// report; everything else keeps them on.
+void SetDebugPrintEnabled(bool enabled);
+
 }  // namespace Orvin
