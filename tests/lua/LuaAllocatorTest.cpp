@@ -111,7 +111,7 @@ TEST(LuaBlocksOverAShiftedHeapTest, AStateGivesBackOnlyWhatTheHeapHandedOut) {
 TEST(LuaBlocksOverAShiftedHeapTest, ResizedBlocksKeepTheirBytesAndTheirAlignment) {
     struct Case {
         std::size_t kind;  // what Lua passes as the old size of a new block
-        std::size_t sizes[3];
+        std::size_t sizes[3];  // made at the first, then resized to the other two
     } cases[] = {
         {0, {1, 7, 3}},    {0, {7, 8, 1}},        {0, {8, 15, 8}},    {0, {15, 16, 4}},
         {0, {16, 40, 9}},  {0, {100, 5000, 24}},  {LUA_TSTRING, {4, 30, 2}},
