@@ -12,6 +12,7 @@ packages=(
   libluabind-dev libboost-dev
   libvorbis-dev libogg-dev
   libgtest-dev googletest
+  libjemalloc2
 )
 
 missing=()
