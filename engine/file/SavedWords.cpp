@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/file/FileFailPoint.h"
 #include "engine/file/PlainFile.h"
 #include "engine/utility/DebugPrint.h"
 
@@ -118,6 +119,15 @@ int SyncAndClose(int fd, bool written) {
     return error;
 }
 
+// fchmod, or the refusal a test asks for.
+int ChangeMode(int fd, mode_t mode) {
+    if (IsFileFailPointSet(FAIL_CHANGE_MODE)) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::fchmod(fd, mode);
+}
+
 int ReplaceThroughTemporary(const char* path, const struct stat* old, const std::uint32_t* words,
                             std::size_t count) {
     char temporary[kPathSize];
@@ -127,9 +137,11 @@ int ReplaceThroughTemporary(const char* path, const struct stat* old, const std:
     if (old != nullptr && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
         (void)::fchown(fd, old->st_uid, old->st_gid);  // only where allowed; the mode matters more
     }
+    // FUSE, network and FAT mounts refuse mode changes and give every file a
+    // mode of their own: the save goes on with that one rather than never landing.
+    (void)ChangeMode(fd, old != nullptr ? old->st_mode & 07777 : NewFileMode());
     errno = 0;
-    bool written = ::fchmod(fd, old != nullptr ? old->st_mode & 07777 : NewFileMode()) == 0;
-    written = written && WriteAll(fd, words, count);
+    const bool written = WriteAll(fd, words, count);
     const int error = SyncAndClose(fd, written);
     if (error != 0) {
         ::unlink(temporary);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/FileFailPoint.h"
 #include "game/data/GameData.h"
 #include "platform/DebugOutput.h"
 #include "support/ByteFile.h"
@@ -263,6 +265,12 @@ const std::vector<std::uint8_t> kGoodRecord =
 const std::vector<std::uint8_t> kRecordAfterRun =
     LittleEndianWords({300, 1, 2, 3, 4, 250, 20, 21, 22, 23, 200, 5, 6, 7, 8});
 
+// What became of the watched file.
+enum class eFate {
+    KEPT,       // the same file, its bytes as they were or overwritten in place
+    REPLACED,   // a new file renamed over it
+};
+
 struct S_FileCase {
     const char* name;
     void (*lay_out)();                // makes the working folder's files
@@ -271,6 +279,7 @@ struct S_FileCase {
     bool saved;
     std::vector<std::uint8_t> after;  // the watched file's bytes after the run
     const char* message;              // what the one line naming "record" says; none when saved
+    eFate fate = eFate::KEPT;
 };
 
 void PrintTo(const S_FileCase& c, std::ostream* out) { *out << c.name; }
@@ -298,7 +307,7 @@ const S_FileCase kFileCases[] = {
          WriteRecord("saves/record", 0640);
          std::filesystem::create_symlink("saves/record", "record");
      },
-     "saves/record", kGoodScores, true, kRecordAfterRun, nullptr},
+     "saves/record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
     {"AWritableFileInAReadOnlyFolder",
      [] {
          WriteRecord("record", 0600);
@@ -311,19 +320,28 @@ const S_FileCase kFileCases[] = {
          std::filesystem::create_directory("record.tmp");
          WriteFileBytes("record.tmp/inside", {1});
      },
-     "record", kGoodScores, true, kRecordAfterRun, nullptr},
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    // As on FUSE, network and FAT mounts.
+    {"AMountThatRefusesModeChanges",
+     [] {
+         WriteRecord("record", 0600);
+         Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
     {"AShortFileIsReadAndWrittenBackWhole",
      [] {
          std::vector<std::uint8_t> bytes = LittleEndianWords({300, 1, 2, 3, 4, 200});
          bytes.resize(22);  // the low half of the second score
          WriteFileBytes("record", bytes);
      },
-     "record", {300, 200, 0}, true, LittleEndianWords({300, 1, 2, 3, 4, 250, 20, 21, 22, 23, 200, 0, 0, 0, 0}), nullptr},
+     "record", {300, 200, 0}, true, LittleEndianWords({300, 1, 2, 3, 4, 250, 20, 21, 22, 23, 200, 0, 0, 0, 0}), nullptr,
+     eFate::REPLACED},
 };
 
 class GameDataRecordFile : public PoolTempFolderFixture, public ::testing::WithParamInterface<S_FileCase> {
 protected:
     void TearDown() override {
+        Orvin::File::ClearFileFailPoints();
         chmod(".", 0755);  // the folder can be emptied again
         PoolTempFolderFixture::TearDown();
     }
@@ -334,8 +352,12 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     c.lay_out();
     struct stat before {};
     ASSERT_EQ(stat(c.watched, &before), 0);
+    // Held open, the old file's inode number is not handed to a later one.
+    const int held = open(c.watched, O_PATH | O_CLOEXEC);
+    ASSERT_GE(held, 0);
 
     const S_RecordRun run = PlayOneRunAsOrdinaryUser();
+    close(held);
     if (!run.ran) GTEST_SKIP() << "no ordinary user to run as";
 
     const std::vector<std::int32_t> loaded(std::begin(run.loaded_scores), std::end(run.loaded_scores));
@@ -351,14 +373,12 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     struct stat after {};
     ASSERT_EQ(stat(c.watched, &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.fate == eFate::REPLACED);
     chmod(c.watched, 0600);  // readable for the comparison
     EXPECT_EQ(ReadFileBytes(c.watched), c.after);
 
     // What stands beside the file stays as it was, and nothing is left behind.
     EXPECT_EQ(std::filesystem::is_symlink("record"), std::string(c.name) == "ALinkIsFollowed");
-    if (std::string(c.name) == "AWritableFileInAReadOnlyFolder") {
-        EXPECT_EQ(after.st_ino, before.st_ino);  // written in place
-    }
     if (std::string(c.name) == "ALeftOverTemporaryFolder") {
         EXPECT_TRUE(std::filesystem::is_directory("record.tmp"));
     }
