@@ -228,16 +228,20 @@ S_RecordRun PlayOneRun() {
     return run;
 }
 
+// As root, everything in the working folder becomes the ordinary user's, for
+// PlayOneRunAsOrdinaryUser.
+void HandTheFolderToTheOrdinaryUser() {
+    if (geteuid() != 0) return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+        lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryGroup);
+    }
+    lchown(".", kOrdinaryUser, kOrdinaryGroup);
+}
+
 // Runs PlayOneRun in a child process as an ordinary user: permissions do not
-// stop root, which the tests may run as. The child is given the folder first.
+// stop root, which the tests may run as.
 S_RecordRun PlayOneRunAsOrdinaryUser() {
     const bool root = geteuid() == 0;
-    if (root) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
-            lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryGroup);
-        }
-        lchown(".", kOrdinaryUser, kOrdinaryGroup);
-    }
     int channel[2];
     if (pipe(channel) != 0) return {};
     const pid_t child = fork();
@@ -280,6 +284,9 @@ struct S_FileCase {
     std::vector<std::uint8_t> after;  // the watched file's bytes after the run
     const char* message;              // what the one line naming "record" says; none when saved
     eFate fate = eFate::KEPT;
+    // Owners other than the ordinary user, given after the folder is handed
+    // over; false where they cannot be given (not root).
+    bool (*give_owners)() = nullptr;
 };
 
 void PrintTo(const S_FileCase& c, std::ostream* out) { *out << c.name; }
@@ -328,6 +335,15 @@ const S_FileCase kFileCases[] = {
          Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
      },
      "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    // Another's file the ordinary user may write through its group, in a
+    // folder that hands new files a third group.
+    {"AnotherOwnersFileKeepsItsGroup", [] { WriteRecord("record", 0664); }, "record", kGoodScores, true,
+     kRecordAfterRun, nullptr, eFate::REPLACED,
+     [] {
+         constexpr gid_t kFolderGroup = 12345;
+         return chown("record", 0, kOrdinaryGroup) == 0 && chown(".", kOrdinaryUser, kFolderGroup) == 0 &&
+                chmod(".", 02775) == 0;
+     }},
     {"AShortFileIsReadAndWrittenBackWhole",
      [] {
          std::vector<std::uint8_t> bytes = LittleEndianWords({300, 1, 2, 3, 4, 200});
@@ -350,6 +366,8 @@ protected:
 TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     const S_FileCase& c = GetParam();
     c.lay_out();
+    HandTheFolderToTheOrdinaryUser();
+    if (c.give_owners != nullptr && (geteuid() != 0 || !c.give_owners())) GTEST_SKIP() << "needs root";
     struct stat before {};
     ASSERT_EQ(stat(c.watched, &before), 0);
     // Held open, the old file's inode number is not handed to a later one.
@@ -373,6 +391,7 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     struct stat after {};
     ASSERT_EQ(stat(c.watched, &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_ino != before.st_ino, c.fate == eFate::REPLACED);
     chmod(c.watched, 0600);  // readable for the comparison
     EXPECT_EQ(ReadFileBytes(c.watched), c.after);
