@@ -139,6 +139,20 @@ int ChangeMode(int fd, mode_t mode) {
     return ::fchmod(fd, mode);
 }
 
+// Makes the rename itself durable: without it a power cut soon after a save
+// may bring the old file back. The save has landed whatever this finds.
+void SyncFolder(const char* path) {
+    char folder[kPathSize] = ".";
+    if (const char* slash = std::strrchr(path, '/')) {
+        const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+        if (!Concatenate(folder, path, length, "")) return;
+    }
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
 int ReplaceThroughTemporary(const char* path, const struct stat* old, const std::uint32_t* words,
                             std::size_t count) {
     char temporary[kPathSize];
@@ -159,6 +173,7 @@ int ReplaceThroughTemporary(const char* path, const struct stat* old, const std:
         ::unlink(temporary);
         return kNoTemporary;
     }
+    SyncFolder(path);
     return 0;
 }
 

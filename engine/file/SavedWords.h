@@ -29,7 +29,8 @@ public:
     eLoadResult Load(std::uint32_t* words, std::size_t count);
 
     // Writes the words whole to a temporary file beside the file and renames
-    // that over it. The file's mode is kept where the mount allows mode changes, its owner
+    // that over it, then syncs the folder so the rename survives a power cut.
+    // The file's mode is kept where the mount allows mode changes, its owner
     // where allowed, else its group where allowed. Symbolic links are followed
     // to the end of the chain and the file there is replaced. Where no temporary
     // file can be made or renamed there, an existing writable file is
