@@ -284,6 +284,7 @@ struct S_FileCase {
     std::vector<std::uint8_t> after;  // the watched file's bytes after the run
     const char* message;              // what the one line naming "record" says; none when saved
     eFate fate = eFate::KEPT;
+    std::vector<const char*> links = {};  // what must still be symbolic links; "record" is none otherwise
     // Owners other than the ordinary user, given after the folder is handed
     // over; false where they cannot be given (not root).
     bool (*give_owners)() = nullptr;
@@ -314,7 +315,20 @@ const S_FileCase kFileCases[] = {
          WriteRecord("saves/record", 0640);
          std::filesystem::create_symlink("saves/record", "record");
      },
-     "saves/record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+     "saves/record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED, {"record"}},
+    // Every link relative: "record" into "sub", "sub" a link to a folder, and
+    // there "rec" to the file beside it. Only that folder takes a temporary.
+    {"AChainOfRelativeLinksThroughALinkedFolder",
+     [] {
+         std::filesystem::create_directories("saves/slot");
+         WriteRecord("saves/slot/ranking", 0640);
+         std::filesystem::create_symlink("ranking", "saves/slot/rec");
+         std::filesystem::create_directory_symlink("saves/slot", "sub");
+         std::filesystem::create_symlink("sub/rec", "record");
+         ASSERT_EQ(chmod(".", 0555), 0);
+     },
+     "saves/slot/ranking", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED,
+     {"record", "sub", "saves/slot/rec"}},
     {"AWritableFileInAReadOnlyFolder",
      [] {
          WriteRecord("record", 0600);
@@ -338,7 +352,7 @@ const S_FileCase kFileCases[] = {
     // Another's file the ordinary user may write through its group, in a
     // folder that hands new files a third group.
     {"AnotherOwnersFileKeepsItsGroup", [] { WriteRecord("record", 0664); }, "record", kGoodScores, true,
-     kRecordAfterRun, nullptr, eFate::REPLACED,
+     kRecordAfterRun, nullptr, eFate::REPLACED, {},
      [] {
          constexpr gid_t kFolderGroup = 12345;
          return chown("record", 0, kOrdinaryGroup) == 0 && chown(".", kOrdinaryUser, kFolderGroup) == 0 &&
@@ -397,7 +411,10 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     EXPECT_EQ(ReadFileBytes(c.watched), c.after);
 
     // What stands beside the file stays as it was, and nothing is left behind.
-    EXPECT_EQ(std::filesystem::is_symlink("record"), std::string(c.name) == "ALinkIsFollowed");
+    for (const char* link : c.links) EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    if (c.links.empty()) {
+        EXPECT_FALSE(std::filesystem::is_symlink("record"));
+    }
     if (std::string(c.name) == "ALeftOverTemporaryFolder") {
         EXPECT_TRUE(std::filesystem::is_directory("record.tmp"));
     }
