@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/file/FileFailPoint.h"
 #include "engine/file/PlainFile.h"
 #include "engine/utility/DebugPrint.h"
 
@@ -118,18 +119,51 @@ int SyncAndClose(int fd, bool written) {
     return error;
 }
 
+// The owner first: a change of owner may clear mode bits. Where the owner
+// cannot be kept (an ordinary user saving a file of another), the group still
+// can be when the user is in it. Compared with the temporary's own, not the
+// process's: a folder may hand its files its group.
+void KeepOwner(int fd, const struct stat& old) {
+    struct stat made;
+    if (::fstat(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid) return;
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+    (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // only where allowed
+}
+
+// fchmod, or the refusal a test asks for.
+int ChangeMode(int fd, mode_t mode) {
+    if (IsFileFailPointSet(FAIL_CHANGE_MODE)) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::fchmod(fd, mode);
+}
+
+// Makes the rename itself durable: without it a power cut soon after a save
+// may bring the old file back. The save has landed whatever this finds.
+void SyncFolder(const char* path) {
+    char folder[kPathSize] = ".";
+    if (const char* slash = std::strrchr(path, '/')) {
+        const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+        if (!Concatenate(folder, path, length, "")) return;
+    }
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
 int ReplaceThroughTemporary(const char* path, const struct stat* old, const std::uint32_t* words,
                             std::size_t count) {
     char temporary[kPathSize];
     const int fd = OpenTemporary(path, temporary);
     if (fd < 0) return kNoTemporary;
-    // The owner first: a change of owner may clear mode bits.
-    if (old != nullptr && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
-        (void)::fchown(fd, old->st_uid, old->st_gid);  // only where allowed; the mode matters more
-    }
+    if (old != nullptr) KeepOwner(fd, *old);
+    // FUSE, network and FAT mounts refuse mode changes and give every file a
+    // mode of their own: the save goes on with that one rather than never landing.
+    (void)ChangeMode(fd, old != nullptr ? old->st_mode & 07777 : NewFileMode());
     errno = 0;
-    bool written = ::fchmod(fd, old != nullptr ? old->st_mode & 07777 : NewFileMode()) == 0;
-    written = written && WriteAll(fd, words, count);
+    const bool written = WriteAll(fd, words, count);
     const int error = SyncAndClose(fd, written);
     if (error != 0) {
         ::unlink(temporary);
@@ -139,6 +173,7 @@ int ReplaceThroughTemporary(const char* path, const struct stat* old, const std:
         ::unlink(temporary);
         return kNoTemporary;
     }
+    SyncFolder(path);
     return 0;
 }
 

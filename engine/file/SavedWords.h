@@ -29,8 +29,10 @@ public:
     eLoadResult Load(std::uint32_t* words, std::size_t count);
 
     // Writes the words whole to a temporary file beside the file and renames
-    // that over it, keeping the file's mode (and owner, where allowed); a
-    // symbolic link is followed and its target replaced. Where no temporary
+    // that over it, then syncs the folder so the rename survives a power cut.
+    // The file's mode is kept where the mount allows mode changes, its owner
+    // where allowed, else its group where allowed. Symbolic links are followed
+    // to the end of the chain and the file there is replaced. Where no temporary
     // file can be made or renamed there, an existing writable file is
     // overwritten in place. False, with the file untouched, when it was
     // refused at load, is read-only or is not a regular file; false too when

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/FileFailPoint.h"
 #include "game/data/GameData.h"
 #include "platform/DebugOutput.h"
 #include "support/ByteFile.h"
@@ -226,16 +228,20 @@ S_RecordRun PlayOneRun() {
     return run;
 }
 
+// As root, everything in the working folder becomes the ordinary user's, for
+// PlayOneRunAsOrdinaryUser.
+void HandTheFolderToTheOrdinaryUser() {
+    if (geteuid() != 0) return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+        lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryGroup);
+    }
+    lchown(".", kOrdinaryUser, kOrdinaryGroup);
+}
+
 // Runs PlayOneRun in a child process as an ordinary user: permissions do not
-// stop root, which the tests may run as. The child is given the folder first.
+// stop root, which the tests may run as.
 S_RecordRun PlayOneRunAsOrdinaryUser() {
     const bool root = geteuid() == 0;
-    if (root) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
-            lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryGroup);
-        }
-        lchown(".", kOrdinaryUser, kOrdinaryGroup);
-    }
     int channel[2];
     if (pipe(channel) != 0) return {};
     const pid_t child = fork();
@@ -263,6 +269,12 @@ const std::vector<std::uint8_t> kGoodRecord =
 const std::vector<std::uint8_t> kRecordAfterRun =
     LittleEndianWords({300, 1, 2, 3, 4, 250, 20, 21, 22, 23, 200, 5, 6, 7, 8});
 
+// What became of the watched file.
+enum class eFate {
+    KEPT,       // the same file, its bytes as they were or overwritten in place
+    REPLACED,   // a new file renamed over it
+};
+
 struct S_FileCase {
     const char* name;
     void (*lay_out)();                // makes the working folder's files
@@ -271,6 +283,11 @@ struct S_FileCase {
     bool saved;
     std::vector<std::uint8_t> after;  // the watched file's bytes after the run
     const char* message;              // what the one line naming "record" says; none when saved
+    eFate fate = eFate::KEPT;
+    std::vector<const char*> links = {};  // what must still be symbolic links; "record" is none otherwise
+    // Owners other than the ordinary user, given after the folder is handed
+    // over; false where they cannot be given (not root).
+    bool (*give_owners)() = nullptr;
 };
 
 void PrintTo(const S_FileCase& c, std::ostream* out) { *out << c.name; }
@@ -298,7 +315,20 @@ const S_FileCase kFileCases[] = {
          WriteRecord("saves/record", 0640);
          std::filesystem::create_symlink("saves/record", "record");
      },
-     "saves/record", kGoodScores, true, kRecordAfterRun, nullptr},
+     "saves/record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED, {"record"}},
+    // Every link relative: "record" into "sub", "sub" a link to a folder, and
+    // there "rec" to the file beside it. Only that folder takes a temporary.
+    {"AChainOfRelativeLinksThroughALinkedFolder",
+     [] {
+         std::filesystem::create_directories("saves/slot");
+         WriteRecord("saves/slot/ranking", 0640);
+         std::filesystem::create_symlink("ranking", "saves/slot/rec");
+         std::filesystem::create_directory_symlink("saves/slot", "sub");
+         std::filesystem::create_symlink("sub/rec", "record");
+         ASSERT_EQ(chmod(".", 0555), 0);
+     },
+     "saves/slot/ranking", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED,
+     {"record", "sub", "saves/slot/rec"}},
     {"AWritableFileInAReadOnlyFolder",
      [] {
          WriteRecord("record", 0600);
@@ -311,19 +341,37 @@ const S_FileCase kFileCases[] = {
          std::filesystem::create_directory("record.tmp");
          WriteFileBytes("record.tmp/inside", {1});
      },
-     "record", kGoodScores, true, kRecordAfterRun, nullptr},
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    // As on FUSE, network and FAT mounts.
+    {"AMountThatRefusesModeChanges",
+     [] {
+         WriteRecord("record", 0600);
+         Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    // Another's file the ordinary user may write through its group, in a
+    // folder that hands new files a third group.
+    {"AnotherOwnersFileKeepsItsGroup", [] { WriteRecord("record", 0664); }, "record", kGoodScores, true,
+     kRecordAfterRun, nullptr, eFate::REPLACED, {},
+     [] {
+         constexpr gid_t kFolderGroup = 12345;
+         return chown("record", 0, kOrdinaryGroup) == 0 && chown(".", kOrdinaryUser, kFolderGroup) == 0 &&
+                chmod(".", 02775) == 0;
+     }},
     {"AShortFileIsReadAndWrittenBackWhole",
      [] {
          std::vector<std::uint8_t> bytes = LittleEndianWords({300, 1, 2, 3, 4, 200});
          bytes.resize(22);  // the low half of the second score
          WriteFileBytes("record", bytes);
      },
-     "record", {300, 200, 0}, true, LittleEndianWords({300, 1, 2, 3, 4, 250, 20, 21, 22, 23, 200, 0, 0, 0, 0}), nullptr},
+     "record", {300, 200, 0}, true, LittleEndianWords({300, 1, 2, 3, 4, 250, 20, 21, 22, 23, 200, 0, 0, 0, 0}), nullptr,
+     eFate::REPLACED},
 };
 
 class GameDataRecordFile : public PoolTempFolderFixture, public ::testing::WithParamInterface<S_FileCase> {
 protected:
     void TearDown() override {
+        Orvin::File::ClearFileFailPoints();
         chmod(".", 0755);  // the folder can be emptied again
         PoolTempFolderFixture::TearDown();
     }
@@ -332,10 +380,16 @@ protected:
 TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     const S_FileCase& c = GetParam();
     c.lay_out();
+    HandTheFolderToTheOrdinaryUser();
+    if (c.give_owners != nullptr && (geteuid() != 0 || !c.give_owners())) GTEST_SKIP() << "needs root";
     struct stat before {};
     ASSERT_EQ(stat(c.watched, &before), 0);
+    // Held open, the old file's inode number is not handed to a later one.
+    const int held = open(c.watched, O_PATH | O_CLOEXEC);
+    ASSERT_GE(held, 0);
 
     const S_RecordRun run = PlayOneRunAsOrdinaryUser();
+    close(held);
     if (!run.ran) GTEST_SKIP() << "no ordinary user to run as";
 
     const std::vector<std::int32_t> loaded(std::begin(run.loaded_scores), std::end(run.loaded_scores));
@@ -351,13 +405,15 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     struct stat after {};
     ASSERT_EQ(stat(c.watched, &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.fate == eFate::REPLACED);
     chmod(c.watched, 0600);  // readable for the comparison
     EXPECT_EQ(ReadFileBytes(c.watched), c.after);
 
     // What stands beside the file stays as it was, and nothing is left behind.
-    EXPECT_EQ(std::filesystem::is_symlink("record"), std::string(c.name) == "ALinkIsFollowed");
-    if (std::string(c.name) == "AWritableFileInAReadOnlyFolder") {
-        EXPECT_EQ(after.st_ino, before.st_ino);  // written in place
+    for (const char* link : c.links) EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    if (c.links.empty()) {
+        EXPECT_FALSE(std::filesystem::is_symlink("record"));
     }
     if (std::string(c.name) == "ALeftOverTemporaryFolder") {
         EXPECT_TRUE(std::filesystem::is_directory("record.tmp"));
