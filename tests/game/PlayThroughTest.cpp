@@ -659,6 +659,8 @@ void AddComboRuns(std::vector<S_Step>& steps, S_ComboSeen& seen) {
                              return false;
                          }
                          if (seen.m_first_combo == 0) {
+                             // Landed once it has done damage.
+                             if (C_DrivenWindow::LuaNumber("GameDataGetComboDamage()") == 0) return false;
                              seen.m_first_combo = C_DrivenWindow::LuaNumber("Player.combo");
                              seen.m_first_max_combo = C_DrivenWindow::LuaNumber("GameDataGetMaxCombo()");
                              return false;
