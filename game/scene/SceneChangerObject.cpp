@@ -22,9 +22,17 @@ Scene::C_GameScene* TopStage(const C_SceneManager& manager) {
     return nullptr;
 }
 
-// An end banner closes the play of the stage it covers.
+bool IsPauseScene(const Scene::C_BaseScene& scene) {
+    return dynamic_cast<const Scene::C_PauseScene*>(&scene) != nullptr;
+}
+
+// An end banner closes the play of the stage it covers. The stage looks for
+// the pause key before its script sends the end word, so a pause asked for in
+// that same update arrives just ahead of the word and is still queued: it is
+// taken back, or it would open over the ended stage once the banner has gone.
 void PushCutin(C_SceneManager& manager, Scene::eCutinKind kind) {
     if (Scene::C_GameScene* stage = TopStage(manager)) stage->EndPlay();
+    manager.DropQueuedPushes(&IsPauseScene);
     manager.PushScene(Scene::MakeCutinScene(kind), kUpdateBelow, kDrawBelow);
 }
 

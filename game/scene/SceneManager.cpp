@@ -1,5 +1,7 @@
 #include "game/scene/SceneManager.h"
 
+#include <algorithm>
+
 #include "game/scene/RootScene.h"
 
 namespace Game::Scene {
@@ -34,6 +36,13 @@ void C_SceneManager::PopScene() { QueueRequest(SceneHandle(), SCENE_REQUEST_POP,
 
 void C_SceneManager::ChangeScene(const SceneHandle& scene) {
     if (scene) QueueRequest(scene, SCENE_REQUEST_CHANGE, false, false);
+}
+
+void C_SceneManager::DropQueuedPushes(bool (*is_dropped)(const C_BaseScene& scene)) {
+    const auto dropped = [is_dropped](const S_SceneRequest& request) {
+        return request.m_type == SCENE_REQUEST_PUSH && request.m_scene && is_dropped(*request.m_scene);
+    };
+    m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(), dropped), m_requests.end());
 }
 
 bool C_SceneManager::PushRootScene(C_BaseScene* scene) {

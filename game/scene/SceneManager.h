@@ -40,6 +40,11 @@ public:
     void PushScene(const Orvin::Utility::C_SharedPtr<C_BaseScene>& scene, bool update_below, bool draw_below);
     void PopScene();
     void ChangeScene(const Orvin::Utility::C_SharedPtr<C_BaseScene>& scene);
+    // Takes back the queued pushes of the scenes that is_dropped picks, before
+    // they are applied: such a scene is released without being initialised.
+    // The other requests keep their order. Called between frames' request
+    // passes (by message deliveries), never from inside one.
+    void DropQueuedPushes(bool (*is_dropped)(const C_BaseScene& scene));
 
     // Puts a pool-made scene on the empty stack at once and owns it from then on;
     // returns the scene's Initialize result.

@@ -63,7 +63,11 @@ function PauseMenu(handle)
             end
         end
         if resume then
-            SetVolume("stage", 0.45)
+            -- A stage that has decided its end is fading its music out: the
+            -- fade went on under the pause and is not undone.
+            if Stage.ending == nil then
+                SetVolume("stage", 0.45)
+            end
             return Close({ "POP" })
         end
         coroutine.yield()

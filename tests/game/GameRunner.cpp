@@ -8,8 +8,10 @@
 #include "engine/app/Application.h"
 #include "engine/d3d11/Device.h"
 #include "engine/file/ResourcePack.h"
+#include "engine/resource/sound/SoundHandle.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "game/global/GlobalDataManager.h"
+#include "game/global/ResourceManager.h"
 #include "game/scene/GameScene.h"
 #include "game/scene/RootScene.h"
 #include "game/scene/SceneManager.h"
@@ -111,6 +113,18 @@ std::vector<std::string> C_DrivenWindow::Texts() {
         texts.emplace_back(text.m_text_items[static_cast<std::size_t>(i)].m_text.c_str());
     }
     return texts;
+}
+
+C_DrivenWindow::S_SoundLevel C_DrivenWindow::SoundLevel(const char* name) {
+    S_SoundLevel level;
+    const Game::Global::C_ResourceManager* resources = Game::Global::g_resource_manager;
+    if (resources == nullptr) return level;
+    const auto sound = resources->GetSound(name);
+    if (const auto* handle = dynamic_cast<const Orvin::Resource::SoundManager::C_SoundHandleBase*>(sound.Get())) {
+        level.m_volume = handle->GetVolume();
+        level.m_fading = handle->IsFading();
+    }
+    return level;
 }
 
 lua_State* C_DrivenWindow::Lua() { return Game::State::GetMainLuaState(); }

@@ -48,6 +48,13 @@ public:
     static int StageCount();
     // The strings the text drawer was given for the frame just drawn.
     static std::vector<std::string> Texts();
+    // A loaded sound's volume (where a running fade started from) and whether
+    // a fade runs; -1 and false for a name not loaded.
+    struct S_SoundLevel {
+        float m_volume = -1.0f;
+        bool m_fading = false;
+    };
+    static S_SoundLevel SoundLevel(const char* name);
     static lua_State* Lua();
     // A Lua expression's value as a number; 0 when it is not one.
     static double LuaNumber(const std::string& expression);

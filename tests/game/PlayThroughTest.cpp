@@ -365,6 +365,42 @@ std::vector<S_Step> Play(S_Seen& seen) {
     };
 }
 
+// What a whole play of steps gave.
+struct S_Session {
+    std::vector<std::string> m_scenes;  // each new scene on top, in turn
+    std::string m_failed_step;
+    GameRun::S_RunResult m_run;
+};
+
+// The real game from its start to its end, the steps played one after another.
+S_Session PlaySteps(std::vector<S_Step> steps, int frame_limit) {
+    S_Session session;
+    std::size_t step = 0;
+    int step_frame = 0;
+    std::string last_scene;
+    session.m_run = GameRun::Run(
+        [&](C_DrivenWindow& w) {
+            const std::string top = C_DrivenWindow::TopScene();
+            C_DrivenWindow::LuaRun("if PlayTest then PlayTest.frame = " + std::to_string(w.Frame()) + " end");
+            if (top != last_scene) {
+                session.m_scenes.push_back(top);
+                last_scene = top;
+            }
+            if (step >= steps.size()) return;
+            ++step_frame;
+            if (steps[step].m_run(w, step_frame)) {
+                ++step;
+                step_frame = 0;
+            } else if (step_frame > steps[step].m_limit) {
+                session.m_failed_step = steps[step].m_name;
+                step = steps.size();
+                Platform::Testing::PostCloseRequest(w.GetWindowHandle());
+            }
+        },
+        frame_limit);
+    return session;
+}
+
 // The whole game from the logo to the exit, played by key presses.
 TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     const std::filesystem::path built = std::filesystem::current_path();
@@ -374,30 +410,10 @@ TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     WriteFileBytes("record", LittleEndianWords({900000, 90, 900, 50, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     S_Seen seen;
-    std::vector<S_Step> steps = Play(seen);
-    std::size_t step = 0;
-    int step_frame = 0;
-    std::string last_scene;
-    const GameRun::S_RunResult run = GameRun::Run(
-        [&](C_DrivenWindow& w) {
-            const std::string top = C_DrivenWindow::TopScene();
-            C_DrivenWindow::LuaRun("if PlayTest then PlayTest.frame = " + std::to_string(w.Frame()) + " end");
-            if (top != last_scene) {
-                seen.m_scenes.push_back(top);
-                last_scene = top;
-            }
-            if (step >= steps.size()) return;
-            ++step_frame;
-            if (steps[step].m_run(w, step_frame)) {
-                ++step;
-                step_frame = 0;
-            } else if (step_frame > steps[step].m_limit) {
-                seen.m_failed_step = steps[step].m_name;
-                step = steps.size();
-                Platform::Testing::PostCloseRequest(w.GetWindowHandle());
-            }
-        },
-        20000);
+    const S_Session session = PlaySteps(Play(seen), 20000);
+    seen.m_scenes = session.m_scenes;
+    seen.m_failed_step = session.m_failed_step;
+    const GameRun::S_RunResult& run = session.m_run;
 
     EXPECT_EQ(seen.m_failed_step, "");
     EXPECT_EQ(run.m_exit_status, 0);
@@ -471,6 +487,297 @@ TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     ASSERT_EQ(config.size(), 48u);
     EXPECT_EQ(Word(config, 4), 256);
     EXPECT_EQ(Word(config, 6), 128);
+}
+
+// ---- A pause asked for around the frame the stage sends its end word ----
+
+// The menu takes decide at once; the result from its sixty-first update.
+S_Step StartFromMenu(const char* name) { return DecideInto(name, 5, "game"); }
+S_Step MenuFromResult(const char* name) { return DecideInto(name, 65, "menu"); }
+
+// Every end word the stage sends is noted with the frame it goes out in and
+// the pause action's hold count in that frame: the count the stage read when
+// it looked for a pause at the start of that same update.
+constexpr const char* kWatchEndWord = R"(
+PlayTest = { frame = 0 }
+local send = Send
+local END_WORDS = { GAME_OVER = true, GAME_CLEAR = true, TIME_UP = true }
+Send = function(to, message, ...)
+    if END_WORDS[message] then
+        PlayTest.wordSentIn = PlayTest.frame + 1
+        PlayTest.pauseHeldAtWord = InputStateGetKeyFrame(GameInput.GAME_INPUT_PAUSE)
+    end
+    return send(to, message, ...)
+end
+)";
+
+enum class eEnding { TIME_UP, GAME_OVER, STAGE_CLEAR };
+
+// What brings each ending about at once through the scripts' own paths: the
+// clock's last frame, the player's fall, the last wave gone.
+const char* EndingCause(eEnding ending) {
+    switch (ending) {
+        case eEnding::TIME_UP: return "GameDataSetPlayFrame(1)";
+        case eEnding::GAME_OVER: return "PlayerSetLife(Player.handle, 0) Utility.ChangeState(Player.handle, 'PlayerDown')";
+        case eEnding::STAGE_CLEAR: return "Stage.cleared = true";
+    }
+    return "";
+}
+
+// The key is seen by the stage after its banner, while it winds up to the result.
+constexpr int kAfterBanner = 1000;
+// Longer than what is left of the music's fade-out when the pause opens.
+constexpr int kPauseShownFrames = 100;
+// The pause key is still held this long after it closed the pause.
+constexpr int kHeldAfterClose = 20;
+
+struct S_PauseRow {
+    eEnding m_ending;
+    int m_offset;  // frame in which the stage sees the pause key's count at 1, less the end word's frame
+};
+
+struct S_RowSeen {
+    int m_decided = 0;  // the frame in which the stage decided its end
+    double m_word = 0;
+    double m_held_at_word = -1;
+    std::vector<std::string> m_course;  // the scenes on top from the decision to the result
+    int m_stage_back = 0;
+    C_DrivenWindow::S_SoundLevel m_music_back;  // the stage music as the stage comes back after its banner
+    int m_stages_under_result = -1;
+    double m_score = 0;
+    double m_first_place = 0;
+    std::int32_t m_first_place_on_disk = 0;
+    int m_pause_frames = 0;  // frames the pause was on top
+    int m_held_frames = 0;   // frames the key has been held since it closed the pause
+};
+
+// Frames from the stage's decision to its end word, measured by the first row
+// of a table, which presses nothing before the word.
+struct S_TableSeen {
+    int m_decision_to_word = 0;
+    std::vector<S_RowSeen> m_rows;
+};
+
+// One row: a run from the menu to its result, the pause key tapped so that the
+// stage sees it in the frame asked for, a pause that opens closed with the key
+// still held, and back to the menu.
+void AddPauseRow(std::vector<S_Step>& steps, const S_PauseRow& row, std::size_t index, S_TableSeen& table) {
+    S_RowSeen& seen = table.m_rows[index];
+    steps.push_back(StartFromMenu("a run starts"));
+    steps.push_back({"the end is brought about", 200, [&seen, row, index](C_DrivenWindow& w, int frame) {
+                         if (frame == 5) {
+                             // Each run scores more than the one before, so each takes the first place.
+                             C_DrivenWindow::LuaRun("GameDataAddScore(" + std::to_string(100000 * (index + 1)) + ") " +
+                                                    EndingCause(row.m_ending));
+                         }
+                         if (C_DrivenWindow::LuaNumber("Stage.ending == nil and 0 or 1") == 0) return false;
+                         seen.m_decided = w.Frame();
+                         seen.m_course.push_back(C_DrivenWindow::TopScene());
+                         return true;
+                     }});
+    steps.push_back({"the pause key around the end word, and the result", 800,
+                     [&seen, &table, row](C_DrivenWindow& w, int) {
+                         const std::string top = C_DrivenWindow::TopScene();
+                         const std::string last = seen.m_course.back();
+                         if (top != last) seen.m_course.push_back(top);
+                         // Tapped now, the key is down in the next frame and the
+                         // stage sees its count at 1 in the frame after.
+                         if (row.m_offset != kAfterBanner &&
+                             w.Frame() + 2 == seen.m_decided + table.m_decision_to_word + row.m_offset) {
+                             w.Tap(kPause);
+                         }
+                         if (top == "game" && last == "cutin") {
+                             seen.m_stage_back = w.Frame();
+                             seen.m_music_back = C_DrivenWindow::SoundLevel("stage");
+                             if (row.m_offset == kAfterBanner) w.Tap(kPause);
+                         }
+                         if (top == "pause" && ++seen.m_pause_frames == kPauseShownFrames) {
+                             w.Press(kPause);
+                             seen.m_held_frames = 1;
+                         } else if (seen.m_held_frames > 0 && ++seen.m_held_frames == kHeldAfterClose) {
+                             w.Release(kPause);
+                         }
+                         if (top != "result") return false;
+                         seen.m_word = C_DrivenWindow::LuaNumber("PlayTest.wordSentIn");
+                         seen.m_held_at_word = C_DrivenWindow::LuaNumber("PlayTest.pauseHeldAtWord");
+                         seen.m_stages_under_result = C_DrivenWindow::StageCount();
+                         seen.m_score = C_DrivenWindow::LuaNumber("GameDataGetScore()");
+                         seen.m_first_place = C_DrivenWindow::LuaNumber("GameDataGetRankingData(0).m_score");
+                         const std::vector<std::uint8_t> record = ReadFileBytes("record");
+                         if (record.size() == 60u) seen.m_first_place_on_disk = Word(record, 0);
+                         if (row.m_offset == kAfterBanner && table.m_decision_to_word == 0) {
+                             table.m_decision_to_word = static_cast<int>(seen.m_word) - seen.m_decided;
+                         }
+                         return true;
+                     }});
+    steps.push_back(MenuFromResult("back to the menu"));
+}
+
+// ---- A run that ends in the middle of a combo ----
+
+struct S_ComboSeen {
+    bool m_near = false;    // the player stood before an enemy
+    bool m_struck = false;  // the next run's one strike is on its way
+    double m_combo_at_end = 0;
+    double m_first_combo = 0;
+    double m_first_max_combo = 0;
+    bool m_counter_shown = true;
+};
+
+// Puts the player just short of the first enemy, facing it; false while none has come.
+bool StandBeforeAnEnemy() {
+    const double x = C_DrivenWindow::LuaNumber(
+        "(function() for h in pairs(Enemy.alive) do return GetLocalPosition(h).m_x end return 0 end)()");
+    if (x == 0) return false;
+    C_DrivenWindow::LuaRun("SetLocalPosition(Player.handle, Vector3(" + std::to_string(x - 150) + ", -200, 0))");
+    return true;
+}
+
+void AddComboRuns(std::vector<S_Step>& steps, S_ComboSeen& seen) {
+    steps.push_back(StartFromMenu("a run to end in a combo starts"));
+    steps.push_back({"strikes land in a row, and the time runs out", 400, [&seen](C_DrivenWindow& w, int frame) {
+                         if (!seen.m_near) {
+                             seen.m_near = StandBeforeAnEnemy();
+                             return false;
+                         }
+                         if (Every(frame, 8)) w.Tap(kDecide);
+                         if (C_DrivenWindow::LuaNumber("Player.combo") < 2) return false;
+                         C_DrivenWindow::LuaRun("GameDataSetPlayFrame(1)");
+                         return true;
+                     }});
+    steps.push_back({"its result", 400, [&seen](C_DrivenWindow& w, int) {
+                         if (w.TopScene() != "result") return false;
+                         seen.m_combo_at_end = C_DrivenWindow::LuaNumber("Player.combo");
+                         return true;
+                     }});
+    steps.push_back(MenuFromResult("back to the menu after the combo"));
+    steps.push_back(StartFromMenu("the next run starts"));
+    steps.push_back({"its first strike lands", 400, [&seen](C_DrivenWindow& w, int) {
+                         if (!seen.m_struck) {
+                             seen.m_struck = StandBeforeAnEnemy();
+                             if (seen.m_struck) w.Tap(kDecide);
+                             return false;
+                         }
+                         if (seen.m_first_combo == 0) {
+                             // Landed once it has done damage.
+                             if (C_DrivenWindow::LuaNumber("GameDataGetComboDamage()") == 0) return false;
+                             seen.m_first_combo = C_DrivenWindow::LuaNumber("Player.combo");
+                             seen.m_first_max_combo = C_DrivenWindow::LuaNumber("GameDataGetMaxCombo()");
+                             return false;
+                         }
+                         // The frame after the hit has drawn the head-up display.
+                         seen.m_counter_shown = false;
+                         for (const std::string& text : C_DrivenWindow::Texts()) {
+                             if (text.find("HITS") != std::string::npos) seen.m_counter_shown = true;
+                         }
+                         C_DrivenWindow::LuaRun("GameDataSetPlayFrame(1)");
+                         return true;
+                     }});
+    steps.push_back({"its result", 400, [](C_DrivenWindow& w, int) { return w.TopScene() == "result"; }});
+    steps.push_back(MenuFromResult("back to the menu after the strike"));
+}
+
+S_Step LogoToMenu() {
+    return {"the logo gives way to the menu", 400, [](C_DrivenWindow& w, int frame) {
+                if (frame == 1) C_DrivenWindow::LuaRun(kWatchEndWord);
+                return w.TopScene() == "menu";
+            }};
+}
+
+S_Step ExitFromMenu() {
+    return {"exit", 200, [](C_DrivenWindow& w, int frame) {
+                if (frame == 20) w.Tap(kDown);
+                if (frame == 30) w.Tap(kDown);
+                if (frame == 40) w.Tap(kDecide);
+                return false;
+            }};
+}
+
+void ExpectPauseRows(const std::vector<S_PauseRow>& rows, const S_TableSeen& table) {
+    const std::vector<std::string> paused_before = {"game", "pause", "game", "cutin", "game", "result"};
+    const std::vector<std::string> no_pause = {"game", "cutin", "game", "result"};
+    // The word goes out thirty updates after the one that decided the end.
+    EXPECT_EQ(table.m_decision_to_word, 30);
+    double last_score = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const S_PauseRow& row = rows[i];
+        const S_RowSeen& seen = table.m_rows[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": ending " + std::to_string(static_cast<int>(row.m_ending)) +
+                     ", offset " + std::to_string(row.m_offset));
+        // A pause asked for before the word freezes the stage before it;
+        // asked for in the word's frame or later, none opens.
+        EXPECT_EQ(seen.m_course, row.m_offset < 0 ? paused_before : no_pause);
+        if (row.m_offset >= 0) {
+            EXPECT_EQ(seen.m_word - seen.m_decided, table.m_decision_to_word) << "the word went out where it was expected";
+            EXPECT_EQ(seen.m_held_at_word, row.m_offset == 0 ? 1 : 0);
+        }
+        // The run's result: no stage below it, and the run in first place,
+        // kept in "record" as soon as it shows.
+        EXPECT_EQ(seen.m_stages_under_result, 0);
+        EXPECT_GT(seen.m_score, last_score);
+        EXPECT_EQ(seen.m_first_place, seen.m_score);
+        EXPECT_EQ(seen.m_first_place_on_disk, static_cast<std::int32_t>(seen.m_score));
+        last_score = seen.m_score;
+        // The stage music faded out under the banner, a pause on the way or not.
+        EXPECT_GT(seen.m_stage_back, 0);
+        EXPECT_EQ(seen.m_music_back.m_volume, 0.0f);
+        EXPECT_FALSE(seen.m_music_back.m_fading);
+    }
+}
+
+std::vector<S_PauseRow> RowsAroundTheWord(eEnding ending) {
+    std::vector<S_PauseRow> rows = {{ending, kAfterBanner}};
+    for (int offset = -2; offset <= 2; ++offset) rows.push_back({ending, offset});
+    return rows;
+}
+
+TEST(PlayThroughTest, PauseAroundTheTimeUpWord) {
+    const std::filesystem::path built = std::filesystem::current_path();
+    const C_TempWorkingFolder folder;
+    GameRun::CopyGameData(built);
+    const std::vector<S_PauseRow> rows = RowsAroundTheWord(eEnding::TIME_UP);
+    S_TableSeen table;
+    table.m_rows.resize(rows.size());
+    std::vector<S_Step> steps = {LogoToMenu()};
+    for (std::size_t i = 0; i < rows.size(); ++i) AddPauseRow(steps, rows[i], i, table);
+    // Then a run that ends in a combo, and the first strike of the next.
+    S_ComboSeen combo;
+    AddComboRuns(steps, combo);
+    steps.push_back(ExitFromMenu());
+
+    const S_Session session = PlaySteps(steps, 12000);
+    EXPECT_EQ(session.m_failed_step, "");
+    EXPECT_EQ(session.m_run.m_exit_status, 0);
+    for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
+    ExpectPauseRows(rows, table);
+
+    // The next run's first strike starts a combo of its own.
+    EXPECT_GE(combo.m_combo_at_end, 2);
+    EXPECT_EQ(combo.m_first_combo, 1);
+    EXPECT_EQ(combo.m_first_max_combo, 1);
+    EXPECT_FALSE(combo.m_counter_shown);
+}
+
+// A game over around its word, and a stage clear in the word's frame and
+// after its banner: its end marks the stage's play ended like the others'.
+TEST(PlayThroughTest, PauseAroundTheGameOverAndStageClearWords) {
+    const std::filesystem::path built = std::filesystem::current_path();
+    const C_TempWorkingFolder folder;
+    GameRun::CopyGameData(built);
+    std::vector<S_PauseRow> rows = RowsAroundTheWord(eEnding::GAME_OVER);
+    rows.push_back({eEnding::STAGE_CLEAR, 0});
+    rows.push_back({eEnding::STAGE_CLEAR, kAfterBanner});
+    S_TableSeen table;
+    table.m_rows.resize(rows.size());
+    std::vector<S_Step> steps = {LogoToMenu()};
+    for (std::size_t i = 0; i < rows.size(); ++i) AddPauseRow(steps, rows[i], i, table);
+    steps.push_back(ExitFromMenu());
+
+    const S_Session session = PlaySteps(steps, 12000);
+    EXPECT_EQ(session.m_failed_step, "");
+    EXPECT_EQ(session.m_run.m_exit_status, 0);
+    for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
+    ExpectPauseRows(rows, table);
 }
 
 }  // namespace

@@ -122,6 +122,27 @@ TEST_F(SceneChangerTest, TwoPausesInOneFramePushTwoPauseScenes) {
     EXPECT_EQ(C_TestScripts::Trace(), "CreatePause CreatePause");
 }
 
+// The stage asks for its pause before its script sends the end word in the
+// same update, so both arrive in one delivery, the pause first: the banner
+// comes alone, and once it has gone the stage is on top again, not a pause.
+TEST_F(SceneChangerTest, EndWordTakesBackAPauseAskedForInTheSameDelivery) {
+    for (const char* word : {"GAME_OVER", "GAME_CLEAR", "TIME_UP"}) {
+        SCOPED_TRACE(word);
+        C_TestScripts::ClearTrace();
+        C_MessageManager::GetInstance().Send("SceneChanger", "PAUSE", 0);
+        C_MessageManager::GetInstance().Send("SceneChanger", word, 0);
+        C_MessageManager::GetInstance().Dispatch();
+        ASSERT_EQ(m_manager->Update(), 0);
+        ASSERT_EQ(m_manager->GetSceneCount(), 3u);
+        EXPECT_TRUE(Is<C_CutinScene>(Scene(2)));
+        EXPECT_FALSE(Scene(1)->IsUpdateEnabled());
+        for (int frame = 2; frame <= 101; ++frame) ASSERT_EQ(m_manager->Update(), 0);
+        EXPECT_EQ(m_manager->GetSceneCount(), 2u);
+        EXPECT_TRUE(Scene(1)->IsUpdateEnabled() && Scene(1)->IsDrawEnabled());
+        EXPECT_EQ(C_TestScripts::Trace().find("CreatePause"), std::string::npos);
+    }
+}
+
 TEST_F(SceneChangerTest, CutinPopsItselfAfterItsHundredthUpdate) {
     Tell("TIME_UP");
     ASSERT_EQ(m_manager->Update(), 0);  // pushed, and its first update

@@ -187,6 +187,29 @@ TEST_F(SceneManagerTest, RequestQueuedDuringInitializeAppliesInTheSamePass) {
     ExpectStack(Stack(), {{"root", true, true}, {"A", true, true}, {"C", true, true}});
 }
 
+// Only the pushes picked are taken back; the pop, the change and the other
+// pushes apply in their order, and a scene taken back never starts or ends.
+TEST_F(SceneManagerTest, DroppedPushesLeaveTheRestOfTheQueueInOrder) {
+    m_manager->PushScene(Make("A"), true, true);
+    ASSERT_EQ(m_manager->Update(), 0);
+    m_manager->PushScene(Make("drop1"), false, false);
+    m_manager->PushScene(Make("B"), true, false);
+    m_manager->PopScene();
+    m_manager->PushScene(Make("drop2"), false, false);
+    m_manager->ChangeScene(Make("drop3"));  // not a push: stays
+    m_log.clear();
+    m_manager->DropQueuedPushes([](const C_BaseScene& scene) {
+        return static_cast<const C_TestScene&>(scene).m_name.rfind("drop", 0) == 0;
+    });
+    EXPECT_EQ(m_log, (Log{"drop1.destroy", "drop2.destroy"}));
+    EXPECT_EQ(m_manager->GetRequestCount(), 3u);
+    m_log.clear();
+    ASSERT_EQ(m_manager->Update(), 0);
+    EXPECT_EQ(m_log, (Log{"B.init", "B.final", "B.destroy", "A.final", "A.destroy", "drop3.init", "drop3.update",
+                          "root.update"}));
+    ExpectStack(Stack(), {{"root", true, true}, {"drop3", true, true}});
+}
+
 TEST_F(SceneManagerTest, NonZeroUpdateStopsTheScenesBelow) {
     C_SharedPtr<C_TestScene> a = Make("A");
     a->m_update_result = 5;
