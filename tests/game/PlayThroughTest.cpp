@@ -731,18 +731,18 @@ std::vector<S_PauseRow> RowsAroundTheWord(eEnding ending) {
     return rows;
 }
 
-TEST(PlayThroughTest, PauseAroundTheTimeUpWord) {
+// Plays the rows from the menu, then whatever add_after appends, and leaves
+// from the menu: a clean run throughout, and every row as it should be.
+void PlayPauseRows(const std::vector<S_PauseRow>& rows,
+                   const std::function<void(std::vector<S_Step>&)>& add_after = {}) {
     const std::filesystem::path built = std::filesystem::current_path();
     const C_TempWorkingFolder folder;
     GameRun::CopyGameData(built);
-    const std::vector<S_PauseRow> rows = RowsAroundTheWord(eEnding::TIME_UP);
     S_TableSeen table;
     table.m_rows.resize(rows.size());
     std::vector<S_Step> steps = {LogoToMenu()};
     for (std::size_t i = 0; i < rows.size(); ++i) AddPauseRow(steps, rows[i], i, table);
-    // Then a run that ends in a combo, and the first strike of the next.
-    S_ComboSeen combo;
-    AddComboRuns(steps, combo);
+    if (add_after) add_after(steps);
     steps.push_back(ExitFromMenu());
 
     const S_Session session = PlaySteps(steps, 12000);
@@ -750,6 +750,13 @@ TEST(PlayThroughTest, PauseAroundTheTimeUpWord) {
     EXPECT_EQ(session.m_run.m_exit_status, 0);
     for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
     ExpectPauseRows(rows, table);
+}
+
+TEST(PlayThroughTest, PauseAroundTheTimeUpWord) {
+    // Then a run that ends in a combo, and the first strike of the next.
+    S_ComboSeen combo;
+    PlayPauseRows(RowsAroundTheWord(eEnding::TIME_UP),
+                  [&combo](std::vector<S_Step>& steps) { AddComboRuns(steps, combo); });
 
     // The next run's first strike starts a combo of its own.
     EXPECT_GE(combo.m_combo_at_end, 2);
@@ -761,23 +768,10 @@ TEST(PlayThroughTest, PauseAroundTheTimeUpWord) {
 // A game over around its word, and a stage clear in the word's frame and
 // after its banner: its end marks the stage's play ended like the others'.
 TEST(PlayThroughTest, PauseAroundTheGameOverAndStageClearWords) {
-    const std::filesystem::path built = std::filesystem::current_path();
-    const C_TempWorkingFolder folder;
-    GameRun::CopyGameData(built);
     std::vector<S_PauseRow> rows = RowsAroundTheWord(eEnding::GAME_OVER);
     rows.push_back({eEnding::STAGE_CLEAR, 0});
     rows.push_back({eEnding::STAGE_CLEAR, kAfterBanner});
-    S_TableSeen table;
-    table.m_rows.resize(rows.size());
-    std::vector<S_Step> steps = {LogoToMenu()};
-    for (std::size_t i = 0; i < rows.size(); ++i) AddPauseRow(steps, rows[i], i, table);
-    steps.push_back(ExitFromMenu());
-
-    const S_Session session = PlaySteps(steps, 12000);
-    EXPECT_EQ(session.m_failed_step, "");
-    EXPECT_EQ(session.m_run.m_exit_status, 0);
-    for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
-    ExpectPauseRows(rows, table);
+    PlayPauseRows(rows);
 }
 
 }  // namespace
