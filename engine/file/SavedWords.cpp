@@ -71,6 +71,13 @@ bool Concatenate(char (&out)[kPathSize], const char* a, std::size_t a_length, co
     return true;
 }
 
+// Length of the folder part of path, its last slash included; 0 for a name
+// in the working folder.
+std::size_t FolderLength(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? static_cast<std::size_t>(slash + 1 - path) : 0;
+}
+
 // The file that name ends at once its symbolic links are followed (it may not
 // exist yet: a dangling link names the file to create). False, with errno,
 // when a link cannot be read or the links loop.
@@ -85,9 +92,7 @@ bool ResolveLinks(const char* name, char (&path)[kPathSize]) {
         if (n < 0) return false;
         target[n] = '\0';
         // A relative target is relative to the link's own folder.
-        const char* slash = std::strrchr(path, '/');
-        const std::size_t folder_length = target[0] == '/' || slash == nullptr ? 0 : slash + 1 - path;
-        if (!Concatenate(path, path, folder_length, target)) return false;
+        if (!Concatenate(path, path, target[0] == '/' ? 0 : FolderLength(path), target)) return false;
     }
     errno = ELOOP;
     return false;
@@ -143,10 +148,8 @@ int ChangeMode(int fd, mode_t mode) {
 // may bring the old file back. The save has landed whatever this finds.
 void SyncFolder(const char* path) {
     char folder[kPathSize] = ".";
-    if (const char* slash = std::strrchr(path, '/')) {
-        const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-        if (!Concatenate(folder, path, length, "")) return;
-    }
+    const std::size_t length = FolderLength(path);
+    if (length > 0 && !Concatenate(folder, path, length, "")) return;
     const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)::fsync(fd);

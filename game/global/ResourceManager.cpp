@@ -45,10 +45,8 @@ SoundManager::C_SoundHandleBase* AsSound(const C_ResourceManager::SoundPtr& soun
 
 // A sound that is not made only because there is no audio device was said once
 // at start-up; the file itself is fine.
-void ReportSoundLoad(const C_ResourceManager::SoundPtr& sound, SoundManager::eLoadResult result, const char* what,
-                     const char* path, const char* extension) {
-    if (AsSound(sound) != nullptr || result == SoundManager::eLoadResult::NO_OUTPUT) return;
-    ReportFailedLoad(what, path, extension);
+void ReportSoundLoad(SoundManager::eLoadResult result, const char* what, const char* path, const char* extension) {
+    if (result == SoundManager::eLoadResult::FAILED) ReportFailedLoad(what, path, extension);
 }
 
 struct S_LayoutElement {
@@ -157,7 +155,7 @@ void C_ResourceManager::LoadSound(const char* path, const char* name, float volu
     if (Contains(m_sound_table, name)) return;
     SoundManager::eLoadResult result = SoundManager::eLoadResult::FAILED;
     const SoundPtr sound = SoundManager::LoadWaveSound(path, &result);
-    ReportSoundLoad(sound, result, "sound", path, ".wav");
+    ReportSoundLoad(result, "sound", path, ".wav");
     RegisterSound(name, sound, volume);
 }
 
@@ -166,7 +164,7 @@ void C_ResourceManager::LoadSoundStream(const char* path, const char* name, floa
     if (Contains(m_sound_table, name)) return;
     SoundManager::eLoadResult result = SoundManager::eLoadResult::FAILED;
     const SoundPtr sound = SoundManager::LoadOggSoundStream(path, loop_start, loop_end, &result);
-    ReportSoundLoad(sound, result, "music", path, ".ogg");
+    ReportSoundLoad(result, "music", path, ".ogg");
     RegisterSound(name, sound, volume);
 }
 

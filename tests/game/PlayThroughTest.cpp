@@ -164,6 +164,16 @@ S_Step DecideInto(const char* name, int frame_of_press, const char* scene) {
             }};
 }
 
+// EXIT chosen in the menu: the game ends, so the step never finishes.
+S_Step ExitFromMenu() {
+    return {"exit", 200, [](C_DrivenWindow& w, int frame) {
+                if (frame == 20) w.Tap(kDown);
+                if (frame == 30) w.Tap(kDown);
+                if (frame == 40) w.Tap(kDecide);
+                return false;
+            }};
+}
+
 std::vector<S_Step> Play(S_Seen& seen) {
     static Platform::Gpu::S_GpuFrame shown;
     return {
@@ -355,13 +365,7 @@ std::vector<S_Step> Play(S_Seen& seen) {
          }},
         {"the fourth run's result", 600, [](C_DrivenWindow& w, int) { return w.TopScene() == "result"; }},
         DecideInto("back to the menu at last", 90, "menu"),
-        {"exit", 200,
-         [](C_DrivenWindow& w, int frame) {
-             if (frame == 20) w.Tap(kDown);
-             if (frame == 30) w.Tap(kDown);
-             if (frame == 40) w.Tap(kDecide);
-             return false;
-         }},
+        ExitFromMenu(),
     };
 }
 
@@ -681,15 +685,6 @@ S_Step LogoToMenu() {
     return {"the logo gives way to the menu", 400, [](C_DrivenWindow& w, int frame) {
                 if (frame == 1) C_DrivenWindow::LuaRun(kWatchEndWord);
                 return w.TopScene() == "menu";
-            }};
-}
-
-S_Step ExitFromMenu() {
-    return {"exit", 200, [](C_DrivenWindow& w, int frame) {
-                if (frame == 20) w.Tap(kDown);
-                if (frame == 30) w.Tap(kDown);
-                if (frame == 40) w.Tap(kDecide);
-                return false;
             }};
 }
 
