@@ -43,10 +43,11 @@ local function CreateCover(fromAlpha, toAlpha, frames)
 end
 
 function FadeCoverUpdate(handle)
-    local from = GetGeneralVariable(handle, 0) / 1000
-    local to = GetGeneralVariable(handle, 1) / 1000
     local frames = GetGeneralVariable(handle, 2)
+    local to = GetGeneralVariable(handle, 1) / 1000
     for frame = 1, frames do
+        -- Read each update: a fade cut short has its start moved to its end.
+        local from = GetGeneralVariable(handle, 0) / 1000
         SpriteDrawObjectSetVertexAlpha(handle, from + (to - from) * frame / frames)
         coroutine.yield()
     end
@@ -56,15 +57,28 @@ function FadeCoverUpdate(handle)
     Utility.WaitForever()
 end
 
+local fadeIn = 0
+
 -- Called by the menu, stage and result screens as they start: a new screen,
 -- shown through a fade from black over the given number of updates.
 function CreateFadeInOut(kind, frames)
     Utility.StartScreen()
     if kind == FADE_IN then
-        CreateCover(1, 0, frames)
+        fadeIn = CreateCover(1, 0, frames)
     else
+        fadeIn = 0
         CreateCover(0, 1, frames)
     end
+end
+
+-- A screen opened over one still fading in (the pause over the stage's first
+-- seconds) would stand under its cover: the fade-in ends at once.
+function Fade.EndFadeIn()
+    if fadeIn == 0 or not IsExistence(fadeIn) then
+        return
+    end
+    SetGeneralVariable(fadeIn, 0, GetGeneralVariable(fadeIn, 1))
+    SpriteDrawObjectSetVertexAlpha(fadeIn, 0)
 end
 
 -- To black over the given updates; the caller waits for it itself.

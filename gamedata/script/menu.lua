@@ -91,6 +91,31 @@ local function PlaceCursor(x, y, width)
     SetLocalPosition(Menu.cursor, Vector3(x, y - 22, Utility.LAYER_PANEL))
 end
 
+local function ShowMain(index)
+    -- Named afresh each update: the key configuration may have just given
+    -- decide another key.
+    Utility.Text("SELECT WITH UP AND DOWN, DECIDE WITH " .. Utility.ActionKeys(GameInput.GAME_INPUT_DECIDE), 640,
+        680, 1, HELP_COLOR, 2)
+    for i, item in ipairs(ITEMS) do
+        Utility.Text(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE, 2)
+    end
+    PlaceCursor(440, ITEM_Y + (index - 1) * ITEM_GAP, 400)
+end
+
+-- The menu stays as it was chosen while it fades out, until the scene goes:
+-- leave runs in the update after the given number.
+local function FadeOutThen(frames, leave)
+    local frame = 0
+    while true do
+        ShowMain(Menu.mainIndex)
+        frame = frame + 1
+        if frame == frames + 1 then
+            leave()
+        end
+        coroutine.yield()
+    end
+end
+
 local function Leave(then_)
     Menu.leaving = true
     PlaySound("decide")
@@ -108,15 +133,8 @@ function MenuMain(handle)
             SetActiveGamepad(pad)
         end
         SpriteDrawObjectSetVertexAlpha(Menu.panel, 0)
-        -- Named afresh each update: the key configuration may have just given
-        -- decide another key.
-        Utility.Text("SELECT WITH UP AND DOWN, DECIDE WITH " .. Utility.ActionKeys(GameInput.GAME_INPUT_DECIDE), 640,
-            680, 1, HELP_COLOR, 2)
         index = Utility.StepCursor(index, #ITEMS)
-        for i, item in ipairs(ITEMS) do
-            Utility.Text(item, 640, ITEM_Y + (i - 1) * ITEM_GAP, 2, Utility.WHITE, 2)
-        end
-        PlaceCursor(440, ITEM_Y + (index - 1) * ITEM_GAP, 400)
+        ShowMain(index)
         if Utility.IsPressed(GameInput.GAME_INPUT_DECIDE) then
             Menu.mainIndex = index
             if ITEMS[index] == "START" then
@@ -133,16 +151,16 @@ function MenuMain(handle)
 end
 
 function MenuStart(handle)
-    Utility.Wait(32)
-    Music.Stop()
-    Send("SceneChanger", "GAME", 0)
-    Utility.WaitForever()
+    FadeOutThen(32, function()
+        Music.Stop()
+        Send("SceneChanger", "GAME", 0)
+    end)
 end
 
 function MenuExit(handle)
-    Utility.Wait(32)
-    Menu.exit = 1
-    Utility.WaitForever()
+    FadeOutThen(32, function()
+        Menu.exit = 1
+    end)
 end
 
 -- framesLeft: the updates the key prompt still waits, nil while none is open.

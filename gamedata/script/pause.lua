@@ -17,6 +17,7 @@ local PANEL_LAYER = Utility.LAYER_COVER + 0.01
 local CURSOR_LAYER = Utility.LAYER_COVER + 0.02
 
 function CreatePause()
+    Fade.EndFadeIn()
     local cover = Utility.CreateSprite2D("white", 0, 0, Utility.SCREEN_WIDTH, Utility.SCREEN_HEIGHT,
         Utility.LAYER_COVER, 100)
     Utility.SetSpriteColor(cover, 0, 0, 0.05, 0.6)

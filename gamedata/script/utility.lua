@@ -5,9 +5,10 @@ Utility = {}
 Utility.SCREEN_WIDTH = 1280
 Utility.SCREEN_HEIGHT = 720
 
--- Depths of the screen layers. The 2D sprites are drawn after the text, so a
--- sprite that must stay under the text lies farther away than the text (-0.01);
--- a nearer one covers what is drawn after it.
+-- Depths of the screen layers. The screen's projection keeps only depths from
+-- -1 (farthest) to 0 (nearest); anything outside is never drawn. The 2D sprites
+-- are drawn after the text, so a sprite that must stay under the text lies
+-- farther away than the text (-0.01); a nearer one covers what is drawn after it.
 Utility.LAYER_BACK = -0.5
 Utility.LAYER_PANEL = -0.3
 -- The stage's gauges lie nearer than the covers of the pause and the end
@@ -15,7 +16,8 @@ Utility.LAYER_PANEL = -0.3
 Utility.LAYER_GAUGE_FRAME = -0.04
 Utility.LAYER_GAUGE = -0.03
 Utility.LAYER_COVER = -0.05
-Utility.LAYER_FADE = 0.9
+-- The fades darken everything, the text included, so they lie nearest of all.
+Utility.LAYER_FADE = -0.005
 
 Utility.WHITE = Vector4(1, 1, 1, 1)
 

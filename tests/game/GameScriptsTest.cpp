@@ -586,7 +586,7 @@ TEST_F(ScriptPlayTest, MenuConfigAndPauseBarsAreCentredAndTheMoonKeepsItsShadow)
         };
     };
     play.TopIs("menu", 600);
-    play.Wait("the menu fades in", 60, moon("menu"));
+    play.Wait("the menu fades in", 130, moon("menu"));
     play.Tap(kDown);
     play.Tap(kDecide, 20);
     play.Wait("the key configuration", 1, [&seen](C_DrivenWindow& w) {

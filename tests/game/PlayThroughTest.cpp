@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -767,6 +768,177 @@ TEST(PlayThroughTest, PauseAroundTheGameOverAndStageClearWords) {
     rows.push_back({eEnding::STAGE_CLEAR, 0});
     rows.push_back({eEnding::STAGE_CLEAR, kAfterBanner});
     PlayPauseRows(rows);
+}
+
+
+// ---- The fades between the screens ----
+
+// The mean brightness of a frame, 0 (black) to 255, from every fourth pixel.
+double Brightness(const Platform::Gpu::S_GpuFrame& image) {
+    if (image.m_width != 1280 || image.m_height != 720) return -1;
+    double sum = 0;
+    int count = 0;
+    for (std::uint32_t y = 0; y < 720; y += 4) {
+        for (std::uint32_t x = 0; x < 1280; x += 4) {
+            const std::uint8_t* p = image.Pixel(x, y);
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+            ++count;
+        }
+    }
+    return sum / count;
+}
+
+bool Shows(const char* text) {
+    const std::vector<std::string> texts = C_DrivenWindow::Texts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// What each fade looked like, a frame's brightness an update.
+struct S_FadeSeen {
+    std::vector<double> m_menu_in, m_menu_out, m_stage_in, m_stage_out, m_result_in, m_result_out, m_exit_out;
+    int m_menu_out_without_items = 0;  // updates of the menu's fade-out that left its items out
+    int m_pause_title_pixels = 0;      // the pause opened in the stage's first second
+    double m_stage_after_pause = 0;    // the stage's brightness once the pause has closed
+};
+
+// Notes every frame's brightness until the test holds; the frame in which it
+// first holds is not noted.
+S_Step Record(const char* name, int limit, std::vector<double>& into,
+              std::function<bool(C_DrivenWindow&, int)> until) {
+    return {name, limit, [&into, until](C_DrivenWindow& w, int frame) {
+                if (until(w, frame)) return true;
+                into.push_back(Brightness(w.ReadBack()));
+                return false;
+            }};
+}
+
+S_Step RecordUntilTop(const char* name, std::vector<double>& into, const char* scene) {
+    const std::string wanted = scene;
+    return Record(name, 300, into, [wanted](C_DrivenWindow& w, int) { return w.TopScene() == wanted; });
+}
+
+// A fade-in's first frame is all but black and each half second is brighter
+// than the one before; recorded from the screen's first frame.
+void ExpectFadeIn(const char* name, const std::vector<double>& series, int frames) {
+    SCOPED_TRACE(name);
+    ASSERT_GE(series.size(), static_cast<std::size_t>(frames));
+    EXPECT_LT(series.front(), 2.0);
+    for (int at = 16; at < frames; at += 16) {
+        EXPECT_GT(series[static_cast<std::size_t>(at)], series[static_cast<std::size_t>(at - 16)] + 0.5) << "update " << at;
+    }
+    EXPECT_GT(series[static_cast<std::size_t>(frames) - 1], 12.0);
+}
+
+// A fade-out darkens step by step from the lit screen to black by its last
+// update; recorded up to the next screen's first frame.
+void ExpectFadeOut(const char* name, const std::vector<double>& series, int frames) {
+    SCOPED_TRACE(name);
+    ASSERT_GE(series.size(), static_cast<std::size_t>(frames));
+    const std::size_t end = series.size();
+    const std::size_t start = end - static_cast<std::size_t>(frames);
+    EXPECT_GT(series[start], 12.0);
+    for (std::size_t at = start + 8; at < end && series[at - 8] > 1.0; at += 8) {
+        EXPECT_LT(series[at], series[at - 8] - 0.5) << "update " << at - start;
+    }
+    EXPECT_LT(series.back(), 0.5);
+}
+
+// Pixels of the pause's title, white and large in the middle of the screen.
+const S_Box kPauseTitle{500, 230, 780, 290};
+
+std::vector<S_Step> PlayTheFades(S_FadeSeen& seen) {
+    return {
+        LogoToMenu(),
+        Record("the menu fades in", 200, seen.m_menu_in, [](C_DrivenWindow&, int frame) { return frame > 140; }),
+        {"START", 10,
+         [&seen](C_DrivenWindow& w, int) {
+             w.Tap(kDecide);
+             seen.m_menu_out.push_back(Brightness(w.ReadBack()));
+             return true;
+         }},
+        Record("the menu fades out", 100, seen.m_menu_out,
+               [&seen](C_DrivenWindow& w, int) {
+                   if (w.TopScene() == "game") return true;
+                   if (!Shows("START") || !Shows("EXIT")) ++seen.m_menu_out_without_items;
+                   return false;
+               }),
+        Record("the stage fades in", 200, seen.m_stage_in,
+               [](C_DrivenWindow&, int frame) {
+                   if (frame <= 130) return false;
+                   C_DrivenWindow::LuaRun("GameDataSetPlayFrame(1)");
+                   return true;
+               }),
+        {"the time-up banner", 300, [](C_DrivenWindow& w, int) { return w.TopScene() == "cutin"; }},
+        {"the stage after its banner", 300, [](C_DrivenWindow& w, int) { return w.TopScene() == "game"; }},
+        RecordUntilTop("the stage fades out", seen.m_stage_out, "result"),
+        Record("the result fades in", 200, seen.m_result_in, [](C_DrivenWindow&, int frame) { return frame > 140; }),
+        {"decide on the result", 10,
+         [&seen](C_DrivenWindow& w, int) {
+             w.Tap(kDecide);
+             seen.m_result_out.push_back(Brightness(w.ReadBack()));
+             return true;
+         }},
+        RecordUntilTop("the result fades out", seen.m_result_out, "menu"),
+        DecideInto("a second run", 140, "game"),
+        {"pause in the stage's first second", 60,
+         [&seen](C_DrivenWindow& w, int frame) {
+             if (frame == 30) w.Tap(kPause);
+             if (w.TopScene() != "pause") return false;
+             return true;
+         }},
+        {"the pause shows", 10,
+         [&seen](C_DrivenWindow& w, int frame) {
+             if (frame < 5) return false;
+             seen.m_pause_title_pixels = CountPixels(w.ReadBack(), kPauseTitle, IsWhite);
+             w.Tap(kPause);
+             return true;
+         }},
+        {"the stage goes on lit", 60,
+         [&seen](C_DrivenWindow& w, int frame) {
+             if (w.TopScene() != "game" || frame < 20) return false;
+             seen.m_stage_after_pause = Brightness(w.ReadBack());
+             C_DrivenWindow::LuaRun("GameDataSetPlayFrame(1)");
+             return true;
+         }},
+        {"its result", 600, [](C_DrivenWindow& w, int) { return w.TopScene() == "result"; }},
+        DecideInto("back to the menu", 90, "menu"),
+        {"the menu settles", 150, [](C_DrivenWindow&, int frame) { return frame > 140; }},
+        {"EXIT", 40,
+         [&seen](C_DrivenWindow& w, int frame) {
+             if (frame == 5) w.Tap(kDown);
+             if (frame == 15) w.Tap(kDown);
+             if (frame == 25) w.Tap(kDecide);
+             if (frame < 25) return false;
+             seen.m_exit_out.push_back(Brightness(w.ReadBack()));
+             return true;
+         }},
+        // The game ends in the middle of this step.
+        Record("the game fades out", 100, seen.m_exit_out, [](C_DrivenWindow&, int) { return false; }),
+    };
+}
+
+TEST(PlayThroughTest, ScreensFadeThroughBlack) {
+    const std::filesystem::path built = std::filesystem::current_path();
+    const C_TempWorkingFolder folder;
+    GameRun::CopyGameData(built);
+    S_FadeSeen seen;
+    const S_Session session = PlaySteps(PlayTheFades(seen), 6000);
+    EXPECT_EQ(session.m_failed_step, "");
+    EXPECT_EQ(session.m_run.m_exit_status, 0);
+    for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
+
+    ExpectFadeIn("menu", seen.m_menu_in, 128);
+    ExpectFadeOut("menu", seen.m_menu_out, 30);
+    EXPECT_EQ(seen.m_menu_out_without_items, 0);
+    ExpectFadeIn("stage", seen.m_stage_in, 128);
+    ExpectFadeOut("stage", seen.m_stage_out, 40);
+    ExpectFadeIn("result", seen.m_result_in, 128);
+    ExpectFadeOut("result", seen.m_result_out, 30);
+    ExpectFadeOut("exit", seen.m_exit_out, 30);
+    // A pause opened while the stage still fades in stands in full light, and
+    // the stage is lit when it goes on.
+    EXPECT_GT(seen.m_pause_title_pixels, 400);
+    EXPECT_GT(seen.m_stage_after_pause, 12.0);
 }
 
 }  // namespace
