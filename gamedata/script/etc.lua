@@ -87,6 +87,7 @@ function Fade.Out(frames)
 end
 
 local playing = ""
+local MUSIC_VOLUME = 0.45
 
 -- One piece at a time; asking for the piece that plays already lets it go on.
 function Music.Play(name)
@@ -94,7 +95,11 @@ function Music.Play(name)
         return
     end
     Music.Stop()
-    SetVolume(name, 0.45)
+    SetVolume(name, MUSIC_VOLUME)
+    -- A piece stopped in the middle of a fade-out keeps that fade until it
+    -- plays again, and the fade would carry on from here down to silence: a
+    -- fade of no length to this same volume takes its place.
+    SetVolumeFade(name, MUSIC_VOLUME, 0)
     PlaySound(name)
     playing = name
 end

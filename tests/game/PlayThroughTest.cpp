@@ -941,4 +941,82 @@ TEST(PlayThroughTest, ScreensFadeThroughBlack) {
     EXPECT_GT(seen.m_stage_after_pause, 12.0);
 }
 
+// ---- Back to the menu from a pause in the stage's last updates ----
+
+struct S_MusicSeen {
+    bool m_fading_at_pause = false;  // the stage music was fading out as the pause opened
+    std::vector<std::string> m_levels;  // the next stage's music, where it differs from the volume it starts at
+    int m_frames = 0;
+    float m_peak = 0.0f;
+};
+
+S_Step BackToMenuFromThePause() {
+    return {"BACK TO MENU", 100, [](C_DrivenWindow& w, int frame) {
+                if (frame == 5) w.Tap(kDown);
+                if (frame == 15) w.Tap(kDecide);
+                return w.TopScene() == "menu";
+            }};
+}
+
+std::vector<S_Step> LeaveThePausedEnd(S_MusicSeen& seen) {
+    return {
+        LogoToMenu(),
+        StartFromMenu("a run starts"),
+        {"the stage decides a game over", 300,
+         [](C_DrivenWindow&, int frame) {
+             if (frame == 5) C_DrivenWindow::LuaRun(EndingCause(eEnding::GAME_OVER));
+             return C_DrivenWindow::LuaNumber("Stage.ending == nil and 0 or 1") != 0;
+         }},
+        {"a pause before the banner", 20,
+         [&seen](C_DrivenWindow& w, int frame) {
+             if (frame == 1) w.Tap(kPause);
+             if (w.TopScene() != "pause") return false;
+             seen.m_fading_at_pause = C_DrivenWindow::SoundLevel("stage").m_fading;
+             return true;
+         }},
+        BackToMenuFromThePause(),
+        StartFromMenu("the next run starts"),
+        {"the next run's music", 400,
+         [&seen](C_DrivenWindow& w, int frame) {
+             const C_DrivenWindow::S_SoundLevel level = C_DrivenWindow::SoundLevel("stage");
+             // The first update plays the volume set; a fade, if any, runs from the next.
+             if (level.m_volume != 0.45f || (frame > 2 && level.m_fading)) {
+                 seen.m_levels.push_back("update " + std::to_string(frame) + ": " + std::to_string(level.m_volume) +
+                                         (level.m_fading ? " fading" : ""));
+             }
+             // Heard after the old fade would have ended.
+             if (frame == 150) w.TakeAudioPeak();
+             if (frame < 330) return false;
+             seen.m_peak = w.TakeAudioPeak();
+             seen.m_frames = frame;
+             return true;
+         }},
+        {"pause", 20,
+         [](C_DrivenWindow& w, int frame) {
+             if (frame == 1) w.Tap(kPause);
+             return w.TopScene() == "pause";
+         }},
+        BackToMenuFromThePause(),
+        ExitFromMenu(),
+    };
+}
+
+// The stage music faded out by the end is stopped under the pause; the next
+// run starts it afresh at its own volume, which stays.
+TEST(PlayThroughTest, TheNextRunPlaysItsMusicAfterLeavingAPausedEnd) {
+    const std::filesystem::path built = std::filesystem::current_path();
+    const C_TempWorkingFolder folder;
+    GameRun::CopyGameData(built);
+    S_MusicSeen seen;
+    const S_Session session = PlaySteps(LeaveThePausedEnd(seen), 4000);
+    EXPECT_EQ(session.m_failed_step, "");
+    EXPECT_EQ(session.m_run.m_exit_status, 0);
+    for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
+
+    EXPECT_TRUE(seen.m_fading_at_pause);
+    EXPECT_EQ(seen.m_frames, 330);
+    EXPECT_EQ(seen.m_levels, std::vector<std::string>{});
+    EXPECT_GT(seen.m_peak, 0.02f);
+}
+
 }  // namespace
