@@ -48,6 +48,12 @@ protected:
         DataKit::Bytes cut = DataKit::MakeWav16(samples, 2, kRate);
         cut.resize(30);  // the "fmt " chunk is cut off
         Write("cut.wav", cut);
+        // A whole RIFF WAVE whose good "fmt " chunk is all it holds: no "data" chunk.
+        DataKit::Bytes no_data = DataKit::MakeWav16(samples, 2, kRate);
+        no_data.resize(36);
+        no_data[4] = 28;  // the RIFF size: the form type and the "fmt " chunk
+        no_data[5] = no_data[6] = no_data[7] = 0;
+        Write("nodata.wav", no_data);
         Write("noise.ogg", DataKit::Bytes(600, 0x5A));
         Write("three.wav", DataKit::MakeWav16(std::vector<std::int16_t>(300, 1000), 3, kRate));
     }
@@ -69,6 +75,7 @@ protected:
         g_resource_manager->LoadSoundStream("good", "music", 1.0f, 0, 0);
         g_resource_manager->LoadSound("missing", "missing", 1.0f);
         g_resource_manager->LoadSound("cut", "cut", 1.0f);
+        g_resource_manager->LoadSound("nodata", "nodata", 1.0f);
         g_resource_manager->LoadSoundStream("noise", "noise", 1.0f, 0, 0);
         g_resource_manager->LoadSound("three", "three", 1.0f);
         // Script calls on whatever was or was not registered stay harmless.
@@ -88,6 +95,7 @@ protected:
 
 TEST_F(NoDeviceReportTest, NoDeviceIsSaidOnceAndBrokenFilesStillReport) {
     const char* const broken[] = {"cannot load sound missing.wav", "cannot load sound cut.wav",
+                                  "cannot load sound nodata.wav",
                                   "cannot load music noise.ogg", "cannot load sound three.wav"};
     struct Case {
         const char* label;
