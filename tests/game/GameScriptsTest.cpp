@@ -149,11 +149,15 @@ public:
         };
     }
 
+    // Called after every frame, before the step of the frame.
+    void EveryFrame(std::function<void(C_DrivenWindow&)> watch) { m_every_frame = std::move(watch); }
+
     GameRun::S_RunResult Run() {
         std::size_t step = 0;
         int step_frame = 0;
         return GameRun::Run(
             [&](C_DrivenWindow& w) {
+                if (m_every_frame) m_every_frame(w);
                 if (step >= m_steps.size()) {
                     Platform::Testing::PostCloseRequest(w.GetWindowHandle());
                     return;
@@ -179,6 +183,7 @@ private:
         Step m_run;
     };
     std::vector<S_Step> m_steps;
+    std::function<void(C_DrivenWindow&)> m_every_frame;
 };
 
 // The built game's data in a fresh working folder without "config" or "record".
@@ -429,10 +434,40 @@ TEST_F(ScriptPlayTest, MenuHintNamesTheKeyThatDecidesNow) {
                     }));
 }
 
-TEST_F(ScriptPlayTest, KeyPromptCountsDownThenSaysNothingChanged) {
+// A Lua expression's value as a string; empty when it is not one.
+std::string LuaString(const std::string& expression) {
+    lua_State* state = C_DrivenWindow::Lua();
+    if (state == nullptr) return "";
+    const int top = lua_gettop(state);
+    std::string value;
+    const std::string chunk = "return " + expression;
+    if (luaL_dostring(state, chunk.c_str()) == LUA_OK && lua_type(state, -1) == LUA_TSTRING) {
+        value = lua_tostring(state, -1);
+    }
+    lua_settop(state, top);
+    return value;
+}
+
+// Lets the scripts' calls of a function be read back: each call of `function`
+// adds `record` (a Lua expression of the call's arguments `a` and `b`, nil for
+// none) to the list `list`; TakeRecorded empties it.
+std::string RecordCalls(const std::string& function, const std::string& list, const std::string& record) {
+    return C_DrivenWindow::LuaRun("if " + list + " == nil then " + list + " = {} local call = " + function + " " +
+                                  function + " = function(...) local a, b = ... local r = " + record +
+                                  " if r ~= nil then " + list + "[#" + list + " + 1] = r end "
+                                  "return call(...) end end");
+}
+
+// The records since the last take, in turn, joined by commas.
+std::string TakeRecorded(const std::string& list) {
+    return LuaString("(function() local s = table.concat(" + list + ", ',') " + list + " = {} return s end)()");
+}
+
+TEST_F(ScriptPlayTest, KeyPromptDrawsOnceCountsDownAndSaysNothingChangedTillTheNextPrompt) {
     C_Play play;
     std::vector<std::string> countdown;
     std::vector<std::string> seen;
+    std::string errors;
     auto jump_keys = [] {
         return std::to_string(
                    static_cast<int>(C_DrivenWindow::LuaNumber("GetKeyboardConfig(GameInput.GAME_INPUT_JUMP)"))) +
@@ -448,9 +483,28 @@ TEST_F(ScriptPlayTest, KeyPromptCountsDownThenSaysNothingChanged) {
             seen.push_back(line);
         };
     };
+    // Every frame from the first prompt's opening on, as what the frame drew
+    // and sounded; frames in a row that drew alike and sounded nothing are one.
+    bool recording = false;
+    std::vector<std::string> frames;
+    play.EveryFrame([&recording, &frames](C_DrivenWindow&) {
+        if (!recording) return;
+        const std::vector<std::string> texts = C_DrivenWindow::Texts();
+        std::string frame = std::to_string(std::count(texts.begin(), texts.end(), "KEY CONFIG")) + " title";
+        if (Shows("PRESS A KEY OR A PAD BUTTON")) frame += ", prompt";
+        if (Shows(kNothingChanged)) frame += ", nothing changed";
+        if (Shows(kConfigHelp)) frame += ", help";
+        const std::string sounds = TakeRecorded("SoundsPlayed");
+        if (!sounds.empty()) frame += ", sound " + sounds;
+        if (frames.empty() || frames.back() != frame || !sounds.empty()) frames.push_back(frame);
+    });
     ToKeyConfig(play);
     play.Tap(kDown);  // the jump's row
-    play.Wait("before", 1, look("before"));
+    play.Wait("before", 1, [&](C_DrivenWindow& w) {
+        look("before")(w);
+        errors += RecordCalls("PlaySound", "SoundsPlayed", "a");
+        recording = true;
+    });
     play.Tap(kDecide, 2);
     // Every second the prompt waits shows once, in turn, until it runs out.
     play.Then("the prompt runs out", 400, [&countdown](C_DrivenWindow&, int) {
@@ -462,13 +516,41 @@ TEST_F(ScriptPlayTest, KeyPromptCountsDownThenSaysNothingChanged) {
     play.Wait("run out", 1, look("run out"));
     play.Wait("a second later", 60, look("a second later"));
     play.Wait("two seconds later", 60, look("two seconds later"));
+    // Run out again, and open the prompt once more while the notice shows.
+    play.Tap(kDecide, 2);
+    play.Then("the prompt runs out again", 400, [](C_DrivenWindow&, int) { return Shows(kNothingChanged); });
+    play.Wait("a second after", 60, look("a second after the second run out"));
+    play.Tap(kDecide, 30);
+    play.Then("Q held, then let go", 20, [](C_DrivenWindow& w, int frame) {
+        if (frame == 1) w.Press('Q');
+        if (frame == 12) w.Release('Q');
+        return frame == 20;
+    });
+    play.Wait("given Q", 1, look("given Q"));
     Finish(play);
 
+    EXPECT_EQ(errors, "");
     EXPECT_EQ(countdown,
               (std::vector<std::string>{"TIME LEFT 5", "TIME LEFT 4", "TIME LEFT 3", "TIME LEFT 2", "TIME LEFT 1"}));
     EXPECT_EQ(seen, (std::vector<std::string>{"before: jump 88 16, help", "run out: jump 88 16, nothing changed",
                                               "a second later: jump 88 16, nothing changed",
-                                              "two seconds later: jump 88 16, help"}));
+                                              "two seconds later: jump 88 16, help",
+                                              "a second after the second run out: jump 88 16, nothing changed",
+                                              "given Q: jump 81 16, help"}));
+    EXPECT_EQ(frames, (std::vector<std::string>{
+                          "1 title, help",
+                          "1 title, help, sound decide",  // decide opens the prompt
+                          "1 title, prompt",
+                          "1 title, nothing changed",  // run out, without a sound
+                          "1 title, help",
+                          "1 title, help, sound decide",
+                          "1 title, prompt",
+                          "1 title, nothing changed",
+                          "1 title, nothing changed, sound decide",
+                          "1 title, prompt",
+                          "1 title, help, sound decide",  // Q taken
+                          "1 title, help",                // while Q is held, and after
+                      }));
 }
 
 TEST_F(ScriptPlayTest, ResultShowsEmptyRankingPlacesAsEmpty) {
