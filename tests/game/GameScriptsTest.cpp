@@ -554,51 +554,76 @@ TEST_F(ScriptPlayTest, KeyPromptDrawsOnceCountsDownAndSaysNothingChangedTillTheN
 }
 
 TEST_F(ScriptPlayTest, ResultShowsEmptyRankingPlacesAsEmpty) {
-    // Each case enters its results into the ranking, then opens the result of a
-    // run that scored 0.
-    const struct {
+    // Each run starts from its "record" (none for no words). Each case enters
+    // its results into the ranking, then opens the result of a run with its
+    // score and life.
+    struct S_Case {
         const char* m_name;
         const char* m_entered;
+        int m_score;
+        int m_life;
+        const char* m_rank;  // the place the run takes, "" for none
         std::vector<std::string> m_places;
-    } cases[] = {
-        {"no record", "", {"1ST empty", "2ND empty", "3RD empty"}},
-        {"one result", "GameDataInsertRanking(500, 3, 40, 20, 700)", {"1ST 500", "2ND empty", "3RD empty"}},
-        {"a result of 0 points", "GameDataInsertRanking(0, 3, 40, 20, 700)", {"1ST 500", "2ND empty", "3RD empty"}},
     };
-    C_Play play;
+    const struct {
+        std::vector<std::uint8_t> m_record;
+        std::vector<S_Case> m_cases;
+    } runs[] = {
+        {{},
+         {
+             {"no record", "", 0, 0, "", {"1ST empty", "2ND empty", "3RD empty"}},
+             {"one result", "GameDataInsertRanking(500, 3, 40, 20, 700)", 0, 0, "", {"1ST 500", "2ND empty", "3RD empty"}},
+             {"a result of 0 points", "GameDataInsertRanking(0, 3, 40, 20, 700)", 0, 0, "",
+              {"1ST 500", "2ND empty", "3RD empty"}},
+             // Every game over ends with no life left.
+             {"a game over that ranks", "", 300, 0, "2ND", {"1ST 500", "2ND 300", "3RD empty"}},
+             {"a run of 0 after it", "", 0, 0, "", {"1ST 500", "2ND 300", "3RD empty"}},
+         }},
+        // Scores below 0 come only from a damaged or edited file.
+        {LittleEndianWords({-5, 1, 10, 3, 100, -10, 2, 20, 4, 200, -20, 3, 30, 5, 300}),
+         {
+             {"a record below 0, a run of 0", "", 0, 250, "1ST", {"1ST 0", "2ND -5", "3RD -10"}},
+         }},
+    };
     std::string errors;
     std::vector<std::string> seen;
-    play.TopIs("menu", 600);
-    for (const auto& c : cases) {
-        play.Wait(c.m_name, 1, [&errors, &c](C_DrivenWindow&) {
-            errors += C_DrivenWindow::LuaRun(std::string(c.m_entered) + " Send('SceneChanger', 'RESULT', 0)");
-        });
-        play.TopIs("result", 10);
-        play.Wait("the result shows", 5, [&seen, &c](C_DrivenWindow&) {
-            std::string line = c.m_name;
-            if (Shows("NO RANK")) line += ", no rank";
-            for (const char* place : {"1ST", "2ND", "3RD"}) {
-                for (const std::string& text : TextsStartingWith(place)) {
-                    line += std::string(", ") + place;
-                    if (text.find("EMPTY") != std::string::npos && text.find("COMBO") == std::string::npos) {
-                        line += " empty";
-                    } else if (text.find("COMBO") != std::string::npos) {
-                        line += " " + std::to_string(std::atoi(text.c_str() + 3));
+    std::vector<std::string> expected;
+    for (const auto& run : runs) {
+        if (!run.m_record.empty()) WriteFileBytes("record", run.m_record);
+        C_Play play;
+        play.TopIs("menu", 600);
+        for (const S_Case& c : run.m_cases) {
+            play.Wait(c.m_name, 1, [&errors, &c](C_DrivenWindow&) {
+                errors += C_DrivenWindow::LuaRun(std::string(c.m_entered) + " GameDataAddScore(" +
+                                                 std::to_string(c.m_score) + " - GameDataGetScore()) Stage.playerLife = " +
+                                                 std::to_string(c.m_life) + " Send('SceneChanger', 'RESULT', 0)");
+            });
+            play.TopIs("result", 10);
+            play.Wait("the result shows", 5, [&seen, &c](C_DrivenWindow&) {
+                std::string line = c.m_name;
+                if (Shows("NO RANK")) line += ", no rank";
+                for (const std::string& text : TextsStartingWith("RANK IN: ")) line += ", rank in " + text.substr(9);
+                for (const char* place : {"1ST", "2ND", "3RD"}) {
+                    for (const std::string& text : TextsStartingWith(place)) {
+                        line += std::string(", ") + place;
+                        if (text.find("EMPTY") != std::string::npos && text.find("COMBO") == std::string::npos) {
+                            line += " empty";
+                        } else if (text.find("COMBO") != std::string::npos) {
+                            line += " " + std::to_string(std::atoi(text.c_str() + 3));
+                        }
                     }
                 }
-            }
-            seen.push_back(line);
-        });
+                seen.push_back(line);
+            });
+            std::string line = c.m_name;
+            line += *c.m_rank == '\0' ? std::string(", no rank") : std::string(", rank in ") + c.m_rank;
+            for (const std::string& place : c.m_places) line += ", " + place;
+            expected.push_back(line);
+        }
+        Finish(play);
     }
-    Finish(play);
 
     EXPECT_EQ(errors, "");
-    std::vector<std::string> expected;
-    for (const auto& c : cases) {
-        std::string line = std::string(c.m_name) + ", no rank";
-        for (const std::string& place : c.m_places) line += ", " + place;
-        expected.push_back(line);
-    }
     EXPECT_EQ(seen, expected);
 }
 
