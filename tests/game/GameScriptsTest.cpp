@@ -627,6 +627,55 @@ TEST_F(ScriptPlayTest, ResultShowsEmptyRankingPlacesAsEmpty) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(ScriptPlayTest, LogoCutShortFadesOutFromWhereItIs) {
+    // Each case taps decide after the frame that showed the logo at the given
+    // alpha, in fortieths, for the given time. The script reads the key in the
+    // update after the next one, so the logo shows one more frame first: the
+    // one from which it must fade out, a fortieth a frame.
+    const struct {
+        const char* m_name;
+        int m_tapped_after;
+        int m_times;
+        int m_shown_at_the_press;
+    } cases[] = {
+        {"in the fade-in", 21, 1, 22},
+        {"as the fade-in ends", 39, 1, 40},
+        {"in the hold", 40, 10, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        C_Play play;
+        std::string errors;
+        // The alphas the logo's script set in each frame.
+        std::vector<std::string> frames;
+        std::size_t pressed = 0;
+        play.EveryFrame([&errors, &frames](C_DrivenWindow&) {
+            if (C_DrivenWindow::Lua() == nullptr) return;
+            errors += RecordCalls("SpriteDrawObjectSetVertexAlpha", "LogoAlphas",
+                                  "debug.getinfo(2, 'S').source:find('logo.lua', 1, true) and "
+                                  "type(b) == 'number' and string.format('%g', b * 40) or nil");
+            frames.push_back(TakeRecorded("LogoAlphas"));
+        });
+        play.Then("the moment", 300, [&frames, &pressed, &c](C_DrivenWindow& w, int) {
+            const std::string alpha = std::to_string(c.m_tapped_after);
+            if (std::count(frames.begin(), frames.end(), alpha) < c.m_times) return false;
+            w.Tap(kDecide);
+            pressed = frames.size();
+            return true;
+        });
+        play.TopIs("menu", 120);
+        Finish(play);
+
+        EXPECT_EQ(errors, "");
+        while (!frames.empty() && frames.back().empty()) frames.pop_back();
+        std::vector<std::string> after(frames.begin() + static_cast<std::ptrdiff_t>(std::min(pressed, frames.size())),
+                                       frames.end());
+        std::vector<std::string> expected;
+        for (int alpha = c.m_shown_at_the_press; alpha >= 0; --alpha) expected.push_back(std::to_string(alpha));
+        EXPECT_EQ(after, expected);
+    }
+}
+
 // The leftmost and rightmost pixels of a row that pass a test; -1 for none.
 struct S_Span {
     int m_left = -1;
