@@ -26,8 +26,14 @@ function LogoUpdate(handle)
         return Skipped(frame)
     end
     local skipped = false
+    -- The fade-out starts where a skip left the fade-in.
+    local shown = 0
     for step = 1, FADE_FRAMES do
-        skipped = skipped or Step(step / FADE_FRAMES)
+        shown = step
+        skipped = Step(step / FADE_FRAMES)
+        if skipped then
+            break
+        end
     end
     for _ = 1, HOLD_FRAMES do
         if skipped then
@@ -35,7 +41,7 @@ function LogoUpdate(handle)
         end
         skipped = Step(1)
     end
-    for step = FADE_FRAMES - 1, 0, -1 do
+    for step = shown - 1, 0, -1 do
         Step(step / FADE_FRAMES)
     end
     Logo.ended = true

@@ -234,10 +234,13 @@ local function AnyPadButton()
 end
 
 -- The key prompt for the action of row index: true when it was given a key
--- or a pad button, false when its time ran out first.
+-- or a pad button, false when its time ran out first. The update that opens
+-- it has drawn the configuration already, and the one that takes a key leaves
+-- the drawing to the wait that follows: each update shows the screen once.
 local function TakeKey(index, action)
     local frames = 0
     local quiet = 0
+    coroutine.yield()
     while frames < KEY_WAIT_FRAMES and quiet < KEY_SETTLE_FRAMES do
         frames = frames + 1
         if AnyKeyDown(WATCHED_KEYS) ~= nil or AnyPadButton() ~= nil then
@@ -250,7 +253,6 @@ local function TakeKey(index, action)
     end
     while frames < KEY_WAIT_FRAMES do
         frames = frames + 1
-        ShowConfig(index, KEY_WAIT_FRAMES - frames + 1)
         local key = AnyKeyDown(KEY_CODES)
         local mask = AnyPadButton()
         if key ~= nil then
@@ -260,6 +262,7 @@ local function TakeKey(index, action)
             SetKeyConfig(action, mask)
             return true
         end
+        ShowConfig(index, KEY_WAIT_FRAMES - frames + 1)
         coroutine.yield()
     end
     return false

@@ -45,9 +45,10 @@ local GOLD = Vector4(1, 0.85, 0.3, 1)
 local EMPTY_COLOR = Vector4(0.6, 0.62, 0.7, 1)
 
 -- A place no result has taken yet holds zeros; a score must beat the place's to
--- take it, so a run of 0 takes none.
+-- take it, so a run of 0 takes none, unless a damaged or edited "record" holds
+-- scores below 0: the place that run took shows it all the same.
 local function RankingLine(place, entry)
-    if entry.m_score == 0 then
+    if entry.m_score == 0 and place ~= Result.place then
         return string.format("%s  EMPTY - A SCORE ABOVE 0 TAKES IT", PLACE_NAMES[place]), EMPTY_COLOR
     end
     local color = Utility.WHITE

@@ -149,11 +149,15 @@ public:
         };
     }
 
+    // Called after every frame, before the step of the frame.
+    void EveryFrame(std::function<void(C_DrivenWindow&)> watch) { m_every_frame = std::move(watch); }
+
     GameRun::S_RunResult Run() {
         std::size_t step = 0;
         int step_frame = 0;
         return GameRun::Run(
             [&](C_DrivenWindow& w) {
+                if (m_every_frame) m_every_frame(w);
                 if (step >= m_steps.size()) {
                     Platform::Testing::PostCloseRequest(w.GetWindowHandle());
                     return;
@@ -179,6 +183,7 @@ private:
         Step m_run;
     };
     std::vector<S_Step> m_steps;
+    std::function<void(C_DrivenWindow&)> m_every_frame;
 };
 
 // The built game's data in a fresh working folder without "config" or "record".
@@ -429,10 +434,40 @@ TEST_F(ScriptPlayTest, MenuHintNamesTheKeyThatDecidesNow) {
                     }));
 }
 
-TEST_F(ScriptPlayTest, KeyPromptCountsDownThenSaysNothingChanged) {
+// A Lua expression's value as a string; empty when it is not one.
+std::string LuaString(const std::string& expression) {
+    lua_State* state = C_DrivenWindow::Lua();
+    if (state == nullptr) return "";
+    const int top = lua_gettop(state);
+    std::string value;
+    const std::string chunk = "return " + expression;
+    if (luaL_dostring(state, chunk.c_str()) == LUA_OK && lua_type(state, -1) == LUA_TSTRING) {
+        value = lua_tostring(state, -1);
+    }
+    lua_settop(state, top);
+    return value;
+}
+
+// Lets the scripts' calls of a function be read back: each call of `function`
+// adds `record` (a Lua expression of the call's arguments `a` and `b`, nil for
+// none) to the list `list`; TakeRecorded empties it.
+std::string RecordCalls(const std::string& function, const std::string& list, const std::string& record) {
+    return C_DrivenWindow::LuaRun("if " + list + " == nil then " + list + " = {} local call = " + function + " " +
+                                  function + " = function(...) local a, b = ... local r = " + record +
+                                  " if r ~= nil then " + list + "[#" + list + " + 1] = r end "
+                                  "return call(...) end end");
+}
+
+// The records since the last take, in turn, joined by commas.
+std::string TakeRecorded(const std::string& list) {
+    return LuaString("(function() local s = table.concat(" + list + ", ',') " + list + " = {} return s end)()");
+}
+
+TEST_F(ScriptPlayTest, KeyPromptDrawsOnceCountsDownAndSaysNothingChangedTillTheNextPrompt) {
     C_Play play;
     std::vector<std::string> countdown;
     std::vector<std::string> seen;
+    std::string errors;
     auto jump_keys = [] {
         return std::to_string(
                    static_cast<int>(C_DrivenWindow::LuaNumber("GetKeyboardConfig(GameInput.GAME_INPUT_JUMP)"))) +
@@ -448,9 +483,28 @@ TEST_F(ScriptPlayTest, KeyPromptCountsDownThenSaysNothingChanged) {
             seen.push_back(line);
         };
     };
+    // Every frame from the first prompt's opening on, as what the frame drew
+    // and sounded; frames in a row that drew alike and sounded nothing are one.
+    bool recording = false;
+    std::vector<std::string> frames;
+    play.EveryFrame([&recording, &frames](C_DrivenWindow&) {
+        if (!recording) return;
+        const std::vector<std::string> texts = C_DrivenWindow::Texts();
+        std::string frame = std::to_string(std::count(texts.begin(), texts.end(), "KEY CONFIG")) + " title";
+        if (Shows("PRESS A KEY OR A PAD BUTTON")) frame += ", prompt";
+        if (Shows(kNothingChanged)) frame += ", nothing changed";
+        if (Shows(kConfigHelp)) frame += ", help";
+        const std::string sounds = TakeRecorded("SoundsPlayed");
+        if (!sounds.empty()) frame += ", sound " + sounds;
+        if (frames.empty() || frames.back() != frame || !sounds.empty()) frames.push_back(frame);
+    });
     ToKeyConfig(play);
     play.Tap(kDown);  // the jump's row
-    play.Wait("before", 1, look("before"));
+    play.Wait("before", 1, [&](C_DrivenWindow& w) {
+        look("before")(w);
+        errors += RecordCalls("PlaySound", "SoundsPlayed", "a");
+        recording = true;
+    });
     play.Tap(kDecide, 2);
     // Every second the prompt waits shows once, in turn, until it runs out.
     play.Then("the prompt runs out", 400, [&countdown](C_DrivenWindow&, int) {
@@ -462,62 +516,164 @@ TEST_F(ScriptPlayTest, KeyPromptCountsDownThenSaysNothingChanged) {
     play.Wait("run out", 1, look("run out"));
     play.Wait("a second later", 60, look("a second later"));
     play.Wait("two seconds later", 60, look("two seconds later"));
+    // Run out again, and open the prompt once more while the notice shows.
+    play.Tap(kDecide, 2);
+    play.Then("the prompt runs out again", 400, [](C_DrivenWindow&, int) { return Shows(kNothingChanged); });
+    play.Wait("a second after", 60, look("a second after the second run out"));
+    play.Tap(kDecide, 30);
+    play.Then("Q held, then let go", 20, [](C_DrivenWindow& w, int frame) {
+        if (frame == 1) w.Press('Q');
+        if (frame == 12) w.Release('Q');
+        return frame == 20;
+    });
+    play.Wait("given Q", 1, look("given Q"));
     Finish(play);
 
+    EXPECT_EQ(errors, "");
     EXPECT_EQ(countdown,
               (std::vector<std::string>{"TIME LEFT 5", "TIME LEFT 4", "TIME LEFT 3", "TIME LEFT 2", "TIME LEFT 1"}));
     EXPECT_EQ(seen, (std::vector<std::string>{"before: jump 88 16, help", "run out: jump 88 16, nothing changed",
                                               "a second later: jump 88 16, nothing changed",
-                                              "two seconds later: jump 88 16, help"}));
+                                              "two seconds later: jump 88 16, help",
+                                              "a second after the second run out: jump 88 16, nothing changed",
+                                              "given Q: jump 81 16, help"}));
+    EXPECT_EQ(frames, (std::vector<std::string>{
+                          "1 title, help",
+                          "1 title, help, sound decide",  // decide opens the prompt
+                          "1 title, prompt",
+                          "1 title, nothing changed",  // run out, without a sound
+                          "1 title, help",
+                          "1 title, help, sound decide",
+                          "1 title, prompt",
+                          "1 title, nothing changed",
+                          "1 title, nothing changed, sound decide",
+                          "1 title, prompt",
+                          "1 title, help, sound decide",  // Q taken
+                          "1 title, help",                // while Q is held, and after
+                      }));
 }
 
 TEST_F(ScriptPlayTest, ResultShowsEmptyRankingPlacesAsEmpty) {
-    // Each case enters its results into the ranking, then opens the result of a
-    // run that scored 0.
-    const struct {
+    // Each run starts from its "record" (none for no words). Each case enters
+    // its results into the ranking, then opens the result of a run with its
+    // score and life.
+    struct S_Case {
         const char* m_name;
         const char* m_entered;
+        int m_score;
+        int m_life;
+        const char* m_rank;  // the place the run takes, "" for none
         std::vector<std::string> m_places;
-    } cases[] = {
-        {"no record", "", {"1ST empty", "2ND empty", "3RD empty"}},
-        {"one result", "GameDataInsertRanking(500, 3, 40, 20, 700)", {"1ST 500", "2ND empty", "3RD empty"}},
-        {"a result of 0 points", "GameDataInsertRanking(0, 3, 40, 20, 700)", {"1ST 500", "2ND empty", "3RD empty"}},
     };
-    C_Play play;
+    const struct {
+        std::vector<std::uint8_t> m_record;
+        std::vector<S_Case> m_cases;
+    } runs[] = {
+        {{},
+         {
+             {"no record", "", 0, 0, "", {"1ST empty", "2ND empty", "3RD empty"}},
+             {"one result", "GameDataInsertRanking(500, 3, 40, 20, 700)", 0, 0, "", {"1ST 500", "2ND empty", "3RD empty"}},
+             {"a result of 0 points", "GameDataInsertRanking(0, 3, 40, 20, 700)", 0, 0, "",
+              {"1ST 500", "2ND empty", "3RD empty"}},
+             // Every game over ends with no life left.
+             {"a game over that ranks", "", 300, 0, "2ND", {"1ST 500", "2ND 300", "3RD empty"}},
+             {"a run of 0 after it", "", 0, 0, "", {"1ST 500", "2ND 300", "3RD empty"}},
+         }},
+        // Scores below 0 come only from a damaged or edited file.
+        {LittleEndianWords({-5, 1, 10, 3, 100, -10, 2, 20, 4, 200, -20, 3, 30, 5, 300}),
+         {
+             {"a record below 0, a run of 0", "", 0, 250, "1ST", {"1ST 0", "2ND -5", "3RD -10"}},
+         }},
+    };
     std::string errors;
     std::vector<std::string> seen;
-    play.TopIs("menu", 600);
-    for (const auto& c : cases) {
-        play.Wait(c.m_name, 1, [&errors, &c](C_DrivenWindow&) {
-            errors += C_DrivenWindow::LuaRun(std::string(c.m_entered) + " Send('SceneChanger', 'RESULT', 0)");
-        });
-        play.TopIs("result", 10);
-        play.Wait("the result shows", 5, [&seen, &c](C_DrivenWindow&) {
-            std::string line = c.m_name;
-            if (Shows("NO RANK")) line += ", no rank";
-            for (const char* place : {"1ST", "2ND", "3RD"}) {
-                for (const std::string& text : TextsStartingWith(place)) {
-                    line += std::string(", ") + place;
-                    if (text.find("EMPTY") != std::string::npos && text.find("COMBO") == std::string::npos) {
-                        line += " empty";
-                    } else if (text.find("COMBO") != std::string::npos) {
-                        line += " " + std::to_string(std::atoi(text.c_str() + 3));
+    std::vector<std::string> expected;
+    for (const auto& run : runs) {
+        if (!run.m_record.empty()) WriteFileBytes("record", run.m_record);
+        C_Play play;
+        play.TopIs("menu", 600);
+        for (const S_Case& c : run.m_cases) {
+            play.Wait(c.m_name, 1, [&errors, &c](C_DrivenWindow&) {
+                errors += C_DrivenWindow::LuaRun(std::string(c.m_entered) + " GameDataAddScore(" +
+                                                 std::to_string(c.m_score) + " - GameDataGetScore()) Stage.playerLife = " +
+                                                 std::to_string(c.m_life) + " Send('SceneChanger', 'RESULT', 0)");
+            });
+            play.TopIs("result", 10);
+            play.Wait("the result shows", 5, [&seen, &c](C_DrivenWindow&) {
+                std::string line = c.m_name;
+                if (Shows("NO RANK")) line += ", no rank";
+                for (const std::string& text : TextsStartingWith("RANK IN: ")) line += ", rank in " + text.substr(9);
+                for (const char* place : {"1ST", "2ND", "3RD"}) {
+                    for (const std::string& text : TextsStartingWith(place)) {
+                        line += std::string(", ") + place;
+                        if (text.find("EMPTY") != std::string::npos && text.find("COMBO") == std::string::npos) {
+                            line += " empty";
+                        } else if (text.find("COMBO") != std::string::npos) {
+                            line += " " + std::to_string(std::atoi(text.c_str() + 3));
+                        }
                     }
                 }
-            }
-            seen.push_back(line);
-        });
+                seen.push_back(line);
+            });
+            std::string line = c.m_name;
+            line += *c.m_rank == '\0' ? std::string(", no rank") : std::string(", rank in ") + c.m_rank;
+            for (const std::string& place : c.m_places) line += ", " + place;
+            expected.push_back(line);
+        }
+        Finish(play);
     }
-    Finish(play);
 
     EXPECT_EQ(errors, "");
-    std::vector<std::string> expected;
-    for (const auto& c : cases) {
-        std::string line = std::string(c.m_name) + ", no rank";
-        for (const std::string& place : c.m_places) line += ", " + place;
-        expected.push_back(line);
-    }
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ScriptPlayTest, LogoCutShortFadesOutFromWhereItIs) {
+    // Each case taps decide after the frame that showed the logo at the given
+    // alpha, in fortieths, for the given time. The script reads the key in the
+    // update after the next one, so the logo shows one more frame first: the
+    // one from which it must fade out, a fortieth a frame.
+    const struct {
+        const char* m_name;
+        int m_tapped_after;
+        int m_times;
+        int m_shown_at_the_press;
+    } cases[] = {
+        {"in the fade-in", 21, 1, 22},
+        {"as the fade-in ends", 39, 1, 40},
+        {"in the hold", 40, 10, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        C_Play play;
+        std::string errors;
+        // The alphas the logo's script set in each frame.
+        std::vector<std::string> frames;
+        std::size_t pressed = 0;
+        play.EveryFrame([&errors, &frames](C_DrivenWindow&) {
+            if (C_DrivenWindow::Lua() == nullptr) return;
+            errors += RecordCalls("SpriteDrawObjectSetVertexAlpha", "LogoAlphas",
+                                  "debug.getinfo(2, 'S').source:find('logo.lua', 1, true) and "
+                                  "type(b) == 'number' and string.format('%g', b * 40) or nil");
+            frames.push_back(TakeRecorded("LogoAlphas"));
+        });
+        play.Then("the moment", 300, [&frames, &pressed, &c](C_DrivenWindow& w, int) {
+            const std::string alpha = std::to_string(c.m_tapped_after);
+            if (std::count(frames.begin(), frames.end(), alpha) < c.m_times) return false;
+            w.Tap(kDecide);
+            pressed = frames.size();
+            return true;
+        });
+        play.TopIs("menu", 120);
+        Finish(play);
+
+        EXPECT_EQ(errors, "");
+        while (!frames.empty() && frames.back().empty()) frames.pop_back();
+        std::vector<std::string> after(frames.begin() + static_cast<std::ptrdiff_t>(std::min(pressed, frames.size())),
+                                       frames.end());
+        std::vector<std::string> expected;
+        for (int alpha = c.m_shown_at_the_press; alpha >= 0; --alpha) expected.push_back(std::to_string(alpha));
+        EXPECT_EQ(after, expected);
+    }
 }
 
 // The leftmost and rightmost pixels of a row that pass a test; -1 for none.
