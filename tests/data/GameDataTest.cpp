@@ -153,6 +153,28 @@ TEST_F(GameDataRecord, SavesThreeEntriesOfFiveLittleEndianFields) {
     EXPECT_EQ(ReadFileBytes("record"), std::vector<std::uint8_t>(60, 0));
 }
 
+// A first save makes "record" with the mode any program's new file gets from
+// the mask, whether or not the mount takes mode changes.
+TEST_F(GameDataRecord, ANewFileTakesTheModeTheMaskLeaves) {
+    const mode_t started_with = umask(022);
+    for (const mode_t mask : {022, 002, 077}) {
+        for (const bool refused : {false, true}) {
+            std::filesystem::remove("record");
+            umask(mask);
+            Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, refused);
+            C_GameData data;
+            data.LoadRecord();
+            EXPECT_TRUE(data.SaveRecord());
+            struct stat made {};
+            EXPECT_EQ(stat("record", &made), 0);
+            EXPECT_EQ(made.st_mode & 07777, 0666 & ~mask)
+                << std::oct << "mask " << mask << (refused ? ", mode changes refused" : "");
+        }
+    }
+    umask(started_with);
+    Orvin::File::ClearFileFailPoints();
+}
+
 TEST_F(GameDataRecord, LoadsTheWholeFieldsTheFileHolds) {
     std::vector<std::uint8_t> long_file = LittleEndianWords({9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, 77});
     std::vector<std::uint8_t> ragged = LittleEndianWords({40, 1, 2, 3, 4, 30});
@@ -345,8 +367,30 @@ const S_FileCase kFileCases[] = {
     // As on FUSE, network and FAT mounts.
     {"AMountThatRefusesModeChanges",
      [] {
-         WriteRecord("record", 0600);
+         WriteRecord("record", 0644);
          Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    {"ALeftOverTemporaryFolderOnAMountThatRefusesModeChanges",
+     [] {
+         WriteRecord("record", 0644);
+         std::filesystem::create_directory("record.tmp");
+         Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    // A group's shared file, where the mask leaves the group its write bit.
+    {"AGroupFileOnAMountThatRefusesModeChanges",
+     [] {
+         WriteRecord("record", 0664);
+         umask(002);
+         Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    // Where modes can be changed, the mask narrows no old file's mode.
+    {"AWideModeUnderANarrowMask",
+     [] {
+         WriteRecord("record", 0664);
+         umask(077);
      },
      "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
     // Another's file the ordinary user may write through its group, in a
@@ -370,11 +414,18 @@ const S_FileCase kFileCases[] = {
 
 class GameDataRecordFile : public PoolTempFolderFixture, public ::testing::WithParamInterface<S_FileCase> {
 protected:
+    // The usual mask, whatever the tests were started with; a row may set its own.
+    void SetUp() override {
+        PoolTempFolderFixture::SetUp();
+        m_mask = umask(022);
+    }
     void TearDown() override {
+        umask(m_mask);
         Orvin::File::ClearFileFailPoints();
         chmod(".", 0755);  // the folder can be emptied again
         PoolTempFolderFixture::TearDown();
     }
+    mode_t m_mask = 022;
 };
 
 TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
@@ -404,7 +455,8 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     chmod(".", 0755);
     struct stat after {};
     ASSERT_EQ(stat(c.watched, &after), 0);
-    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mode, before.st_mode)
+        << std::oct << (after.st_mode & 07777) << " for " << (before.st_mode & 07777);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_ino != before.st_ino, c.fate == eFate::REPLACED);
     chmod(c.watched, 0600);  // readable for the comparison
@@ -415,7 +467,7 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     if (c.links.empty()) {
         EXPECT_FALSE(std::filesystem::is_symlink("record"));
     }
-    if (std::string(c.name) == "ALeftOverTemporaryFolder") {
+    if (std::string(c.name).rfind("ALeftOverTemporaryFolder", 0) == 0) {
         EXPECT_TRUE(std::filesystem::is_directory("record.tmp"));
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
