@@ -147,6 +147,17 @@ int ChangeMode(int fd, mode_t mode) {
     return ::fchmod(fd, mode);
 }
 
+// fsync of an open folder, noted for the tests that check it follows the
+// rename, or the refusal a test asks for.
+int SyncFolderHandle(int fd) {
+    NoteFileStep(STEP_SYNC_FOLDER);
+    if (IsFileFailPointSet(FAIL_SYNC_FOLDER)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
 // Makes the rename itself durable: without it a power cut soon after a save
 // may bring the old file back. The save has landed whatever this finds.
 void SyncFolder(const char* path) {
@@ -155,7 +166,7 @@ void SyncFolder(const char* path) {
     if (length > 0 && !Concatenate(folder, path, length, "")) return;
     const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    (void)::fsync(fd);
+    (void)SyncFolderHandle(fd);
     ::close(fd);
 }
 
@@ -184,6 +195,7 @@ int ReplaceThroughTemporary(const char* path, const struct stat* old, const std:
         ::unlink(temporary);
         return kNoTemporary;
     }
+    NoteFileStep(STEP_RENAME);
     SyncFolder(path);
     return 0;
 }

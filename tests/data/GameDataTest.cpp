@@ -228,6 +228,7 @@ struct S_RecordRun {
     bool saved[2] = {};
     int lines_naming_record = 0;
     char first_line[200] = {};
+    char file_steps[Orvin::File::kFileStepCapacity + 1] = {};  // what the writer noted over the two saves
 };
 
 constexpr uid_t kOrdinaryUser = 65534;
@@ -236,6 +237,7 @@ constexpr gid_t kOrdinaryGroup = 65534;
 S_RecordRun PlayOneRun() {
     S_RecordRun run;
     run.ran = true;
+    Orvin::File::ClearFileSteps();
     Platform::StartDebugCapture();
     C_GameData data;
     data.LoadRecord();
@@ -243,6 +245,7 @@ S_RecordRun PlayOneRun() {
     data.InsertRanking(Ranking{250, 20, 21, 22, 23});
     run.saved[0] = data.SaveRecord();
     run.saved[1] = data.SaveRecord();
+    std::snprintf(run.file_steps, sizeof(run.file_steps), "%s", Orvin::File::GetFileSteps());
     for (const std::string& line : Platform::StopDebugCapture()) {
         if (line.find("\"record\"") == std::string::npos) continue;
         if (run.lines_naming_record++ == 0) std::snprintf(run.first_line, sizeof(run.first_line), "%s", line.c_str());
@@ -310,7 +313,16 @@ struct S_FileCase {
     // Owners other than the ordinary user, given after the folder is handed
     // over; false where they cannot be given (not root).
     bool (*give_owners)() = nullptr;
+    // The writer's renames (R) and folder syncs (S) over both saves; by
+    // default a rename then a sync each time for a replaced file, none for a
+    // kept one.
+    const char* steps = nullptr;
 };
+
+const char* ExpectedSteps(const S_FileCase& c) {
+    if (c.steps != nullptr) return c.steps;
+    return c.fate == eFate::REPLACED ? "RSRS" : "";
+}
 
 void PrintTo(const S_FileCase& c, std::ostream* out) { *out << c.name; }
 
@@ -362,6 +374,20 @@ const S_FileCase kFileCases[] = {
          WriteRecord("record", 0640);
          std::filesystem::create_directory("record.tmp");
          WriteFileBytes("record.tmp/inside", {1});
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    // The rename has landed: a folder that cannot be opened for its sync, or
+    // whose sync fails, does not make the save fail.
+    {"AFolderThatCannotBeListed",
+     [] {
+         WriteRecord("record", 0644);
+         ASSERT_EQ(chmod(".", 0333), 0);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED, {}, nullptr, "RR"},
+    {"AFolderWhoseSyncFails",
+     [] {
+         WriteRecord("record", 0644);
+         Orvin::File::SetFileFailPoint(Orvin::File::FAIL_SYNC_FOLDER, true);
      },
      "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
     // As on FUSE, network and FAT mounts.
@@ -451,6 +477,8 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     if (c.message != nullptr) {
         EXPECT_NE(std::strstr(run.first_line, c.message), nullptr) << run.first_line;
     }
+    // Only a folder synced after the rename keeps the new file over a power cut.
+    EXPECT_STREQ(run.file_steps, ExpectedSteps(c));
 
     chmod(".", 0755);
     struct stat after {};
