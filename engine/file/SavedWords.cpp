@@ -98,23 +98,26 @@ bool ResolveLinks(const char* name, char (&path)[kPathSize]) {
     return false;
 }
 
-// Mode a newly created file gets from the process's file-creation mask.
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+constexpr int kTemporaryFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+constexpr unsigned kUniqueNameTries = 100;
 
-// A fresh file of our own beside path: "<path>.tmp" (a left-over of a save cut
-// short is removed first), or a unique name when that one is blocked (a
-// folder of that name, say). -1 when none can be made.
-int OpenTemporary(const char* path, char (&temporary)[kPathSize]) {
+// A fresh file of our own beside path, made with mode less the mask:
+// "<path>.tmp" (a left-over of a save cut short is removed first), or a
+// unique name when that one is blocked (a folder of that name, say). Made
+// with its final mode, not mkstemp's 0600: a mount that refuses mode changes
+// keeps the mode a file is made with. -1 when none can be made.
+int OpenTemporary(const char* path, mode_t mode, char (&temporary)[kPathSize]) {
     if (!Concatenate(temporary, path, std::strlen(path), ".tmp")) return -1;
     ::unlink(temporary);
-    int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    if (!Concatenate(temporary, path, std::strlen(path), ".tmp.XXXXXX")) return -1;
-    return ::mkstemp(temporary);
+    int fd = ::open(temporary, kTemporaryFlags, mode);
+    for (unsigned attempt = 0; fd < 0 && attempt < kUniqueNameTries; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof(suffix), ".tmp.%ld.%u", static_cast<long>(::getpid()), attempt);
+        if (!Concatenate(temporary, path, std::strlen(path), suffix)) return -1;
+        fd = ::open(temporary, kTemporaryFlags, mode);
+        if (fd < 0 && errno != EEXIST) return -1;  // a left-over of the same number is stepped over
+    }
+    return fd;
 }
 
 int SyncAndClose(int fd, bool written) {
@@ -144,6 +147,17 @@ int ChangeMode(int fd, mode_t mode) {
     return ::fchmod(fd, mode);
 }
 
+// fsync of an open folder, noted for the tests that check it follows the
+// rename, or the refusal a test asks for.
+int SyncFolderHandle(int fd) {
+    NoteFileStep(STEP_SYNC_FOLDER);
+    if (IsFileFailPointSet(FAIL_SYNC_FOLDER)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
 // Makes the rename itself durable: without it a power cut soon after a save
 // may bring the old file back. The save has landed whatever this finds.
 void SyncFolder(const char* path) {
@@ -152,19 +166,24 @@ void SyncFolder(const char* path) {
     if (length > 0 && !Concatenate(folder, path, length, "")) return;
     const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    (void)::fsync(fd);
+    (void)SyncFolderHandle(fd);
     ::close(fd);
 }
 
 int ReplaceThroughTemporary(const char* path, const struct stat* old, const std::uint32_t* words,
                             std::size_t count) {
     char temporary[kPathSize];
-    const int fd = OpenTemporary(path, temporary);
+    // A new file takes what the mask leaves of 0666, as any program's would.
+    // An old file's special bits wait for the owner to be set.
+    const int fd = OpenTemporary(path, old != nullptr ? old->st_mode & 0777 : 0666, temporary);
     if (fd < 0) return kNoTemporary;
-    if (old != nullptr) KeepOwner(fd, *old);
-    // FUSE, network and FAT mounts refuse mode changes and give every file a
-    // mode of their own: the save goes on with that one rather than never landing.
-    (void)ChangeMode(fd, old != nullptr ? old->st_mode & 07777 : NewFileMode());
+    if (old != nullptr) {
+        KeepOwner(fd, *old);
+        // Undoes what the mask took. FUSE, network and FAT mounts refuse mode
+        // changes: the save goes on with the mode the file was made with (or
+        // the mount's own) rather than never landing.
+        (void)ChangeMode(fd, old->st_mode & 07777);
+    }
     errno = 0;
     const bool written = WriteAll(fd, words, count);
     const int error = SyncAndClose(fd, written);
@@ -176,6 +195,7 @@ int ReplaceThroughTemporary(const char* path, const struct stat* old, const std:
         ::unlink(temporary);
         return kNoTemporary;
     }
+    NoteFileStep(STEP_RENAME);
     SyncFolder(path);
     return 0;
 }

@@ -30,8 +30,10 @@ public:
 
     // Writes the words whole to a temporary file beside the file and renames
     // that over it, then syncs the folder so the rename survives a power cut.
-    // The file's mode is kept where the mount allows mode changes, its owner
-    // where allowed, else its group where allowed. Symbolic links are followed
+    // The file's mode is kept: the temporary is made with it, so only the mask
+    // can narrow it, and is given it again where the mount allows mode
+    // changes; a new file gets 0666 less the mask. Its owner is kept where
+    // allowed, else its group where allowed. Symbolic links are followed
     // to the end of the chain and the file there is replaced. Where no temporary
     // file can be made or renamed there, an existing writable file is
     // overwritten in place. False, with the file untouched, when it was

@@ -153,6 +153,28 @@ TEST_F(GameDataRecord, SavesThreeEntriesOfFiveLittleEndianFields) {
     EXPECT_EQ(ReadFileBytes("record"), std::vector<std::uint8_t>(60, 0));
 }
 
+// A first save makes "record" with the mode any program's new file gets from
+// the mask, whether or not the mount takes mode changes.
+TEST_F(GameDataRecord, ANewFileTakesTheModeTheMaskLeaves) {
+    const mode_t started_with = umask(022);
+    for (const mode_t mask : {022, 002, 077}) {
+        for (const bool refused : {false, true}) {
+            std::filesystem::remove("record");
+            umask(mask);
+            Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, refused);
+            C_GameData data;
+            data.LoadRecord();
+            EXPECT_TRUE(data.SaveRecord());
+            struct stat made {};
+            EXPECT_EQ(stat("record", &made), 0);
+            EXPECT_EQ(made.st_mode & 07777, 0666 & ~mask)
+                << std::oct << "mask " << mask << (refused ? ", mode changes refused" : "");
+        }
+    }
+    umask(started_with);
+    Orvin::File::ClearFileFailPoints();
+}
+
 TEST_F(GameDataRecord, LoadsTheWholeFieldsTheFileHolds) {
     std::vector<std::uint8_t> long_file = LittleEndianWords({9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1, -2, -3, -4, -5, 77});
     std::vector<std::uint8_t> ragged = LittleEndianWords({40, 1, 2, 3, 4, 30});
@@ -206,6 +228,7 @@ struct S_RecordRun {
     bool saved[2] = {};
     int lines_naming_record = 0;
     char first_line[200] = {};
+    char file_steps[Orvin::File::kFileStepCapacity + 1] = {};  // what the writer noted over the two saves
 };
 
 constexpr uid_t kOrdinaryUser = 65534;
@@ -214,6 +237,7 @@ constexpr gid_t kOrdinaryGroup = 65534;
 S_RecordRun PlayOneRun() {
     S_RecordRun run;
     run.ran = true;
+    Orvin::File::ClearFileSteps();
     Platform::StartDebugCapture();
     C_GameData data;
     data.LoadRecord();
@@ -221,6 +245,7 @@ S_RecordRun PlayOneRun() {
     data.InsertRanking(Ranking{250, 20, 21, 22, 23});
     run.saved[0] = data.SaveRecord();
     run.saved[1] = data.SaveRecord();
+    std::snprintf(run.file_steps, sizeof(run.file_steps), "%s", Orvin::File::GetFileSteps());
     for (const std::string& line : Platform::StopDebugCapture()) {
         if (line.find("\"record\"") == std::string::npos) continue;
         if (run.lines_naming_record++ == 0) std::snprintf(run.first_line, sizeof(run.first_line), "%s", line.c_str());
@@ -288,7 +313,16 @@ struct S_FileCase {
     // Owners other than the ordinary user, given after the folder is handed
     // over; false where they cannot be given (not root).
     bool (*give_owners)() = nullptr;
+    // The writer's renames (R) and folder syncs (S) over both saves; by
+    // default a rename then a sync each time for a replaced file, none for a
+    // kept one.
+    const char* steps = nullptr;
 };
+
+const char* ExpectedSteps(const S_FileCase& c) {
+    if (c.steps != nullptr) return c.steps;
+    return c.fate == eFate::REPLACED ? "RSRS" : "";
+}
 
 void PrintTo(const S_FileCase& c, std::ostream* out) { *out << c.name; }
 
@@ -342,11 +376,47 @@ const S_FileCase kFileCases[] = {
          WriteFileBytes("record.tmp/inside", {1});
      },
      "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    // The rename has landed: a folder that cannot be opened for its sync, or
+    // whose sync fails, does not make the save fail.
+    {"AFolderThatCannotBeListed",
+     [] {
+         WriteRecord("record", 0644);
+         ASSERT_EQ(chmod(".", 0333), 0);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED, {}, nullptr, "RR"},
+    {"AFolderWhoseSyncFails",
+     [] {
+         WriteRecord("record", 0644);
+         Orvin::File::SetFileFailPoint(Orvin::File::FAIL_SYNC_FOLDER, true);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
     // As on FUSE, network and FAT mounts.
     {"AMountThatRefusesModeChanges",
      [] {
-         WriteRecord("record", 0600);
+         WriteRecord("record", 0644);
          Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    {"ALeftOverTemporaryFolderOnAMountThatRefusesModeChanges",
+     [] {
+         WriteRecord("record", 0644);
+         std::filesystem::create_directory("record.tmp");
+         Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    // A group's shared file, where the mask leaves the group its write bit.
+    {"AGroupFileOnAMountThatRefusesModeChanges",
+     [] {
+         WriteRecord("record", 0664);
+         umask(002);
+         Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    // Where modes can be changed, the mask narrows no old file's mode.
+    {"AWideModeUnderANarrowMask",
+     [] {
+         WriteRecord("record", 0664);
+         umask(077);
      },
      "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
     // Another's file the ordinary user may write through its group, in a
@@ -370,11 +440,18 @@ const S_FileCase kFileCases[] = {
 
 class GameDataRecordFile : public PoolTempFolderFixture, public ::testing::WithParamInterface<S_FileCase> {
 protected:
+    // The usual mask, whatever the tests were started with; a row may set its own.
+    void SetUp() override {
+        PoolTempFolderFixture::SetUp();
+        m_mask = umask(022);
+    }
     void TearDown() override {
+        umask(m_mask);
         Orvin::File::ClearFileFailPoints();
         chmod(".", 0755);  // the folder can be emptied again
         PoolTempFolderFixture::TearDown();
     }
+    mode_t m_mask = 022;
 };
 
 TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
@@ -400,11 +477,14 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     if (c.message != nullptr) {
         EXPECT_NE(std::strstr(run.first_line, c.message), nullptr) << run.first_line;
     }
+    // Only a folder synced after the rename keeps the new file over a power cut.
+    EXPECT_STREQ(run.file_steps, ExpectedSteps(c));
 
     chmod(".", 0755);
     struct stat after {};
     ASSERT_EQ(stat(c.watched, &after), 0);
-    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mode, before.st_mode)
+        << std::oct << (after.st_mode & 07777) << " for " << (before.st_mode & 07777);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_ino != before.st_ino, c.fate == eFate::REPLACED);
     chmod(c.watched, 0600);  // readable for the comparison
@@ -415,7 +495,7 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     if (c.links.empty()) {
         EXPECT_FALSE(std::filesystem::is_symlink("record"));
     }
-    if (std::string(c.name) == "ALeftOverTemporaryFolder") {
+    if (std::string(c.name).rfind("ALeftOverTemporaryFolder", 0) == 0) {
         EXPECT_TRUE(std::filesystem::is_directory("record.tmp"));
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
