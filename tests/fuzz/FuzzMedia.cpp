@@ -1,5 +1,6 @@
 // The loaders of outside formats: PNG images into textures, WAV sounds and Ogg
 // Vorbis streams played through the mixer.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <zlib.h>
 
 #include "engine/resource/sound/SoundHandle.h"
+#include "engine/resource/sound/SoundHandleOggStream.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "engine/resource/texture/TextureDecoder.h"
 #include "fuzz/FuzzTargets.h"
@@ -145,8 +147,18 @@ int OggStream(const std::uint8_t* data, std::size_t size) {
     // Loop points that vary with the input, so the seek to the loop start is tried too.
     const auto loop_start = static_cast<std::int32_t>(size % 3000);
     const auto loop_end = static_cast<std::int32_t>(size % 7 == 0 ? 0 : loop_start + 1 + size % 5000);
-    const auto stream = S::LoadOggSoundStream("fuzz", loop_start, loop_end);
-    if (stream) Play(stream, 12);
+    {
+        const auto stream = S::LoadOggSoundStream("fuzz", loop_start, loop_end);
+        if (stream) Play(stream, 12);
+    }
+    // A stream the voices cannot play is opened and never read, so a decoder it
+    // forgets to clear holds nothing but blocks the open made, and those the leak
+    // checker is told to pass over (lsan.supp). The tally still sees it.
+    if (S::OpenOggStreamDecoderCount() != 0) {
+        std::fprintf(stderr, "Ogg entry: %lld decoder(s) still open after the stream was released\n",
+                     static_cast<long long>(S::OpenOggStreamDecoderCount()));
+        std::abort();
+    }
     return 0;
 }
 

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/resource/sound/SoundHandleOggStream.h"
 #include "fuzz/FuzzTargets.h"
 #include "platform/DebugOutput.h"
 #include "platform/image/ImageFrame.h"
 #include "support/PngTestSupport.h"
 #include "support/RegressionInputs.h"
+#include "tools/ogg/OggWriter.h"
 
 // Every input that ever made a loader fail goes through that loader again on
 // every build, with the same entry the fuzzers use.
@@ -50,6 +52,29 @@ TEST(FuzzRegressions, OggPagesWithBadChecksumsStillReachTheDecoder) {
         ++replayed;
     }
     EXPECT_GE(replayed, 6u);
+}
+
+// A stream in a format no voice plays is opened and never read, so a decoder it
+// forgot to clear would hold only blocks the leak checker passes over; the Ogg
+// entry fails such an input itself, played or not.
+TEST(FuzzRegressions, OggEntryLeavesNoDecoderOpenWhetherOrNotAVoicePlaysIt) {
+    const Fuzz::Entry ogg = Fuzz::FindTarget("ogg");
+    ASSERT_NE(ogg, nullptr);
+    struct S_Case {
+        int channels;
+        long rate;
+    };
+    // Two that play, and two that no voice takes: three channels, a rate below 1000.
+    for (const S_Case c : {S_Case{1, 22050}, S_Case{2, 44100}, S_Case{3, 44100}, S_Case{1, 800}}) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate));
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(2000 * c.channels));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>(static_cast<int>(i * 37 % 20000) - 10000);
+        const std::vector<std::uint8_t> bytes = DataKit::MakeOggVorbis(samples, c.channels, c.rate);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(ogg(bytes.data(), bytes.size()), 0);
+        EXPECT_EQ(Orvin::Resource::SoundManager::OpenOggStreamDecoderCount(), 0);
+    }
 }
 
 // The same for PNG: a chunk whose checksum is wrong stops the decoder, so the

@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
     ok &= Write(out, "wav", "stereo-fmt18.wav", DataKit::MakeWav16(Tone(300, 2), 2, 48000, 18));
     ok &= Write(out, "ogg", "stereo.ogg", DataKit::MakeOggVorbis(Tone(6000, 2), 2, 44100));
     ok &= Write(out, "ogg", "mono.ogg", DataKit::MakeOggVorbis(Tone(3000, 1), 1, 22050, 0.1f));
+    // Opened but given no voice, so never read.
+    ok &= Write(out, "ogg", "three-channels.ogg", DataKit::MakeOggVorbis(Tone(2000, 3), 3, 44100));
     ok &= Write(out, "config", "defaults", LittleEndianWords({1, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}));
     ok &= Write(out, "config", "three-masks", LittleEndianWords({16, 32, 64}));
     ok &= Write(out, "record", "three-results",

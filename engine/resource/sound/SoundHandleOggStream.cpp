@@ -15,7 +15,22 @@ namespace {
 // Holes reported in a row before a block gives up on the data as broken.
 constexpr int kMaximumHolesInRow = 16;
 
+std::atomic<std::int64_t> g_open_decoders{0};
+
+// The library closes the data source only from the clear of a decoder it opened
+// (a failed open clears itself without it), so the tally follows the decoder's
+// real life whichever path forgets to clear it.
+int CloseCountedOggMemory(void* file) {
+    g_open_decoders.fetch_sub(1, std::memory_order_relaxed);
+    return OggMemoryClose(file);
+}
+
+const ov_callbacks kCountedOggMemoryCallbacks = {&OggMemoryRead, &OggMemorySeek, &CloseCountedOggMemory,
+                                                 &OggMemoryTell};
+
 }  // namespace
+
+std::int64_t OpenOggStreamDecoderCount() { return g_open_decoders.load(std::memory_order_relaxed); }
 
 void C_XAudio2VoiceCallback::OnBufferStart(void*) {
     std::lock_guard<std::mutex> lock(m_stream->m_stream_lock);
@@ -64,7 +79,8 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
     std::strncpy(m_file_name, file_name, sizeof(m_file_name) - 1);
     m_memory_file = MakeOggMemoryFile(file_name);
     if (m_memory_file->IsEmpty()) return false;
-    if (ov_open_callbacks(m_memory_file, &m_vorbis_file, nullptr, 0, kOggMemoryCallbacks) != 0) return false;
+    if (ov_open_callbacks(m_memory_file, &m_vorbis_file, nullptr, 0, kCountedOggMemoryCallbacks) != 0) return false;
+    g_open_decoders.fetch_add(1, std::memory_order_relaxed);
     m_is_open = true;
 
     const vorbis_info* info = ov_info(&m_vorbis_file, -1);

@@ -105,6 +105,11 @@ private:
 
 Utility::C_SharedPtr<C_SoundHandleOggStream> MakeSoundHandleOggStream();
 
+// Diagnostic: the streams' decoders opened and not yet cleared, in every thread.
+// Lets a test see a decoder that outlives its stream, which the leak checker
+// cannot tell from the library's own blocks.
+std::int64_t OpenOggStreamDecoderCount();
+
 // Opens the stream and its voice; an empty handle on failure and without an
 // audio output.
 Utility::C_SharedPtr<IC_SoundHandle> CreateOggSoundHandle(const char* file_name, std::int32_t loop_start,
