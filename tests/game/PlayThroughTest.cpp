@@ -406,6 +406,19 @@ S_Session PlaySteps(std::vector<S_Step> steps, int frame_limit) {
     return session;
 }
 
+// The steps played in a fresh working folder with the built game's data, to a
+// clean end: no step ran over its time, the game left by itself and nothing
+// was reported.
+void PlayToACleanEnd(std::vector<S_Step> steps, int frame_limit) {
+    const std::filesystem::path built = std::filesystem::current_path();
+    const C_TempWorkingFolder folder;
+    GameRun::CopyGameData(built);
+    const S_Session session = PlaySteps(std::move(steps), frame_limit);
+    EXPECT_EQ(session.m_failed_step, "");
+    EXPECT_EQ(session.m_run.m_exit_status, 0);
+    for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
+}
+
 // The whole game from the logo to the exit, played by key presses.
 TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     const std::filesystem::path built = std::filesystem::current_path();
@@ -731,20 +744,13 @@ std::vector<S_PauseRow> RowsAroundTheWord(eEnding ending) {
 // from the menu: a clean run throughout, and every row as it should be.
 void PlayPauseRows(const std::vector<S_PauseRow>& rows,
                    const std::function<void(std::vector<S_Step>&)>& add_after = {}) {
-    const std::filesystem::path built = std::filesystem::current_path();
-    const C_TempWorkingFolder folder;
-    GameRun::CopyGameData(built);
     S_TableSeen table;
     table.m_rows.resize(rows.size());
     std::vector<S_Step> steps = {LogoToMenu()};
     for (std::size_t i = 0; i < rows.size(); ++i) AddPauseRow(steps, rows[i], i, table);
     if (add_after) add_after(steps);
     steps.push_back(ExitFromMenu());
-
-    const S_Session session = PlaySteps(steps, 12000);
-    EXPECT_EQ(session.m_failed_step, "");
-    EXPECT_EQ(session.m_run.m_exit_status, 0);
-    for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
+    PlayToACleanEnd(std::move(steps), 12000);
     ExpectPauseRows(rows, table);
 }
 
@@ -918,14 +924,8 @@ std::vector<S_Step> PlayTheFades(S_FadeSeen& seen) {
 }
 
 TEST(PlayThroughTest, ScreensFadeThroughBlack) {
-    const std::filesystem::path built = std::filesystem::current_path();
-    const C_TempWorkingFolder folder;
-    GameRun::CopyGameData(built);
     S_FadeSeen seen;
-    const S_Session session = PlaySteps(PlayTheFades(seen), 6000);
-    EXPECT_EQ(session.m_failed_step, "");
-    EXPECT_EQ(session.m_run.m_exit_status, 0);
-    for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
+    PlayToACleanEnd(PlayTheFades(seen), 6000);
 
     ExpectFadeIn("menu", seen.m_menu_in, 128);
     ExpectFadeOut("menu", seen.m_menu_out, 30);
@@ -1004,14 +1004,8 @@ std::vector<S_Step> LeaveThePausedEnd(S_MusicSeen& seen) {
 // The stage music faded out by the end is stopped under the pause; the next
 // run starts it afresh at its own volume, which stays.
 TEST(PlayThroughTest, TheNextRunPlaysItsMusicAfterLeavingAPausedEnd) {
-    const std::filesystem::path built = std::filesystem::current_path();
-    const C_TempWorkingFolder folder;
-    GameRun::CopyGameData(built);
     S_MusicSeen seen;
-    const S_Session session = PlaySteps(LeaveThePausedEnd(seen), 4000);
-    EXPECT_EQ(session.m_failed_step, "");
-    EXPECT_EQ(session.m_run.m_exit_status, 0);
-    for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
+    PlayToACleanEnd(LeaveThePausedEnd(seen), 4000);
 
     EXPECT_TRUE(seen.m_fading_at_pause);
     EXPECT_EQ(seen.m_frames, 330);
