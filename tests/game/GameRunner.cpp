@@ -129,16 +129,30 @@ C_DrivenWindow::S_SoundLevel C_DrivenWindow::SoundLevel(const char* name) {
 
 lua_State* C_DrivenWindow::Lua() { return Game::State::GetMainLuaState(); }
 
-double C_DrivenWindow::LuaNumber(const std::string& expression) {
-    lua_State* state = Lua();
-    if (state == nullptr) return 0.0;
+namespace {
+
+// Evaluates the expression and hands its value to `take` when it is of the
+// type asked for; the stack is left as it was.
+template <typename Take>
+void Evaluate(lua_State* state, const std::string& expression, int type, Take take) {
+    if (state == nullptr) return;
     const int top = lua_gettop(state);
-    double value = 0.0;
     const std::string chunk = "return " + expression;
-    if (luaL_dostring(state, chunk.c_str()) == LUA_OK && lua_type(state, -1) == LUA_TNUMBER) {
-        value = lua_tonumber(state, -1);
-    }
+    if (luaL_dostring(state, chunk.c_str()) == LUA_OK && lua_type(state, -1) == type) take(state);
     lua_settop(state, top);
+}
+
+}  // namespace
+
+double C_DrivenWindow::LuaNumber(const std::string& expression) {
+    double value = 0.0;
+    Evaluate(Lua(), expression, LUA_TNUMBER, [&value](lua_State* state) { value = lua_tonumber(state, -1); });
+    return value;
+}
+
+std::string C_DrivenWindow::LuaString(const std::string& expression) {
+    std::string value;
+    Evaluate(Lua(), expression, LUA_TSTRING, [&value](lua_State* state) { value = lua_tostring(state, -1); });
     return value;
 }
 

@@ -58,6 +58,8 @@ public:
     static lua_State* Lua();
     // A Lua expression's value as a number; 0 when it is not one.
     static double LuaNumber(const std::string& expression);
+    // A Lua expression's value as a string; empty when it is not one.
+    static std::string LuaString(const std::string& expression);
     // Runs a chunk; its error message, empty when it ran.
     static std::string LuaRun(const std::string& chunk);
 

@@ -434,20 +434,6 @@ TEST_F(ScriptPlayTest, MenuHintNamesTheKeyThatDecidesNow) {
                     }));
 }
 
-// A Lua expression's value as a string; empty when it is not one.
-std::string LuaString(const std::string& expression) {
-    lua_State* state = C_DrivenWindow::Lua();
-    if (state == nullptr) return "";
-    const int top = lua_gettop(state);
-    std::string value;
-    const std::string chunk = "return " + expression;
-    if (luaL_dostring(state, chunk.c_str()) == LUA_OK && lua_type(state, -1) == LUA_TSTRING) {
-        value = lua_tostring(state, -1);
-    }
-    lua_settop(state, top);
-    return value;
-}
-
 // Lets the scripts' calls of a function be read back: each call of `function`
 // adds `record` (a Lua expression of the call's arguments `a` and `b`, nil for
 // none) to the list `list`; TakeRecorded empties it.
@@ -460,7 +446,8 @@ std::string RecordCalls(const std::string& function, const std::string& list, co
 
 // The records since the last take, in turn, joined by commas.
 std::string TakeRecorded(const std::string& list) {
-    return LuaString("(function() local s = table.concat(" + list + ", ',') " + list + " = {} return s end)()");
+    return C_DrivenWindow::LuaString("(function() local s = table.concat(" + list + ", ',') " + list +
+                                     " = {} return s end)()");
 }
 
 TEST_F(ScriptPlayTest, KeyPromptDrawsOnceCountsDownAndSaysNothingChangedTillTheNextPrompt) {
