@@ -165,6 +165,14 @@ S_Step DecideInto(const char* name, int frame_of_press, const char* scene) {
             }};
 }
 
+// The pause key tapped at the given frame of the step, done once the pause is on top.
+S_Step PauseAt(const char* name, int frame_of_tap) {
+    return {name, frame_of_tap + 20, [frame_of_tap](C_DrivenWindow& w, int frame) {
+                if (frame == frame_of_tap) w.Tap(kPause);
+                return w.TopScene() == "pause";
+            }};
+}
+
 // EXIT chosen in the menu: the game ends, so the step never finishes.
 S_Step ExitFromMenu() {
     return {"exit", 200, [](C_DrivenWindow& w, int frame) {
@@ -247,11 +255,7 @@ std::vector<S_Step> Play(S_Seen& seen) {
              seen.m_defeated = C_DrivenWindow::LuaNumber("Enemy.defeated");
              return seen.m_defeated >= 1;
          }},
-        {"pause", 60,
-         [](C_DrivenWindow& w, int frame) {
-             if (frame == 40) w.Tap(kPause);
-             return w.TopScene() == "pause";
-         }},
+        PauseAt("pause", 40),
         {"the head-up display stays under the pause", 10,
          [&seen](C_DrivenWindow& w, int frame) {
              if (frame < 5) return false;
@@ -849,6 +853,15 @@ void ExpectFadeOut(const char* name, const std::vector<double>& series, int fram
     EXPECT_LT(series.back(), 0.5);
 }
 
+// Decide pressed, and the frame before the press noted as a fade-out's first.
+S_Step DecideAndRecord(const char* name, std::vector<double>& into) {
+    return {name, 10, [&into](C_DrivenWindow& w, int) {
+                w.Tap(kDecide);
+                into.push_back(Brightness(w.ReadBack()));
+                return true;
+            }};
+}
+
 // Pixels of the pause's title, white and large in the middle of the screen.
 const S_Box kPauseTitle{500, 230, 780, 290};
 
@@ -856,12 +869,7 @@ std::vector<S_Step> PlayTheFades(S_FadeSeen& seen) {
     return {
         LogoToMenu(),
         Record("the menu fades in", 200, seen.m_menu_in, [](C_DrivenWindow&, int frame) { return frame > 140; }),
-        {"START", 10,
-         [&seen](C_DrivenWindow& w, int) {
-             w.Tap(kDecide);
-             seen.m_menu_out.push_back(Brightness(w.ReadBack()));
-             return true;
-         }},
+        DecideAndRecord("START", seen.m_menu_out),
         Record("the menu fades out", 100, seen.m_menu_out,
                [&seen](C_DrivenWindow& w, int) {
                    if (w.TopScene() == "game") return true;
@@ -878,20 +886,10 @@ std::vector<S_Step> PlayTheFades(S_FadeSeen& seen) {
         {"the stage after its banner", 300, [](C_DrivenWindow& w, int) { return w.TopScene() == "game"; }},
         RecordUntilTop("the stage fades out", seen.m_stage_out, "result"),
         Record("the result fades in", 200, seen.m_result_in, [](C_DrivenWindow&, int frame) { return frame > 140; }),
-        {"decide on the result", 10,
-         [&seen](C_DrivenWindow& w, int) {
-             w.Tap(kDecide);
-             seen.m_result_out.push_back(Brightness(w.ReadBack()));
-             return true;
-         }},
+        DecideAndRecord("decide on the result", seen.m_result_out),
         RecordUntilTop("the result fades out", seen.m_result_out, "menu"),
         DecideInto("a second run", 140, "game"),
-        {"pause in the stage's first second", 60,
-         [&seen](C_DrivenWindow& w, int frame) {
-             if (frame == 30) w.Tap(kPause);
-             if (w.TopScene() != "pause") return false;
-             return true;
-         }},
+        PauseAt("pause in the stage's first second", 30),
         {"the pause shows", 10,
          [&seen](C_DrivenWindow& w, int frame) {
              if (frame < 5) return false;
@@ -991,11 +989,7 @@ std::vector<S_Step> LeaveThePausedEnd(S_MusicSeen& seen) {
              seen.m_frames = frame;
              return true;
          }},
-        {"pause", 20,
-         [](C_DrivenWindow& w, int frame) {
-             if (frame == 1) w.Tap(kPause);
-             return w.TopScene() == "pause";
-         }},
+        PauseAt("pause", 1),
         BackToMenuFromThePause(),
         ExitFromMenu(),
     };
