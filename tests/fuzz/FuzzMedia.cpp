@@ -154,9 +154,9 @@ int OggStream(const std::uint8_t* data, std::size_t size) {
     // A stream the voices cannot play is opened and never read, so a decoder it
     // forgets to clear holds nothing but blocks the open made, and those the leak
     // checker is told to pass over (lsan.supp). The tally still sees it.
-    if (S::OpenOggStreamDecoderCount() != 0) {
+    if (const std::int64_t open = S::OpenOggStreamDecoderCount(); open != 0) {
         std::fprintf(stderr, "Ogg entry: %lld decoder(s) still open after the stream was released\n",
-                     static_cast<long long>(S::OpenOggStreamDecoderCount()));
+                     static_cast<long long>(open));
         std::abort();
     }
     return 0;

@@ -115,6 +115,11 @@ std::vector<std::string> C_DrivenWindow::Texts() {
     return texts;
 }
 
+bool C_DrivenWindow::Shows(const std::string& text) {
+    const std::vector<std::string> texts = Texts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
 C_DrivenWindow::S_SoundLevel C_DrivenWindow::SoundLevel(const char* name) {
     S_SoundLevel level;
     const Game::Global::C_ResourceManager* resources = Game::Global::g_resource_manager;

@@ -48,6 +48,8 @@ public:
     static int StageCount();
     // The strings the text drawer was given for the frame just drawn.
     static std::vector<std::string> Texts();
+    // Whether one of those strings is the text, whole.
+    static bool Shows(const std::string& text);
     // A loaded sound's volume (where a running fade started from) and whether
     // a fade runs; -1 and false for a name not loaded.
     struct S_SoundLevel {

@@ -391,11 +391,6 @@ std::vector<std::string> TextsStartingWith(const std::string& start) {
     return found;
 }
 
-bool Shows(const std::string& text) {
-    const std::vector<std::string> texts = C_DrivenWindow::Texts();
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
 constexpr int kKeyD = 'D';
 constexpr int kDecideRow = 6;  // of the key configuration, counted from 1
 const char* const kConfigHelp = "LEFT RIGHT: PAD BUTTON  DECIDE: NEW KEY  CANCEL: BACK";
@@ -408,7 +403,7 @@ TEST_F(ScriptPlayTest, MenuHintNamesTheKeyThatDecidesNow) {
         return [&seen, when](C_DrivenWindow&) {
             for (const std::string& hint : TextsStartingWith("SELECT WITH"))
                 seen.push_back(std::string(when) + ": " + hint);
-            if (Shows(kConfigHelp)) seen.push_back(std::string(when) + ": the key configuration");
+            if (C_DrivenWindow::Shows(kConfigHelp)) seen.push_back(std::string(when) + ": the key configuration");
         };
     };
     play.TopIs("menu", 600);
@@ -464,9 +459,9 @@ TEST_F(ScriptPlayTest, KeyPromptDrawsOnceCountsDownAndSaysNothingChangedTillTheN
     auto look = [&seen, &jump_keys](const char* when) {
         return [&seen, &jump_keys, when](C_DrivenWindow&) {
             std::string line = std::string(when) + ": jump " + jump_keys();
-            if (Shows(kNothingChanged)) line += ", nothing changed";
-            if (Shows(kConfigHelp)) line += ", help";
-            if (Shows("PRESS A KEY OR A PAD BUTTON")) line += ", prompt";
+            if (C_DrivenWindow::Shows(kNothingChanged)) line += ", nothing changed";
+            if (C_DrivenWindow::Shows(kConfigHelp)) line += ", help";
+            if (C_DrivenWindow::Shows("PRESS A KEY OR A PAD BUTTON")) line += ", prompt";
             seen.push_back(line);
         };
     };
@@ -478,9 +473,9 @@ TEST_F(ScriptPlayTest, KeyPromptDrawsOnceCountsDownAndSaysNothingChangedTillTheN
         if (!recording) return;
         const std::vector<std::string> texts = C_DrivenWindow::Texts();
         std::string frame = std::to_string(std::count(texts.begin(), texts.end(), "KEY CONFIG")) + " title";
-        if (Shows("PRESS A KEY OR A PAD BUTTON")) frame += ", prompt";
-        if (Shows(kNothingChanged)) frame += ", nothing changed";
-        if (Shows(kConfigHelp)) frame += ", help";
+        if (C_DrivenWindow::Shows("PRESS A KEY OR A PAD BUTTON")) frame += ", prompt";
+        if (C_DrivenWindow::Shows(kNothingChanged)) frame += ", nothing changed";
+        if (C_DrivenWindow::Shows(kConfigHelp)) frame += ", help";
         const std::string sounds = TakeRecorded("SoundsPlayed");
         if (!sounds.empty()) frame += ", sound " + sounds;
         if (frames.empty() || frames.back() != frame || !sounds.empty()) frames.push_back(frame);
@@ -498,14 +493,15 @@ TEST_F(ScriptPlayTest, KeyPromptDrawsOnceCountsDownAndSaysNothingChangedTillTheN
         for (const std::string& left : TextsStartingWith("TIME LEFT")) {
             if (countdown.empty() || countdown.back() != left) countdown.push_back(left);
         }
-        return Shows(kNothingChanged);
+        return C_DrivenWindow::Shows(kNothingChanged);
     });
     play.Wait("run out", 1, look("run out"));
     play.Wait("a second later", 60, look("a second later"));
     play.Wait("two seconds later", 60, look("two seconds later"));
     // Run out again, and open the prompt once more while the notice shows.
     play.Tap(kDecide, 2);
-    play.Then("the prompt runs out again", 400, [](C_DrivenWindow&, int) { return Shows(kNothingChanged); });
+    play.Then("the prompt runs out again", 400,
+              [](C_DrivenWindow&, int) { return C_DrivenWindow::Shows(kNothingChanged); });
     play.Wait("a second after", 60, look("a second after the second run out"));
     play.Tap(kDecide, 30);
     play.Then("Q held, then let go", 20, [](C_DrivenWindow& w, int frame) {
@@ -588,7 +584,7 @@ TEST_F(ScriptPlayTest, ResultShowsEmptyRankingPlacesAsEmpty) {
             play.TopIs("result", 10);
             play.Wait("the result shows", 5, [&seen, &c](C_DrivenWindow&) {
                 std::string line = c.m_name;
-                if (Shows("NO RANK")) line += ", no rank";
+                if (C_DrivenWindow::Shows("NO RANK")) line += ", no rank";
                 for (const std::string& text : TextsStartingWith("RANK IN: ")) line += ", rank in " + text.substr(9);
                 for (const char* place : {"1ST", "2ND", "3RD"}) {
                     for (const std::string& text : TextsStartingWith(place)) {

@@ -798,11 +798,6 @@ double Brightness(const Platform::Gpu::S_GpuFrame& image) {
     return sum / count;
 }
 
-bool Shows(const char* text) {
-    const std::vector<std::string> texts = C_DrivenWindow::Texts();
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
 // What each fade looked like, a frame's brightness an update.
 struct S_FadeSeen {
     std::vector<double> m_menu_in, m_menu_out, m_stage_in, m_stage_out, m_result_in, m_result_out, m_exit_out;
@@ -873,7 +868,9 @@ std::vector<S_Step> PlayTheFades(S_FadeSeen& seen) {
         Record("the menu fades out", 100, seen.m_menu_out,
                [&seen](C_DrivenWindow& w, int) {
                    if (w.TopScene() == "game") return true;
-                   if (!Shows("START") || !Shows("EXIT")) ++seen.m_menu_out_without_items;
+                   if (!C_DrivenWindow::Shows("START") || !C_DrivenWindow::Shows("EXIT")) {
+                       ++seen.m_menu_out_without_items;
+                   }
                    return false;
                }),
         Record("the stage fades in", 200, seen.m_stage_in,
