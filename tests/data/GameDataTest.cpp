@@ -647,10 +647,12 @@ TEST_P(GameDataRecordTwoSaves, EndWithTheWholeFileOfOne) {
     close(g_let_go[0]);
     g_start[0] = g_held[1] = g_let_go[0] = -1;
 
+    Orvin::File::ClearFileSteps();
     Orvin::File::SetFileHook(StartTheSecond);
     EXPECT_TRUE(SaveAResult(250));
     Orvin::File::SetFileHook(nullptr);
     EXPECT_TRUE(g_first_started_second);
+    EXPECT_STREQ(Orvin::File::GetFileSteps(), "RS");  // renamed its own temporary, not driven to an overwrite
     EXPECT_EQ(ReadFileBytes("record"), RecordAfterResult(250));  // the first's own bytes, whole
 
     if (c.second_killed) {
