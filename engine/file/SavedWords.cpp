@@ -1,7 +1,11 @@
 #include "engine/file/SavedWords.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,10 +28,12 @@ constexpr int kMaxLinks = 40;  // as the kernel allows before ELOOP
 constexpr int kReadOnly = -1;
 constexpr int kNotAFile = -2;
 constexpr int kNoTemporary = -3;  // no temporary file could be made or renamed beside the file
+constexpr int kNoFreeName = -4;   // every name tried for a temporary file was taken
 
 const char* Reason(int error) {
     if (error == kReadOnly) return "it is read-only";
     if (error == kNotAFile) return "it is not a regular file";
+    if (error == kNoFreeName) return "every name tried for its temporary file was taken";
     return std::strerror(error);
 }
 
@@ -45,13 +51,19 @@ bool ReadWords(std::FILE* stream, std::uint32_t* words, std::size_t count) {
     return true;
 }
 
+// The bytes go out in as few writes as possible: an overwrite in place that
+// another save meets then lands whole rather than word by word.
 bool WriteAll(int fd, const std::uint32_t* words, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t bytes[4];
-        for (int k = 0; k < 4; ++k) bytes[k] = static_cast<std::uint8_t>(words[i] >> (8 * k));
+    constexpr std::size_t kWordsAWrite = 64;
+    for (std::size_t first = 0; first < count; first += kWordsAWrite) {
+        const std::size_t words_now = count - first < kWordsAWrite ? count - first : kWordsAWrite;
+        std::uint8_t bytes[kWordsAWrite * 4];
+        for (std::size_t i = 0; i < words_now; ++i) {
+            for (int k = 0; k < 4; ++k) bytes[i * 4 + k] = static_cast<std::uint8_t>(words[first + i] >> (8 * k));
+        }
         std::size_t done = 0;
-        while (done < sizeof(bytes)) {
-            const ssize_t n = ::write(fd, bytes + done, sizeof(bytes) - done);
+        while (done < words_now * 4) {
+            const ssize_t n = ::write(fd, bytes + done, words_now * 4 - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             done += static_cast<std::size_t>(n);
@@ -78,6 +90,12 @@ std::size_t FolderLength(const char* path) {
     return slash != nullptr ? static_cast<std::size_t>(slash + 1 - path) : 0;
 }
 
+// The folder path is in, "." for the working folder.
+bool FolderOf(const char* path, char (&folder)[kPathSize]) {
+    const std::size_t length = FolderLength(path);
+    return length > 0 ? Concatenate(folder, path, length, "") : Concatenate(folder, ".", 1, "");
+}
+
 // The file that name ends at once its symbolic links are followed (it may not
 // exist yet: a dangling link names the file to create). False, with errno,
 // when a link cannot be read or the links loop.
@@ -99,25 +117,129 @@ bool ResolveLinks(const char* name, char (&path)[kPathSize]) {
 }
 
 constexpr int kTemporaryFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-constexpr unsigned kUniqueNameTries = 100;
+constexpr char kTemporaryInfix[] = ".tmp.";
+constexpr char kSuffixLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kSuffixLetterCount = sizeof(kSuffixLetters) - 1;
 
-// A fresh file of our own beside path, made with mode less the mask:
-// "<path>.tmp" (a left-over of a save cut short is removed first), or a
-// unique name when that one is blocked (a folder of that name, say). Made
-// with its final mode, not mkstemp's 0600: a mount that refuses mode changes
-// keeps the mode a file is made with. -1 when none can be made.
-int OpenTemporary(const char* path, mode_t mode, char (&temporary)[kPathSize]) {
-    if (!Concatenate(temporary, path, std::strlen(path), ".tmp")) return -1;
-    ::unlink(temporary);
-    int fd = ::open(temporary, kTemporaryFlags, mode);
-    for (unsigned attempt = 0; fd < 0 && attempt < kUniqueNameTries; ++attempt) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof(suffix), ".tmp.%ld.%u", static_cast<long>(::getpid()), attempt);
-        if (!Concatenate(temporary, path, std::strlen(path), suffix)) return -1;
-        fd = ::open(temporary, kTemporaryFlags, mode);
-        if (fd < 0 && errno != EEXIST) return -1;  // a left-over of the same number is stepped over
+// Letters another program cannot foretell, so that it cannot lay files in the
+// way of every name a save tries. Where the kernel gives no random bytes, the
+// clock, the process and a count still keep two saves apart.
+void RandomSuffix(char (&suffix)[kTemporarySuffixLength + 1]) {
+    std::uint8_t bytes[kTemporarySuffixLength];
+    if (::getrandom(bytes, sizeof(bytes), 0) != static_cast<ssize_t>(sizeof(bytes))) {
+        static std::uint64_t count = 0;
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                            (static_cast<std::uint64_t>(::getpid()) << 20) ^ ++count;
+        for (std::uint8_t& byte : bytes) {
+            mix = mix * 6364136223846793005u + 1442695040888963407u;
+            byte = static_cast<std::uint8_t>(mix >> 56);
+        }
     }
-    return fd;
+    for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) suffix[i] = kSuffixLetters[bytes[i] % kSuffixLetterCount];
+    suffix[kTemporarySuffixLength] = '\0';
+}
+
+bool MakeTemporaryName(const char* path, unsigned attempt, char (&temporary)[kPathSize]) {
+    char suffix[kTemporarySuffixLength + 1];
+    const char* given = GetTemporarySuffix(attempt);
+    if (given != nullptr) {
+        std::snprintf(suffix, sizeof(suffix), "%s", given);
+    } else {
+        RandomSuffix(suffix);
+    }
+    return Concatenate(temporary, path, std::strlen(path), kTemporaryInfix) &&
+           Concatenate(temporary, temporary, std::strlen(temporary), suffix);
+}
+
+// Whether name is one of a save's temporary names for the file called base.
+bool IsTemporaryName(const char* name, const char* base) {
+    const std::size_t base_length = std::strlen(base);
+    const std::size_t infix_length = sizeof(kTemporaryInfix) - 1;
+    if (std::strncmp(name, base, base_length) != 0) return false;
+    if (std::strncmp(name + base_length, kTemporaryInfix, infix_length) != 0) return false;
+    const char* suffix = name + base_length + infix_length;
+    if (std::strlen(suffix) != kTemporarySuffixLength) return false;
+    for (const char* c = suffix; *c != '\0'; ++c) {
+        if (std::strchr(kSuffixLetters, *c) == nullptr) return false;
+    }
+    return true;
+}
+
+bool IsSameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A save holds a lock on its temporary from the moment it is made until it
+// has been renamed, so that a temporary whose lock is free is known to be a
+// left-over. Where the file system has no locks the save goes on without.
+void LockTemporary(int fd) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+// Whether name in folder (AT_FDCWD for the working folder) still is the open
+// file fd: a left-over is removed only while its lock is held, and a save
+// only renames a temporary that no one removed in the moment before it
+// locked it.
+bool IsStillNamed(int fd, int folder, const char* name) {
+    struct stat held, named;
+    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           IsSameFile(held, named);
+}
+
+// Removes one left-over of a save that ended before its rename (a crash, a
+// kill): a regular file that no save holds. A save in flight, and anything else
+// of the name (a folder, a link, a file this user may not write), stays.
+void RemoveIfAbandoned(int folder, const char* name) {
+    const int fd = ::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        IsStillNamed(fd, folder, name)) {
+        (void)::unlinkat(folder, name, 0);
+    }
+    ::close(fd);
+}
+
+// Every save clears the left-overs of earlier ones, so that saves cut short
+// do not pile up beside the file.
+void RemoveLeftOvers(const char* path) {
+    char folder[kPathSize];
+    if (!FolderOf(path, folder)) return;
+    DIR* listing = ::opendir(folder);
+    if (listing == nullptr) return;
+    const char* base = path + FolderLength(path);
+    while (const struct dirent* entry = ::readdir(listing)) {
+        if (IsTemporaryName(entry->d_name, base)) RemoveIfAbandoned(::dirfd(listing), entry->d_name);
+    }
+    ::closedir(listing);
+}
+
+// A fresh file of this save's own beside path, made with mode less the mask
+// and locked until its rename: "<path>.tmp." and random letters, a new name
+// for each name already taken. -1 with errno EEXIST when every name tried was
+// taken, with the folder's refusal otherwise.
+int OpenTemporary(const char* path, mode_t mode, char (&temporary)[kPathSize]) {
+    for (unsigned attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        if (!MakeTemporaryName(path, attempt, temporary)) return -1;
+        const int fd = ::open(temporary, kTemporaryFlags, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        LockTemporary(fd);
+        if (IsStillNamed(fd, AT_FDCWD, temporary)) return fd;
+        ::close(fd);  // taken for a left-over before it was locked
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Removes a temporary of this save's own: the lock still held, its name is
+// known to be this save's.
+void DiscardTemporary(int fd, const char* temporary) {
+    ::unlink(temporary);
+    ::close(fd);
 }
 
 int SyncAndClose(int fd, bool written) {
@@ -161,41 +283,72 @@ int SyncFolderHandle(int fd) {
 // Makes the rename itself durable: without it a power cut soon after a save
 // may bring the old file back. The save has landed whatever this finds.
 void SyncFolder(const char* path) {
-    char folder[kPathSize] = ".";
-    const std::size_t length = FolderLength(path);
-    if (length > 0 && !Concatenate(folder, path, length, "")) return;
+    char folder[kPathSize];
+    if (!FolderOf(path, folder)) return;
     const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)SyncFolderHandle(fd);
     ::close(fd);
 }
 
+bool HasMode(int fd, mode_t mode) {
+    struct stat status;
+    return ::fstat(fd, &status) == 0 && (status.st_mode & 07777) == mode;
+}
+
+// The temporary of a save over old (nullptr for a new file), with the owner,
+// group and mode it is to end with as far as the mount allows. -1, errno set,
+// when none could be made.
+int MakeTemporary(const char* path, const struct stat* old, char (&temporary)[kPathSize]) {
+    if (old == nullptr) {
+        // A new file takes what the mask leaves of 0666, as any program's would.
+        const int fd = OpenTemporary(path, 0666, temporary);
+        if (fd >= 0) RunFileHook(HOOK_TEMPORARY_MADE, fd);
+        return fd;
+    }
+    // Owner-only until it has the old file's owner and group: made with a
+    // group's bits, it could be opened by the folder's group, or the process's,
+    // and that handle would write into the file after the rename.
+    const mode_t mode = old->st_mode & 07777;
+    int fd = OpenTemporary(path, 0600, temporary);
+    if (fd < 0) return -1;
+    RunFileHook(HOOK_TEMPORARY_MADE, fd);
+    KeepOwner(fd, *old);
+    if (ChangeMode(fd, mode) == 0 || HasMode(fd, mode)) return fd;
+    // FUSE, network and FAT mounts refuse mode changes; those that keep the
+    // mode a file is made with are given one made with the file's mode, so that
+    // a shared file is not narrowed to its owner for good. Such mounts mostly
+    // give every file their own owner and group, so the moment before its group
+    // is set gives no group more than the file will. The special bits wait for
+    // the owner to be set.
+    DiscardTemporary(fd, temporary);
+    fd = OpenTemporary(path, mode & 0777, temporary);
+    if (fd < 0) return -1;
+    RunFileHook(HOOK_TEMPORARY_MADE, fd);
+    KeepOwner(fd, *old);
+    return fd;
+}
+
 int ReplaceThroughTemporary(const char* path, const struct stat* old, const std::uint32_t* words,
                             std::size_t count) {
+    RemoveLeftOvers(path);
     char temporary[kPathSize];
-    // A new file takes what the mask leaves of 0666, as any program's would.
-    // An old file's special bits wait for the owner to be set.
-    const int fd = OpenTemporary(path, old != nullptr ? old->st_mode & 0777 : 0666, temporary);
-    if (fd < 0) return kNoTemporary;
-    if (old != nullptr) {
-        KeepOwner(fd, *old);
-        // Undoes what the mask took. FUSE, network and FAT mounts refuse mode
-        // changes: the save goes on with the mode the file was made with (or
-        // the mount's own) rather than never landing.
-        (void)ChangeMode(fd, old->st_mode & 07777);
-    }
+    const int fd = MakeTemporary(path, old, temporary);
+    if (fd < 0) return errno == EEXIST ? kNoFreeName : kNoTemporary;
     errno = 0;
-    const bool written = WriteAll(fd, words, count);
-    const int error = SyncAndClose(fd, written);
+    int error = WriteAll(fd, words, count) ? 0 : (errno != 0 ? errno : EIO);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (error != 0) {
-        ::unlink(temporary);
+        DiscardTemporary(fd, temporary);
         return error;  // the disk refused the bytes: overwriting the file would likely cut it short
     }
+    RunFileHook(HOOK_TEMPORARY_WRITTEN, fd);
     if (::rename(temporary, path) != 0) {
-        ::unlink(temporary);
+        DiscardTemporary(fd, temporary);
         return kNoTemporary;
     }
     NoteFileStep(STEP_RENAME);
+    ::close(fd);  // held locked until its name was gone
     SyncFolder(path);
     return 0;
 }

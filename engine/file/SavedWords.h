@@ -28,17 +28,23 @@ public:
     // leaves the file alone until a load reads it.
     eLoadResult Load(std::uint32_t* words, std::size_t count);
 
-    // Writes the words whole to a temporary file beside the file and renames
-    // that over it, then syncs the folder so the rename survives a power cut.
-    // The file's mode is kept: the temporary is made with it, so only the mask
-    // can narrow it, and is given it again where the mount allows mode
-    // changes; a new file gets 0666 less the mask. Its owner is kept where
-    // allowed, else its group where allowed. Symbolic links are followed
-    // to the end of the chain and the file there is replaced. Where no temporary
-    // file can be made or renamed there, an existing writable file is
-    // overwritten in place. False, with the file untouched, when it was
-    // refused at load, is read-only or is not a regular file; false too when
-    // writing failed. A save that keeps failing is reported once.
+    // Writes the words whole to a temporary file of this save's own beside the
+    // file ("<file>.tmp." and random letters, a new name for each one taken),
+    // renames that over it, then syncs the folder so the rename survives a
+    // power cut. Two saves at once each rename only their own whole file, so
+    // the file ends whole with the last one's words. The temporary is
+    // owner-only until it has the file's owner (where allowed, else its group
+    // where allowed), then takes the file's mode; where the mount refuses mode
+    // changes it is made anew with that mode, which only the mask can narrow.
+    // A new file gets 0666 less the mask. A save holds a lock on its temporary
+    // until the rename, and removes the temporaries of saves cut short, which
+    // no one holds. Symbolic links are followed to the end of the chain and
+    // the file there is replaced. Where the folder refuses a new file, or the
+    // rename, an existing writable file is overwritten in place. False, with
+    // the file untouched, when it was refused at load, is read-only or is not a
+    // regular file, or when every name tried for the temporary was taken;
+    // false too when writing failed. A save that keeps failing is reported
+    // once.
     bool Save(const std::uint32_t* words, std::size_t count) const;
 
     const char* GetFileName() const { return m_file_name; }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -229,7 +232,19 @@ struct S_RecordRun {
     int lines_naming_record = 0;
     char first_line[200] = {};
     char file_steps[Orvin::File::kFileStepCapacity + 1] = {};  // what the writer noted over the two saves
+    char made_modes[64] = {};  // the mode of each temporary as it was made, before its group was set
 };
+
+S_RecordRun* g_run_noting_modes = nullptr;
+
+void NoteMadeMode(Orvin::File::eFileHookPoint point, int fd) {
+    struct stat made {};
+    if (point != Orvin::File::HOOK_TEMPORARY_MADE || g_run_noting_modes == nullptr || fstat(fd, &made) != 0) return;
+    char* modes = g_run_noting_modes->made_modes;
+    const std::size_t used = std::strlen(modes);
+    std::snprintf(modes + used, sizeof(g_run_noting_modes->made_modes) - used, "%s%o", used > 0 ? " " : "",
+                  static_cast<unsigned>(made.st_mode & 07777));
+}
 
 constexpr uid_t kOrdinaryUser = 65534;
 constexpr gid_t kOrdinaryGroup = 65534;
@@ -238,6 +253,8 @@ S_RecordRun PlayOneRun() {
     S_RecordRun run;
     run.ran = true;
     Orvin::File::ClearFileSteps();
+    g_run_noting_modes = &run;
+    Orvin::File::SetFileHook(NoteMadeMode);
     Platform::StartDebugCapture();
     C_GameData data;
     data.LoadRecord();
@@ -246,6 +263,8 @@ S_RecordRun PlayOneRun() {
     run.saved[0] = data.SaveRecord();
     run.saved[1] = data.SaveRecord();
     std::snprintf(run.file_steps, sizeof(run.file_steps), "%s", Orvin::File::GetFileSteps());
+    Orvin::File::SetFileHook(nullptr);
+    g_run_noting_modes = nullptr;
     for (const std::string& line : Platform::StopDebugCapture()) {
         if (line.find("\"record\"") == std::string::npos) continue;
         if (run.lines_naming_record++ == 0) std::snprintf(run.first_line, sizeof(run.first_line), "%s", line.c_str());
@@ -317,11 +336,19 @@ struct S_FileCase {
     // default a rename then a sync each time for a replaced file, none for a
     // kept one.
     const char* steps = nullptr;
+    // The mode of each temporary as it was made; by default one owner-only
+    // temporary a save for a replaced file, none for a kept one.
+    const char* made_modes = nullptr;
 };
 
 const char* ExpectedSteps(const S_FileCase& c) {
     if (c.steps != nullptr) return c.steps;
     return c.fate == eFate::REPLACED ? "RSRS" : "";
+}
+
+const char* ExpectedMadeModes(const S_FileCase& c) {
+    if (c.made_modes != nullptr) return c.made_modes;
+    return c.fate == eFate::REPLACED ? "600 600" : "";
 }
 
 void PrintTo(const S_FileCase& c, std::ostream* out) { *out << c.name; }
@@ -391,9 +418,17 @@ const S_FileCase kFileCases[] = {
      },
      "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
     // As on FUSE, network and FAT mounts.
+    // The owner-only temporary cannot be widened there: one made with the
+    // file's mode takes its place.
     {"AMountThatRefusesModeChanges",
      [] {
          WriteRecord("record", 0644);
+         Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
+     },
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED, {}, nullptr, nullptr, "600 644 600 644"},
+    {"AnOwnerOnlyFileOnAMountThatRefusesModeChanges",
+     [] {
+         WriteRecord("record", 0600);
          Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
      },
      "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
@@ -403,7 +438,7 @@ const S_FileCase kFileCases[] = {
          std::filesystem::create_directory("record.tmp");
          Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
      },
-     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED, {}, nullptr, nullptr, "600 644 600 644"},
     // A group's shared file, where the mask leaves the group its write bit.
     {"AGroupFileOnAMountThatRefusesModeChanges",
      [] {
@@ -411,7 +446,7 @@ const S_FileCase kFileCases[] = {
          umask(002);
          Orvin::File::SetFileFailPoint(Orvin::File::FAIL_CHANGE_MODE, true);
      },
-     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+     "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED, {}, nullptr, nullptr, "600 664 600 664"},
     // Where modes can be changed, the mask narrows no old file's mode.
     {"AWideModeUnderANarrowMask",
      [] {
@@ -419,6 +454,15 @@ const S_FileCase kFileCases[] = {
          umask(077);
      },
      "record", kGoodScores, true, kRecordAfterRun, nullptr, eFate::REPLACED},
+    // The user's own group file in a folder that hands new files a group that
+    // never had it: the temporary is made in that group, owner-only until its
+    // group is the file's.
+    {"AGroupFileInAFolderOfAnotherGroup", [] { WriteRecord("record", 0664); }, "record", kGoodScores, true,
+     kRecordAfterRun, nullptr, eFate::REPLACED, {},
+     [] {
+         constexpr gid_t kFolderGroup = 12345;
+         return chown(".", kOrdinaryUser, kFolderGroup) == 0 && chmod(".", 02775) == 0;
+     }},
     // Another's file the ordinary user may write through its group, in a
     // folder that hands new files a third group.
     {"AnotherOwnersFileKeepsItsGroup", [] { WriteRecord("record", 0664); }, "record", kGoodScores, true,
@@ -479,6 +523,8 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     }
     // Only a folder synced after the rename keeps the new file over a power cut.
     EXPECT_STREQ(run.file_steps, ExpectedSteps(c));
+    // No group but the file's own may open the temporary for writing.
+    EXPECT_STREQ(run.made_modes, ExpectedMadeModes(c));
 
     chmod(".", 0755);
     struct stat after {};
@@ -505,5 +551,248 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameDataRecordFile, ::testing::ValuesIn(kFileCases),
                          [](const ::testing::TestParamInfo<S_FileCase>& info) { return std::string(info.param.name); });
+
+// Entries of the working folder that are temporaries of "record".
+std::vector<std::string> RecordTemporaries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("record.tmp", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+// kGoodRecord after a run's result of score, between its first and second.
+std::vector<std::uint8_t> RecordAfterResult(std::int32_t score) {
+    return LittleEndianWords({300, 1, 2, 3, 4, score, 7, 7, 7, 7, 200, 5, 6, 7, 8});
+}
+
+// One game's run: "record" loaded, a result entered, "record" saved.
+bool SaveAResult(std::int32_t score) {
+    C_GameData data;
+    data.LoadRecord();
+    data.InsertRanking(Result(score, 7));
+    return data.SaveRecord();
+}
+
+// Two games saving "record" at once, each in its own process: the first is
+// held between its write and its rename, the second held inside its own save
+// meanwhile, then let go or killed.
+struct S_TwoSavesCase {
+    const char* name;
+    Orvin::File::eFileHookPoint second_held_at;
+    bool second_killed;
+};
+
+void PrintTo(const S_TwoSavesCase& c, std::ostream* out) { *out << c.name; }
+
+// Pipes between the two games: the first tells the second to start, the
+// second tells where it is held, and waits to be let go.
+int g_start[2] = {-1, -1};
+int g_held[2] = {-1, -1};
+int g_let_go[2] = {-1, -1};
+Orvin::File::eFileHookPoint g_hold_at = Orvin::File::HOOK_TEMPORARY_WRITTEN;
+bool g_first_started_second = false;
+
+void HoldTheSecond(Orvin::File::eFileHookPoint point, int) {
+    if (point != g_hold_at) return;
+    const char held = 'h';
+    char let_go = 0;
+    (void)!write(g_held[1], &held, 1);
+    (void)!read(g_let_go[0], &let_go, 1);
+}
+
+// The first, written and not yet renamed: the second saves up to its hold.
+void StartTheSecond(Orvin::File::eFileHookPoint point, int) {
+    if (point != Orvin::File::HOOK_TEMPORARY_WRITTEN || g_first_started_second) return;
+    g_first_started_second = true;
+    const char start = 's';
+    char held = 0;
+    (void)!write(g_start[1], &start, 1);
+    (void)!read(g_held[0], &held, 1);
+}
+
+class GameDataRecordTwoSaves : public PoolTempFolderFixture, public ::testing::WithParamInterface<S_TwoSavesCase> {
+protected:
+    void TearDown() override {
+        Orvin::File::ClearFileFailPoints();
+        for (int* pipe_ends : {g_start, g_held, g_let_go}) {
+            for (int i = 0; i < 2; ++i) {
+                if (pipe_ends[i] >= 0) close(pipe_ends[i]);
+                pipe_ends[i] = -1;
+            }
+        }
+        PoolTempFolderFixture::TearDown();
+    }
+};
+
+TEST_P(GameDataRecordTwoSaves, EndWithTheWholeFileOfOne) {
+    const S_TwoSavesCase& c = GetParam();
+    WriteRecord("record", 0644);
+    ASSERT_EQ(pipe(g_start), 0);
+    ASSERT_EQ(pipe(g_held), 0);
+    ASSERT_EQ(pipe(g_let_go), 0);
+    g_hold_at = c.second_held_at;
+    g_first_started_second = false;
+    const pid_t second = fork();
+    ASSERT_NE(second, -1);
+    if (second == 0) {
+        char start = 0;
+        if (read(g_start[0], &start, 1) != 1) _exit(2);
+        Orvin::File::SetFileHook(HoldTheSecond);
+        _exit(SaveAResult(260) ? 0 : 1);
+    }
+    close(g_start[0]);
+    close(g_held[1]);
+    close(g_let_go[0]);
+    g_start[0] = g_held[1] = g_let_go[0] = -1;
+
+    Orvin::File::ClearFileSteps();
+    Orvin::File::SetFileHook(StartTheSecond);
+    EXPECT_TRUE(SaveAResult(250));
+    Orvin::File::SetFileHook(nullptr);
+    EXPECT_TRUE(g_first_started_second);
+    EXPECT_STREQ(Orvin::File::GetFileSteps(), "RS");  // renamed its own temporary, not driven to an overwrite
+    EXPECT_EQ(ReadFileBytes("record"), RecordAfterResult(250));  // the first's own bytes, whole
+
+    if (c.second_killed) {
+        kill(second, SIGKILL);
+    } else {
+        const char let_go = 'g';
+        EXPECT_EQ(write(g_let_go[1], &let_go, 1), 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    if (c.second_killed) {
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(ReadFileBytes("record"), RecordAfterResult(250));
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ReadFileBytes("record"), RecordAfterResult(260));  // the last rename wins
+    }
+
+    // The next game's save lands, and what a killed save left goes with it.
+    const std::int32_t landed = c.second_killed ? 250 : 260;
+    EXPECT_TRUE(SaveAResult(270));
+    EXPECT_EQ(ReadFileBytes("record"), LittleEndianWords({300, 1, 2, 3, 4, 270, 7, 7, 7, 7, landed, 7, 7, 7, 7}));
+    EXPECT_EQ(RecordTemporaries(), std::vector<std::string>{});
+}
+
+const S_TwoSavesCase kTwoSavesCases[] = {
+    {"TheSecondHeldAtItsEmptyTemporary", Orvin::File::HOOK_TEMPORARY_MADE, false},
+    {"TheSecondHeldBeforeItsRename", Orvin::File::HOOK_TEMPORARY_WRITTEN, false},
+    {"TheSecondKilledAtItsEmptyTemporary", Orvin::File::HOOK_TEMPORARY_MADE, true},
+    {"TheSecondKilledBeforeItsRename", Orvin::File::HOOK_TEMPORARY_WRITTEN, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameDataRecordTwoSaves, ::testing::ValuesIn(kTwoSavesCases),
+                         [](const ::testing::TestParamInfo<S_TwoSavesCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// What stands at the names a save tries for its temporary.
+enum class eInTheWay {
+    LEFT_OVER,  // a file of a save that was killed: removed
+    IN_FLIGHT,  // the locked temporary of a save still running: kept
+    FOLDER,
+    LINK,       // to a file beside it, which is not touched
+};
+
+struct S_NameCase {
+    const char* name;
+    eInTheWay in_the_way;
+    bool every_name;  // else every name but the last
+    bool saved;
+};
+
+void PrintTo(const S_NameCase& c, std::ostream* out) { *out << c.name; }
+
+const S_NameCase kNameCases[] = {
+    {"LeftOversAtEveryName", eInTheWay::LEFT_OVER, true, true},
+    {"SavesInFlightAtEveryName", eInTheWay::IN_FLIGHT, true, false},
+    {"SavesInFlightAtEveryNameButTheLast", eInTheWay::IN_FLIGHT, false, true},
+    {"FoldersAtEveryName", eInTheWay::FOLDER, true, false},
+    {"FoldersAtEveryNameButTheLast", eInTheWay::FOLDER, false, true},
+    {"LinksAtEveryName", eInTheWay::LINK, true, false},
+    {"LinksAtEveryNameButTheLast", eInTheWay::LINK, false, true},
+};
+
+class GameDataRecordTemporaryNames : public PoolTempFolderFixture, public ::testing::WithParamInterface<S_NameCase> {
+protected:
+    void TearDown() override {
+        Orvin::File::ClearFileFailPoints();
+        for (const int fd : m_held) close(fd);
+        PoolTempFolderFixture::TearDown();
+    }
+    std::vector<int> m_held;
+};
+
+TEST_P(GameDataRecordTemporaryNames, AreNeverOverwrittenAndNeverForceAnOverwriteInPlace) {
+    const S_NameCase& c = GetParam();
+    std::vector<std::string> suffixes;
+    std::vector<const char*> given;
+    for (unsigned i = 0; i < Orvin::File::kTemporaryNameTries; ++i) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof(suffix), "Test%02u", i);
+        suffixes.emplace_back(suffix);
+    }
+    for (const std::string& suffix : suffixes) given.push_back(suffix.c_str());
+    Orvin::File::SetTemporarySuffixes(given.data(), given.size());
+
+    WriteRecord("record", 0644);
+    WriteFileBytes("target", {9, 9});
+    const std::vector<std::uint8_t> in_the_way_bytes{1, 2, 3};
+    std::vector<std::string> laid;
+    for (std::size_t i = 0; i < suffixes.size() - (c.every_name ? 0 : 1); ++i) {
+        const std::string name = "record.tmp." + suffixes[i];
+        laid.push_back(name);
+        switch (c.in_the_way) {
+            case eInTheWay::LEFT_OVER:
+            case eInTheWay::IN_FLIGHT:
+                WriteFileBytes(name.c_str(), in_the_way_bytes);
+                ASSERT_EQ(chmod(name.c_str(), 0600), 0);
+                if (c.in_the_way == eInTheWay::IN_FLIGHT) {
+                    m_held.push_back(open(name.c_str(), O_WRONLY | O_CLOEXEC));
+                    ASSERT_EQ(flock(m_held.back(), LOCK_EX), 0);
+                }
+                break;
+            case eInTheWay::FOLDER: std::filesystem::create_directory(name); break;
+            case eInTheWay::LINK: std::filesystem::create_symlink("target", name); break;
+        }
+    }
+    struct stat before {};
+    ASSERT_EQ(stat("record", &before), 0);
+    const int held_record = open("record", O_PATH | O_CLOEXEC);  // its inode number is not handed on
+
+    Platform::StartDebugCapture();
+    EXPECT_EQ(SaveAResult(250), c.saved);
+    const std::vector<std::string> lines = Platform::StopDebugCapture();
+    struct stat after {};
+    ASSERT_EQ(stat("record", &after), 0);
+    close(held_record);
+    if (c.saved) {
+        EXPECT_EQ(ReadFileBytes("record"), RecordAfterResult(250));
+        EXPECT_NE(after.st_ino, before.st_ino);
+    } else {
+        EXPECT_EQ(ReadFileBytes("record"), kGoodRecord);
+        EXPECT_EQ(after.st_ino, before.st_ino);  // not overwritten in place either
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("every name tried"), std::string::npos) << lines[0];
+    }
+
+    // What was in the way stays as it was, but what a killed save left.
+    std::vector<std::string> kept = c.in_the_way == eInTheWay::LEFT_OVER ? std::vector<std::string>{} : laid;
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> remaining = RecordTemporaries();
+    std::sort(remaining.begin(), remaining.end());
+    EXPECT_EQ(remaining, kept);
+    if (c.in_the_way == eInTheWay::IN_FLIGHT) {
+        for (const std::string& name : kept) EXPECT_EQ(ReadFileBytes(name.c_str()), in_the_way_bytes) << name;
+    }
+    EXPECT_EQ(ReadFileBytes("target"), (std::vector<std::uint8_t>{9, 9}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameDataRecordTemporaryNames, ::testing::ValuesIn(kNameCases),
+                         [](const ::testing::TestParamInfo<S_NameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -222,6 +222,16 @@ TEST_F(GameInputConfigFile, AHugeFileLoadsItsFirstMasksWithoutReadingTheRest) {
     EXPECT_EQ(PadTable(config), (std::vector<std::uint32_t>{7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29}));
 }
 
+// Entries of the working folder that are temporaries of "config".
+std::vector<std::string> ConfigTemporaries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("config.tmp", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
 TEST_F(GameInputConfigFile, ASaveCutShortLeavesTheOldFileWhole) {
     const std::vector<std::uint8_t> old_bytes = LittleEndianWords({5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     WriteFileBytes("config", old_bytes);
@@ -243,14 +253,15 @@ TEST_F(GameInputConfigFile, ASaveCutShortLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(ReadFileBytes("config"), old_bytes);
+    EXPECT_EQ(ConfigTemporaries().size(), 1u);  // the killed save's
 
-    // The next run reads the old file and its save replaces the left-over.
+    // The next run reads the old file, and its save removes the left-over.
     C_GameInputConfig config;
     ASSERT_TRUE(config.LoadConfig());
     EXPECT_EQ(config.GetPadConfig(GAME_INPUT_UP), 5u);
     ASSERT_TRUE(config.SaveConfig());
     EXPECT_EQ(ReadFileBytes("config"), old_bytes);
-    EXPECT_FALSE(std::filesystem::exists("config.tmp"));
+    EXPECT_EQ(ConfigTemporaries(), std::vector<std::string>{});
 }
 
 // Lines of the debug output that name "config".
