@@ -3,6 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TALVIRA_BUILD_DIR:-$root/build}
+# A relative build folder is the caller's, before any cd.
+case $build in /*) ;; *) build=$PWD/$build ;; esac
 "$root/tools/setup.sh"
 cmake -S "$root" -B "$build" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)"

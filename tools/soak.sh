@@ -7,6 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TALVIRA_BUILD_DIR:-$root/build}
+# A relative build folder is the caller's, before any cd.
+case $build in /*) ;; *) build=$PWD/$build ;; esac
 minutes=${1:-1}
 seed=${2:-2463534242}
 cmake -S "$root" -B "$build" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }

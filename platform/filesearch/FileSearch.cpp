@@ -26,4 +26,9 @@ bool IsRegularFile(const char* path) {
     return std::filesystem::is_regular_file(path, error) && !error;
 }
 
+bool IsFolder(const char* path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error) && !error;
+}
+
 }  // namespace Platform

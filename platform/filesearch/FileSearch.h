@@ -14,4 +14,7 @@ bool ListFiles(const char* folder, std::vector<std::string>& names);
 // like a file on this platform, so readers check before they read.
 bool IsRegularFile(const char* path);
 
+// True when the path names a folder (following links).
+bool IsFolder(const char* path);
+
 }  // namespace Platform

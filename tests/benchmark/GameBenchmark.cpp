@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "engine/app/Application.h"
+#include "engine/app/GameFolder.h"
 #include "engine/d3d11/Device.h"
 #include "engine/input/Gamepad.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "game/collision/CollisionWorld.h"
+#include "game/global/ResourceManager.h"
 #include "game/scene/SceneManager.h"
 #include "game/scene/ScreenScenes.h"
 #include "game/state/LuaCall.h"
@@ -41,6 +43,13 @@ struct S_Counts {
 };
 
 S_Counts g_counts;
+
+// Without its textures the scene would draw nothing, and its figures would be
+// those of an empty frame.
+bool BenchTexturesLoaded() {
+    const Game::Global::C_ResourceManager* resources = Game::Global::g_resource_manager;
+    return resources != nullptr && resources->GetTexture("white") && resources->GetTexture("effect_00");
+}
 
 // The objects walk back and forth, each its own coroutine; the particles live
 // for the whole run; the first objects carry a collider each.
@@ -76,6 +85,10 @@ const char* const kSetUp =
 class C_BenchScene final : public Game::Scene::C_BaseScene {
 public:
     bool Initialize() override {
+        if (!BenchTexturesLoaded()) {
+            std::fprintf(stderr, "bench set-up: the textures \"white\" and \"effect_00\" are not loaded\n");
+            return false;
+        }
         Game::Scene::SetUpSceneCollisionWorld(m_collision_world, m_task_manager);
         lua_State* L = Game::State::GetMainLuaState();
         if (L == nullptr || luaL_dostring(L, kSetUp) != LUA_OK) return false;
@@ -171,8 +184,15 @@ int main(int argc, char** argv) {
     if (argc > 2) g_counts.m_objects = std::max(0, std::atoi(argv[2]));
     if (argc > 3) g_counts.m_particles = std::max(0, std::atoi(argv[3]));
     if (argc > 4) g_counts.m_colliders = std::max(0, std::atoi(argv[4]));
+    if (!Orvin::Game::EnterGameFolder()) return 1;
     C_BenchWindow* window = new C_BenchWindow();
     const int status = Orvin::Game::RunApplication(window);
+    // Figures are printed only for a scene that was set up and ran.
+    if (status != 0 || window->m_update.empty()) {
+        if (status == 0) std::fprintf(stderr, "talvira_bench: the bench scene did not run; no timings\n");
+        delete window;
+        return 1;
+    }
     std::printf("%d frames: %d script objects, %d particles, %d colliders\n", static_cast<int>(window->m_update.size()),
                 g_counts.m_objects, g_counts.m_particles, std::min(g_counts.m_colliders, g_counts.m_objects));
     Print("update:", window->m_update);
@@ -180,7 +200,6 @@ int main(int argc, char** argv) {
     std::printf("driver's draw calls (%llu a frame):\n", static_cast<unsigned long long>(window->m_draws));
     Print("  time inside them:", window->m_driver);
     Print("update and draw, whole:", window->m_total);
-    const bool ran = !window->m_update.empty();
     delete window;
-    return status == 0 && ran ? 0 : 1;
+    return 0;
 }
