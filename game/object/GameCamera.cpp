@@ -37,13 +37,23 @@ void C_GameCamera::UpdateShake() {
     m_shake_frames = n - 1;
 }
 
-void C_GameCamera::Update() {
-    UpdateShake();
+void C_GameCamera::ClampTarget() {
     m_target.m_x = std::clamp(m_target.m_x, -kTargetLimitX, kTargetLimitX);
     m_target.m_y = std::min(m_target.m_y, kTargetCeilingY);
+}
+
+void C_GameCamera::Update() {
+    UpdateShake();
+    ClampTarget();
     m_look_at.m_x = Ease(m_look_at.m_x, m_target.m_x);
     m_look_at.m_y = Ease(m_look_at.m_y, m_target.m_y);
     m_look_at.m_z = Ease(m_look_at.m_z, m_target.m_z);
+    m_eye_position = m_look_at + Vector3(0.0f, 0.0f, kEyeDistance);
+}
+
+void C_GameCamera::LookAtTarget() {
+    ClampTarget();
+    m_look_at = m_target;
     m_eye_position = m_look_at + Vector3(0.0f, 0.0f, kEyeDistance);
 }
 

@@ -33,6 +33,10 @@ public:
     // "SHAKE" exactly (re)starts a full-strength shake; every other text is ignored.
     void MessageProcess(const Orvin::String& from, eType type, const Orvin::String& message) override;
 
+    // Looks straight at the clamped target, with no easing: where a camera
+    // starts, so that its first view does not slide in from the origin.
+    void LookAtTarget();
+
     // The look-at view from the eye to the look-at point, both moved by this
     // update's shake offset. Not transposed.
     Orvin::Math::S_Matrix4x4 GetViewMatrix() const;
@@ -49,6 +53,7 @@ public:
 
 private:
     void UpdateShake();
+    void ClampTarget();
 };
 
 // One pool block for the control block and the camera; count 1.

@@ -116,6 +116,12 @@ void C_GameScene::UpdateCamera() {
     if (const Object::C_Player* player = Object::FindObjectOfKind<Object::C_Player>(g_player)) {
         camera->m_target = player->GetGlobalPosition() + Object::C_Object::Vector3(0.0f, kCameraHeightAbovePlayer, 0.0f);
     }
+    // The player already stands where the scripts put it; a camera easing in
+    // from the stage's middle would slide the whole view under the fade-in.
+    if (!m_is_camera_placed) {
+        camera->LookAtTarget();
+        m_is_camera_placed = true;
+    }
     const S_Matrix4x4 view = Orvin::Math::Transpose(camera->GetViewMatrix());
     m_collision_world.m_view = view;
     Global::C_GlobalDataManager* drawers = Drawers();

@@ -44,7 +44,8 @@ public:
     void InitializeCollisionWorld();
     static void SetStageGravity();
     void SetDrawerMatrices();
-    // First step of Update.
+    // First step of Update. The first one puts the camera straight onto the
+    // player; from then on it follows with its easing.
     void UpdateCamera();
 
     // The stage's end banner has been asked for: from now on the stage is
@@ -66,6 +67,8 @@ private:
     void CreateBackground();
 
     bool m_play_ended = false;
+    // Until the stage's first update has put the camera where it looks.
+    bool m_is_camera_placed = false;
 };
 
 // In one pool block with its control block; count 1.

@@ -20,7 +20,9 @@ local kind = {
     toughness = 1,
     pushScale = 0.3,
     flinchStrike = 3,
+    -- Falls from above the view, into it.
     spawnHeight = 700,
+    dropsIntoView = true,
     appearState = "GolemAppear",
 }
 
@@ -54,16 +56,16 @@ function Golem.UpdateGauge()
         return
     end
     if not IsExistence(Golem.handle) then
-        Utility.Remove(Golem.gauge.frame)
-        Utility.Remove(Golem.gauge.bar)
+        Gauge.Remove(Golem.gauge)
         Golem.gauge = nil
         return
     end
     Gauge.Set(Golem.gauge, math.max(0, EnemyGetLife(Golem.handle)) / kind.life)
 end
 
+-- The name shows with the gauge's frame and bar, never without them.
 function Golem.DrawGauge()
-    if Golem.gauge ~= nil then
+    if Golem.gauge ~= nil and Gauge.IsOnScreen(Golem.gauge) then
         Utility.Text("GOLEM", 340, 640, 1)
     end
 end

@@ -117,6 +117,17 @@ function CreateEffectCutin(kind)
     Utility.ChangeState(handle, "EffectCutinUpdate")
 end
 
+-- The words stand on the band only: they show in the updates in which the
+-- band covers every glyph cell of them, as it sweeps in and as it sweeps out.
+local CUTIN_TEXT_SCALE = 4
+local CUTIN_GLYPH_WIDTH = 16
+
+local function CutinTextCovered(text, bandLeft)
+    local half = string.len(text) * CUTIN_GLYPH_WIDTH * CUTIN_TEXT_SCALE / 2
+    local centre = Utility.SCREEN_WIDTH / 2
+    return bandLeft <= centre - half and bandLeft + Utility.SCREEN_WIDTH >= centre + half
+end
+
 function EffectCutinUpdate(handle)
     local text = Utility.Data(handle).text
     for frame = 1, 99 do
@@ -127,8 +138,8 @@ function EffectCutinUpdate(handle)
             x = Utility.SCREEN_WIDTH * (frame - 86) / 12
         end
         SetLocalPosition(handle, Vector3(x, 264, Utility.LAYER_COVER))
-        if frame > 8 and frame <= 90 then
-            Utility.Text(text, 640, 360, 4, Utility.WHITE, 2)
+        if CutinTextCovered(text, x) then
+            Utility.Text(text, 640, 360, CUTIN_TEXT_SCALE, Utility.WHITE, 2)
         end
         coroutine.yield()
     end

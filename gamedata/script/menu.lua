@@ -268,10 +268,12 @@ local function TakeKey(index, action)
     return false
 end
 
+-- Drawn from its first update on: the menu's last frame is followed at once by
+-- the configuration. Decide's press was taken in the menu's update, and its
+-- count is past 1 by now.
 function MenuKeyConfig(handle)
     local index = 1
     Menu.noticeFrames = 0
-    coroutine.yield()
     while true do
         if Menu.noticeFrames > 0 then
             Menu.noticeFrames = Menu.noticeFrames - 1

@@ -25,6 +25,20 @@ function Gauge.Show(gauge, shown)
     SpriteDrawObjectEnableDraw(gauge.bar, shown)
 end
 
+-- A gauge made in an update is drawn from the next one, when the stage takes
+-- its sprites in; a label put up beside it waits for this.
+function Gauge.IsOnScreen(gauge)
+    return GetExistenceFrame(gauge.frame) > 0
+end
+
+-- Hidden at once: a sprite that has had its update in this one would still be
+-- drawn once more before it goes.
+function Gauge.Remove(gauge)
+    Gauge.Show(gauge, false)
+    Utility.Remove(gauge.frame)
+    Utility.Remove(gauge.bar)
+end
+
 -- The keys the stage is played with, shown for a while at its start.
 local HINT_FRAMES = 300
 local HINT_FADE_FRAMES = 60

@@ -35,12 +35,43 @@ function StageInitialize()
     Utility.ChangeState(director, "StageWaves")
 end
 
-local function Spawn(kindName, side)
+-- The camera looks at the player, held within 1100 of the stage's middle, and
+-- sees about 920 to either side of where it looks.
+local VIEW_LIMIT_X = 1100
+local VIEW_HALF_WIDTH = 920
+-- A kind that drops in lands this far inside the view's edge, whole in sight,
+-- and at least this far from the player, so it does not fall on the player.
+local DROP_INSET = 250
+local DROP_PLAYER_GAP = 400
+
+-- Walkers come in from out of sight.
+local function WalkInPlace(side)
     local x = Player.GetPosition().m_x + side * 1000
     if x > 1900 or x < -1900 then
         x = Player.GetPosition().m_x - side * 1000
     end
-    Enemy.Create(kindName, x)
+    return x
+end
+
+-- Where the player sees it land: inside the view on its side, or on the other
+-- side where the view ends too near the player on its own.
+local function DropInPlace(side)
+    local playerX = Player.GetPosition().m_x
+    local viewX = Utility.Clamp(playerX, -VIEW_LIMIT_X, VIEW_LIMIT_X)
+    local x = viewX + side * (VIEW_HALF_WIDTH - DROP_INSET)
+    if math.abs(x - playerX) < DROP_PLAYER_GAP then
+        x = viewX - side * (VIEW_HALF_WIDTH - DROP_INSET)
+    end
+    return x
+end
+
+local function Spawn(kindName, side)
+    local kind = Enemy.GetKind(kindName)
+    if kind.dropsIntoView then
+        Enemy.Create(kindName, DropInPlace(side))
+    else
+        Enemy.Create(kindName, WalkInPlace(side))
+    end
 end
 
 function StageWaves(handle)

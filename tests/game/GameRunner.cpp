@@ -192,3 +192,30 @@ S_RunResult Run(const C_DrivenWindow::Driver& driver, int frame_limit) {
 }
 
 }  // namespace GameRun
+
+// ---- A play in steps ----
+
+namespace GameRun {
+
+S_PlaySession PlaySteps(std::vector<S_PlayStep> steps, int frame_limit) {
+    S_PlaySession session;
+    std::size_t step = 0;
+    int step_frame = 0;
+    session.m_run = Run(
+        [&](C_DrivenWindow& w) {
+            if (step >= steps.size()) return;
+            ++step_frame;
+            if (steps[step].m_run(w, step_frame)) {
+                ++step;
+                step_frame = 0;
+            } else if (step_frame > steps[step].m_limit) {
+                session.m_failed_step = steps[step].m_name;
+                step = steps.size();
+                Platform::Testing::PostCloseRequest(w.GetWindowHandle());
+            }
+        },
+        frame_limit);
+    return session;
+}
+
+}  // namespace GameRun

@@ -86,3 +86,26 @@ struct S_RunResult {
 S_RunResult Run(const C_DrivenWindow::Driver& driver, int frame_limit);
 
 }  // namespace GameRun
+
+namespace GameRun {
+
+// ---- A play in steps ----
+
+// One step of a play: called once a frame, with its own frame count from 1,
+// until it says it is done; a step that takes longer than its limit ends the run.
+struct S_PlayStep {
+    std::string m_name;
+    int m_limit = 0;
+    std::function<bool(C_DrivenWindow&, int)> m_run;
+};
+
+struct S_PlaySession {
+    std::string m_failed_step;  // empty when every step finished in time
+    S_RunResult m_run;
+};
+
+// The steps played one after another on the real game, run in the current
+// working folder.
+S_PlaySession PlaySteps(std::vector<S_PlayStep> steps, int frame_limit);
+
+}  // namespace GameRun

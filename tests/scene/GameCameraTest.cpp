@@ -57,6 +57,42 @@ TEST_F(GameCameraTest, LookAtEasesTowardTheClampedTarget) {
     }
 }
 
+// Put onto its target at once, clamped as a followed target is; from there it
+// eases a seventh of the way an update, as from anywhere else.
+TEST_F(GameCameraTest, LookAtTargetStartsWhereItLooksAndEasesOnFromThere) {
+    struct {
+        Vector3 m_target;
+        Vector3 m_look_at;
+    } const cases[] = {
+        {{-600.0f, 0.0f, 0.0f}, {-600.0f, 0.0f, 0.0f}},
+        {{2000.0f, 1500.0f, 30.0f}, {1100.0f, 1000.0f, 30.0f}},
+        {{-1500.0f, -3000.0f, 0.0f}, {-1100.0f, -3000.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        const auto camera = MakeGameCamera();
+        camera->m_target = c.m_target;
+        camera->LookAtTarget();
+        EXPECT_EQ(camera->m_look_at.m_x, c.m_look_at.m_x);
+        EXPECT_EQ(camera->m_look_at.m_y, c.m_look_at.m_y);
+        EXPECT_EQ(camera->m_look_at.m_z, c.m_look_at.m_z);
+        EXPECT_EQ(camera->m_target.m_x, c.m_look_at.m_x) << "the clamped target is kept";
+        EXPECT_EQ(camera->m_eye_position.m_x, c.m_look_at.m_x);
+        EXPECT_EQ(camera->m_eye_position.m_z, c.m_look_at.m_z + 1250.0f);
+        EXPECT_TRUE(SameBits(camera->GetViewMatrix(),
+                             Orvin::Math::MakeLookAtMatrix(camera->m_eye_position, camera->m_look_at)));
+        // Standing on its target, an update leaves it there.
+        camera->Update();
+        EXPECT_FLOAT_EQ(camera->m_look_at.m_x, c.m_look_at.m_x);
+        EXPECT_FLOAT_EQ(camera->m_look_at.m_y, c.m_look_at.m_y);
+    }
+    const auto camera = MakeGameCamera();
+    camera->m_target = Vector3(-600.0f, 0.0f, 0.0f);
+    camera->LookAtTarget();
+    camera->m_target = Vector3(100.0f, 0.0f, 0.0f);
+    camera->Update();
+    EXPECT_FLOAT_EQ(camera->m_look_at.m_x, -500.0f);
+}
+
 TEST_F(GameCameraTest, ShakeFadesOverThirtyUpdatesWithTurningSigns) {
     const auto camera = MakeGameCamera();
     camera->MessageProcess("", Game::Object::NONE, "SHAKE");

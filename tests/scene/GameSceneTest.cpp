@@ -155,6 +155,35 @@ TEST_F(GameSceneTest, StageTasksKeepTheirOrderAndPriorities) {
     stage->Finalize();
 }
 
+// The view of the stage's first frame already looks at the player, wherever
+// the scripts put it; the camera follows with its easing afterwards.
+TEST_F(GameSceneTest, FirstViewLooksAtThePlayer) {
+    const auto stage = MakeGameScene();
+    ASSERT_TRUE(stage->Initialize());
+    auto* player = Game::Object::FindObjectOfKind<Game::Object::C_Player>(g_player);
+    ASSERT_NE(player, nullptr);
+    player->m_is_gravity_effect = false;
+    player->m_local_position = {-600.0f, -200.0f, 0.0f};
+    ASSERT_EQ(stage->Update(), 0);
+    C_GameCamera* camera = Camera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->m_look_at.m_x, -600.0f);
+    EXPECT_EQ(camera->m_look_at.m_y, 0.0f);
+    const auto* drawers = Game::Global::g_global_data_manager;
+    const auto first_view = drawers->m_animation_drawer->m_view;
+    EXPECT_TRUE(SameBits(first_view, Orvin::Math::Transpose(Orvin::Math::MakeLookAtMatrix(
+                                         C_GameCamera::Vector3(-600.0f, 0.0f, 1250.0f),
+                                         C_GameCamera::Vector3(-600.0f, 0.0f, 0.0f)))));
+    // The player stays: so does the view.
+    ASSERT_EQ(stage->Update(), 0);
+    EXPECT_TRUE(SameBits(drawers->m_animation_drawer->m_view, first_view));
+    // It walks: the camera closes a seventh of the gap an update.
+    player->m_local_position.m_x = -530.0f;
+    ASSERT_EQ(stage->Update(), 0);
+    EXPECT_FLOAT_EQ(camera->m_look_at.m_x, -590.0f);
+    stage->Finalize();
+}
+
 TEST_F(GameSceneTest, PausePressedPausesTwoFramesLaterAndOnlyOncePerPress) {
     Orvin::Input::g_pad_states[0] = kDefaultPauseMask;  // first seen down in frame N
     ASSERT_EQ(Frame(), 0);                              // N: the root counts 1
