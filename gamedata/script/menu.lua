@@ -125,6 +125,7 @@ local function Leave(then_)
 end
 
 function MenuMain(handle)
+    Utility.RestartRepeats()
     local index = Menu.mainIndex or 1
     while true do
         -- Whichever gamepad is used in the menu plays the game.
@@ -269,6 +270,7 @@ local function TakeKey(index, action)
 end
 
 function MenuKeyConfig(handle)
+    Utility.RestartRepeats()
     local index = 1
     Menu.noticeFrames = 0
     coroutine.yield()
