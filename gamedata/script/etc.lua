@@ -88,6 +88,18 @@ end
 
 local playing = ""
 local MUSIC_VOLUME = 0.45
+-- Under the pause the music goes on, quieter.
+local LOWERED_VOLUME = 0.2
+-- The playing piece is on its way to silence, and whether it is lowered.
+local fadingOut = false
+local lowered = false
+
+-- The volume at once, in place of any fade: a fade asked for before the piece
+-- plays waits until it does, and would then undo a volume set meanwhile.
+local function SetLevel(name, volume)
+    SetVolume(name, volume)
+    SetVolumeFade(name, volume, 0)
+end
 
 -- One piece at a time; asking for the piece that plays already lets it go on.
 function Music.Play(name)
@@ -95,11 +107,9 @@ function Music.Play(name)
         return
     end
     Music.Stop()
-    SetVolume(name, MUSIC_VOLUME)
     -- A piece stopped in the middle of a fade-out keeps that fade until it
-    -- plays again, and the fade would carry on from here down to silence: a
-    -- fade of no length to this same volume takes its place.
-    SetVolumeFade(name, MUSIC_VOLUME, 0)
+    -- plays again, and the fade would carry on from here down to silence.
+    SetLevel(name, MUSIC_VOLUME)
     PlaySound(name)
     playing = name
 end
@@ -109,10 +119,42 @@ function Music.Stop()
         StopSound(playing)
         playing = ""
     end
+    fadingOut = false
+    lowered = false
 end
 
+-- A fade-out asked for again goes on as it was: started afresh it would run
+-- from the volume before the first, louder than where that one has come to.
 function Music.FadeOut(frames)
-    if playing ~= "" then
+    if playing ~= "" and not fadingOut then
         SetVolumeFade(playing, 0, frames)
+        fadingOut = true
     end
+end
+
+-- For a screen laid over the one whose music plays (the pause). A piece fading
+-- out goes on fading from the lower volume, every step of it lower than it
+-- would have been; it is lowered only once, for it may have faded out since.
+-- The first pause over a fade-out finds it running: the stage takes no pause
+-- after its end word, which goes out long before its music has faded.
+function Music.Lower()
+    if playing == "" or lowered then
+        return
+    end
+    lowered = true
+    if fadingOut then
+        SetVolume(playing, LOWERED_VOLUME)
+    else
+        SetLevel(playing, LOWERED_VOLUME)
+    end
+end
+
+-- Back to the full volume as that screen closes, unless the piece is on its
+-- way out: the fade went on underneath and is not undone.
+function Music.Restore()
+    if playing == "" or fadingOut then
+        return
+    end
+    lowered = false
+    SetLevel(playing, MUSIC_VOLUME)
 end

@@ -125,6 +125,7 @@ local function Leave(then_)
 end
 
 function MenuMain(handle)
+    Utility.RestartRepeats()
     local index = Menu.mainIndex or 1
     while true do
         -- Whichever gamepad is used in the menu plays the game.
@@ -272,6 +273,7 @@ end
 -- the configuration. Decide's press was taken in the menu's update, and its
 -- count is past 1 by now.
 function MenuKeyConfig(handle)
+    Utility.RestartRepeats()
     local index = 1
     Menu.noticeFrames = 0
     while true do

@@ -30,8 +30,13 @@ function CreatePause()
     local handle = CreateGameObject(CreateGameObjectType.SCRIPT_OBJ, 0, 0)
     Utility.ChangeState(handle, "PauseMenu")
     PlaySound("decide")
-    SetVolume("stage", 0.2)
+    Music.Lower()
+    -- A direction held into the pause does not move its cursor at once.
+    Utility.RestartRepeats()
 end
+
+-- The fade to black of every way out to another screen, over this many updates.
+local FADE_OUT_FRAMES = 30
 
 local function Close(messages)
     for _, message in ipairs(messages) do
@@ -48,6 +53,20 @@ local function ShowPause(index)
     SetLocalPosition(Pause.cursor, Vector3(CURSOR_X, ITEM_Y + (index - 1) * ITEM_GAP - CURSOR_HEIGHT / 2, CURSOR_LAYER))
 end
 
+-- To black and to silence like every other way out, the pause standing as it
+-- was chosen meanwhile; the menu comes in the update after the fade's last.
+local function LeaveToMenu()
+    Fade.Out(FADE_OUT_FRAMES)
+    Music.FadeOut(FADE_OUT_FRAMES)
+    for _ = 1, FADE_OUT_FRAMES + 2 do
+        ShowPause(Pause.index)
+        coroutine.yield()
+    end
+    Music.Stop()
+    -- The pause goes first, so the menu takes the stage's place.
+    return Close({ "POP", "MENU" })
+end
+
 function PauseMenu(handle)
     while true do
         Pause.index = Utility.StepCursor(Pause.index, #ITEMS)
@@ -58,17 +77,11 @@ function PauseMenu(handle)
             if Pause.index == 1 then
                 resume = true
             else
-                -- The pause goes first, so the menu takes the stage's place.
-                Music.Stop()
-                return Close({ "POP", "MENU" })
+                return LeaveToMenu()
             end
         end
         if resume then
-            -- A stage that has decided its end is fading its music out: the
-            -- fade went on under the pause and is not undone.
-            if Stage.ending == nil then
-                SetVolume("stage", 0.45)
-            end
+            Music.Restore()
             return Close({ "POP" })
         end
         coroutine.yield()

@@ -52,10 +52,29 @@ function Utility.IsDown(action)
     return InputStateGetKeyInput(action)
 end
 
+-- How long each action had been held as the screen opened, by action.
+local heldAtOpening = {}
+
+-- For a screen that opens: a hold carried into it repeats only once it has
+-- been held long enough inside it, as though it had begun there.
+function Utility.RestartRepeats()
+    heldAtOpening = {}
+    for action = 0, GameInput.GAME_INPUT_KEY_MAX_SIZE - 1 do
+        heldAtOpening[action] = InputStateGetKeyFrame(action)
+    end
+end
+
 -- True on the first update of a press, then again and again while it is held.
 function Utility.IsRepeated(action)
     local held = InputStateGetKeyFrame(action)
-    return held == 1 or (held > 20 and held % 6 == 0)
+    local before = heldAtOpening[action] or 0
+    if held <= 1 or held < before then
+        -- Let go of since the screen opened: a new hold counts whole.
+        heldAtOpening[action] = 0
+        before = 0
+    end
+    local inside = held - before
+    return held == 1 or (inside > 20 and inside % 6 == 0)
 end
 
 function Utility.Clamp(value, low, high)
@@ -98,6 +117,7 @@ end
 -- A new screen replaces the old one's objects, so their data goes too.
 function Utility.StartScreen()
     objectData = {}
+    Utility.RestartRepeats()
 end
 
 function Utility.Remove(handle)

@@ -800,11 +800,53 @@ double Brightness(const Platform::Gpu::S_GpuFrame& image) {
 
 // What each fade looked like, a frame's brightness an update.
 struct S_FadeSeen {
-    std::vector<double> m_menu_in, m_menu_out, m_stage_in, m_stage_out, m_result_in, m_result_out, m_exit_out;
+    std::vector<double> m_menu_in, m_menu_out, m_stage_in, m_stage_out, m_result_in, m_result_out, m_exit_out,
+        m_pause_out;
     int m_menu_out_without_items = 0;  // updates of the menu's fade-out that left its items out
     int m_pause_title_pixels = 0;      // the pause opened in the stage's first second
     double m_stage_after_pause = 0;    // the stage's brightness once the pause has closed
+    // Where the highlight bar stood in each frame of a fade-out (0: too dark to tell).
+    std::vector<int> m_exit_bar, m_pause_out_bar;
 };
+
+// The rows of a menu whose highlight bar stands on one of them: a strip of the
+// bar left of every row's text, and the rows' centres.
+struct S_BarRows {
+    int m_left, m_right;
+    std::vector<int> m_centres;
+    int m_half_height;
+};
+
+const S_BarRows kMenuRows{446, 470, {430, 486, 542}, 22};
+const S_BarRows kPauseRows{424, 444, {380, 440}, 24};
+const S_BarRows kConfigRows{244, 280, {150, 194, 238, 282, 326, 370, 414, 458, 502, 546}, 22};
+
+// The row the blue bar stands on in the frame, counted from 1: the row whose
+// strip is bluest by a clear margin; 0 when none stands out, as in a frame
+// too dark to tell.
+int BarPlace(const Platform::Gpu::S_GpuFrame& image, const S_BarRows& rows) {
+    if (image.m_width != 1280 || image.m_height != 720) return 0;
+    std::vector<double> blueness;
+    for (const int centre : rows.m_centres) {
+        double sum = 0;
+        int count = 0;
+        for (int y = centre - rows.m_half_height + 4; y < centre + rows.m_half_height - 4; ++y) {
+            for (int x = rows.m_left; x < rows.m_right; ++x) {
+                const std::uint8_t* p = image.Pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                sum += p[2] - (p[0] + p[1]) / 2.0;
+                ++count;
+            }
+        }
+        blueness.push_back(sum / count);
+    }
+    const auto best = std::max_element(blueness.begin(), blueness.end());
+    double second = -1e9;
+    for (auto it = blueness.begin(); it != blueness.end(); ++it) {
+        if (it != best) second = std::max(second, *it);
+    }
+    if (*best - second < 3.0) return 0;
+    return static_cast<int>(best - blueness.begin()) + 1;
+}
 
 // Notes every frame's brightness until the test holds; the frame in which it
 // first holds is not noted.
@@ -903,6 +945,23 @@ std::vector<S_Step> PlayTheFades(S_FadeSeen& seen) {
          }},
         {"its result", 600, [](C_DrivenWindow& w, int) { return w.TopScene() == "result"; }},
         DecideInto("back to the menu", 90, "menu"),
+        StartFromMenu("a third run"),
+        {"the third run's stage is lit", 150, [](C_DrivenWindow&, int frame) { return frame > 140; }},
+        PauseAt("its pause", 1),
+        {"BACK TO MENU", 20,
+         [&seen](C_DrivenWindow& w, int frame) {
+             if (frame == 5) w.Tap(kDown);
+             if (frame < 15) return false;
+             w.Tap(kDecide);
+             seen.m_pause_out.push_back(Brightness(w.ReadBack()));
+             return true;
+         }},
+        Record("the pause fades out to the menu", 100, seen.m_pause_out,
+               [&seen](C_DrivenWindow& w, int) {
+                   if (w.TopScene() == "menu") return true;
+                   seen.m_pause_out_bar.push_back(BarPlace(w.ReadBack(), kPauseRows));
+                   return false;
+               }),
         {"the menu settles", 150, [](C_DrivenWindow&, int frame) { return frame > 140; }},
         {"EXIT", 40,
          [&seen](C_DrivenWindow& w, int frame) {
@@ -914,8 +973,24 @@ std::vector<S_Step> PlayTheFades(S_FadeSeen& seen) {
              return true;
          }},
         // The game ends in the middle of this step.
-        Record("the game fades out", 100, seen.m_exit_out, [](C_DrivenWindow&, int) { return false; }),
+        Record("the game fades out", 100, seen.m_exit_out,
+               [&seen](C_DrivenWindow& w, int) {
+                   seen.m_exit_bar.push_back(BarPlace(w.ReadBack(), kMenuRows));
+                   return false;
+               }),
     };
+}
+
+// The bar stays on the row chosen while the screen fades, and shows there
+// until the fade has all but hidden it.
+void ExpectBarStays(const char* name, const std::vector<int>& places, int row) {
+    SCOPED_TRACE(name);
+    ASSERT_GE(places.size(), 20u);
+    std::vector<int> expected = places;
+    for (std::size_t at = 0; at < places.size(); ++at) {
+        if (at < 20 || places[at] != 0) expected[at] = row;
+    }
+    EXPECT_EQ(places, expected);
 }
 
 TEST(PlayThroughTest, ScreensFadeThroughBlack) {
@@ -930,10 +1005,16 @@ TEST(PlayThroughTest, ScreensFadeThroughBlack) {
     ExpectFadeIn("result", seen.m_result_in, 128);
     ExpectFadeOut("result", seen.m_result_out, 30);
     ExpectFadeOut("exit", seen.m_exit_out, 30);
+    ExpectBarStays("exit", seen.m_exit_bar, 3);
+    // Back to the menu from the pause fades like every other way out.
+    ExpectFadeOut("back to the menu from the pause", seen.m_pause_out, 30);
+    ExpectBarStays("back to the menu from the pause", seen.m_pause_out_bar, 2);
     // A pause opened while the stage still fades in stands in full light, and
-    // the stage is lit when it goes on.
+    // the stage is as lit as at the end of its fade-in when it goes on.
     EXPECT_GT(seen.m_pause_title_pixels, 400);
-    EXPECT_GT(seen.m_stage_after_pause, 12.0);
+    const double lit = seen.m_stage_in.back();
+    EXPECT_GT(lit, 12.0);
+    EXPECT_GT(seen.m_stage_after_pause, 0.9 * lit);
 }
 
 // ---- Back to the menu from a pause in the stage's last updates ----
@@ -1002,6 +1083,336 @@ TEST(PlayThroughTest, TheNextRunPlaysItsMusicAfterLeavingAPausedEnd) {
     EXPECT_EQ(seen.m_frames, 330);
     EXPECT_EQ(seen.m_levels, std::vector<std::string>{});
     EXPECT_GT(seen.m_peak, 0.02f);
+}
+
+// ---- The stage music under a pause ----
+
+// Mix peaks over a stretch of frames of a stage, by frame from its first.
+float PeakOver(const std::vector<float>& peaks, int from, int to) {
+    float peak = 0.0f;
+    for (int at = from; at < to && at < static_cast<int>(peaks.size()); ++at) {
+        peak = std::max(peak, peaks[static_cast<std::size_t>(at)]);
+    }
+    return peak;
+}
+
+// A pause that the stage asks for in its update `m_update` (0: no pause).
+struct S_EarlyPause {
+    int m_update = 0;
+    int m_decided = 0;          // the frame after which decide was tapped
+    int m_first = 0;            // the stage's first frame
+    int m_decide_to_stage = 0;  // frames from decide's tap to the stage's first frame
+    int m_opened = -1;          // the stage's frame before which the pause went on top
+    C_DrivenWindow::S_SoundLevel m_under, m_after;  // the stage music under the pause, and after it
+    std::vector<float> m_peaks;  // the mix's loudest sample in each frame, from the stage's first
+};
+
+// Frames of the stage, counted from its first, over which the mix is read:
+// under the pause once its chime is over, and after it has closed.
+constexpr int kUnderFrom = 30, kUnderTo = 80, kResumeAt = 90, kAfterFrom = 110, kAfterTo = 170, kRowEnd = 180;
+
+// A run from the menu whose stage sees the pause key at 1 in its given
+// update, the first being 1; the pause is closed again a second and a half
+// later, and the stage goes on until the row's end.
+S_Step EarlyPauseRun(S_EarlyPause& row, const S_EarlyPause& plain) {
+    return {"a run paused as its stage starts", 400, [&row, &plain](C_DrivenWindow& w, int frame) {
+                const float peak = w.TakeAudioPeak();
+                if (frame == 5) {
+                    w.Tap(kDecide);
+                    row.m_decided = w.Frame();
+                }
+                // Tapped now, the key is down in the next frame and counted at
+                // its end; the stage reads the count in the frame after.
+                if (row.m_update > 0 && row.m_decided > 0 &&
+                    w.Frame() + 3 == row.m_decided + plain.m_decide_to_stage + row.m_update) {
+                    w.Tap(kPause);
+                }
+                const std::string top = w.TopScene();
+                if (row.m_first == 0) {
+                    if (top != "game") return false;
+                    row.m_first = w.Frame();
+                    row.m_decide_to_stage = row.m_first - row.m_decided;
+                }
+                const int at = w.Frame() - row.m_first;
+                row.m_peaks.push_back(peak);
+                if (top == "pause" && row.m_opened < 0) row.m_opened = at;
+                if (at == row.m_update + kUnderFrom + 10) row.m_under = C_DrivenWindow::SoundLevel("stage");
+                if (row.m_update > 0 && at == row.m_update + kResumeAt) w.Tap(kPause);
+                if (at == row.m_update + kAfterFrom + 10) row.m_after = C_DrivenWindow::SoundLevel("stage");
+                return at >= row.m_update + kRowEnd;
+            }};
+}
+
+// A pause opened in any of the stage's first updates lowers its music, which
+// was asked for in the stage's first update and only begins to play two
+// updates later; as the pause closes the music is as loud as before.
+TEST(PlayThroughTest, APauseAsTheStageStartsLowersItsMusic) {
+    std::vector<S_EarlyPause> rows(6);
+    for (int update = 0; update < 6; ++update) rows[static_cast<std::size_t>(update)].m_update = update;
+    std::vector<S_Step> steps = {LogoToMenu()};
+    for (S_EarlyPause& row : rows) {
+        steps.push_back(EarlyPauseRun(row, rows[0]));
+        steps.push_back(PauseAt("pause", 1));
+        steps.push_back(BackToMenuFromThePause());
+    }
+    steps.push_back(ExitFromMenu());
+    PlayToACleanEnd(std::move(steps), 6000);
+
+    const S_EarlyPause& plain = rows[0];
+    for (const S_EarlyPause& row : rows) {
+        SCOPED_TRACE("pause asked for in the stage's update " + std::to_string(row.m_update));
+        EXPECT_EQ(row.m_decide_to_stage, plain.m_decide_to_stage);
+        EXPECT_FLOAT_EQ(row.m_after.m_volume, 0.45f);
+        EXPECT_FALSE(row.m_after.m_fading);
+        if (row.m_update == 0) continue;
+        EXPECT_EQ(row.m_opened, row.m_update);
+        EXPECT_FLOAT_EQ(row.m_under.m_volume, 0.2f);
+        EXPECT_FALSE(row.m_under.m_fading);
+        // Heard: the same stretch of the piece as in the run without a pause,
+        // at 0.2 of 0.45 under the pause and as loud once it has closed.
+        const int from = row.m_update + kUnderFrom, to = row.m_update + kUnderTo;
+        ASSERT_GT(PeakOver(plain.m_peaks, from, to), 0.02f);
+        EXPECT_NEAR(PeakOver(row.m_peaks, from, to) / PeakOver(plain.m_peaks, from, to), 0.2 / 0.45, 0.05);
+        const int after_from = row.m_update + kAfterFrom, after_to = row.m_update + kAfterTo;
+        EXPECT_NEAR(PeakOver(row.m_peaks, after_from, after_to) / PeakOver(plain.m_peaks, after_from, after_to), 1.0,
+                    0.05);
+    }
+}
+
+// What was heard from the stage's end being decided to its result.
+struct S_EndingSound {
+    int m_decided = 0;
+    int m_second_pause = 0;
+    C_DrivenWindow::S_SoundLevel m_at_first_close, m_under_second;
+    std::vector<float> m_peaks;  // by frame from the decision
+    std::vector<std::string> m_tops;
+};
+
+// Longer than the stage music's fade-out of 120 updates.
+constexpr int kPauseOverTheFade = 150;
+
+std::vector<S_Step> PauseTwiceInTheEnding(S_EndingSound& seen) {
+    auto listen = [&seen](C_DrivenWindow& w) {
+        seen.m_peaks.push_back(w.TakeAudioPeak());
+        seen.m_tops.push_back(w.TopScene());
+    };
+    return {
+        LogoToMenu(),
+        StartFromMenu("a run starts"),
+        {"the stage decides a game over", 300,
+         [&seen](C_DrivenWindow& w, int frame) {
+             if (frame == 5) C_DrivenWindow::LuaRun(EndingCause(eEnding::GAME_OVER));
+             w.TakeAudioPeak();
+             if (C_DrivenWindow::LuaNumber("Stage.ending == nil and 0 or 1") == 0) return false;
+             seen.m_decided = w.Frame();
+             w.Tap(kPause);
+             return true;
+         }},
+        {"a pause over the whole fade", kPauseOverTheFade + 20,
+         [&seen, listen](C_DrivenWindow& w, int frame) {
+             listen(w);
+             if (frame < kPauseOverTheFade) return false;
+             seen.m_at_first_close = C_DrivenWindow::SoundLevel("stage");
+             w.Tap(kPause);
+             return true;
+         }},
+        {"the stage goes on, and a second pause", 30,
+         [&seen, listen](C_DrivenWindow& w, int frame) {
+             listen(w);
+             if (frame == 5) w.Tap(kPause);
+             if (w.TopScene() != "pause" || frame < 5) return false;
+             seen.m_second_pause = static_cast<int>(seen.m_peaks.size());
+             return true;
+         }},
+        {"under the second pause", 70,
+         [&seen, listen](C_DrivenWindow& w, int frame) {
+             listen(w);
+             if (frame == 10) seen.m_under_second = C_DrivenWindow::SoundLevel("stage");
+             if (frame < 60) return false;
+             w.Tap(kPause);
+             return true;
+         }},
+        {"the banner and the fade to the result", 400,
+         [listen](C_DrivenWindow& w, int) {
+             listen(w);
+             return w.TopScene() == "result";
+         }},
+        MenuFromResult("back to the menu"),
+        ExitFromMenu(),
+    };
+}
+
+// A pause held open over the ending's whole fade-out, closed and opened
+// again: the faded music stays silent to the result.
+TEST(PlayThroughTest, TheFadedMusicStaysSilentUnderASecondPauseInTheEnding) {
+    S_EndingSound seen;
+    PlayToACleanEnd(PauseTwiceInTheEnding(seen), 4000);
+
+    EXPECT_EQ(seen.m_at_first_close.m_volume, 0.0f);
+    EXPECT_FALSE(seen.m_at_first_close.m_fading);
+    ASSERT_GT(seen.m_second_pause, kPauseOverTheFade);
+    EXPECT_EQ(seen.m_under_second.m_volume, 0.0f);
+    EXPECT_FALSE(seen.m_under_second.m_fading);
+    // The banner came between the second pause and the result.
+    EXPECT_NE(std::find(seen.m_tops.begin(), seen.m_tops.end(), "cutin"), seen.m_tops.end());
+    ASSERT_EQ(seen.m_tops.back(), "result");
+    // Every frame from the fade's end to the result is silent, but for the
+    // second pause's chime (a third of a second).
+    constexpr int kChimeFrames = 25;
+    int heard = 0;
+    std::string first_heard;
+    for (std::size_t at = 130; at + 1 < seen.m_peaks.size(); ++at) {
+        const int since_pause = static_cast<int>(at) + 1 - seen.m_second_pause;
+        if ((since_pause >= 0 && since_pause < kChimeFrames) || seen.m_peaks[at] < 1e-4f) continue;
+        if (heard++ == 0) {
+            first_heard = "frame " + std::to_string(at) + " under " + seen.m_tops[at] + ": " +
+                          std::to_string(seen.m_peaks[at]);
+        }
+    }
+    EXPECT_EQ(heard, 0) << "first " << first_heard;
+}
+
+// ---- A direction held into a new screen ----
+
+// What one screen showed, an update at a time from its first, of what a held
+// direction moves: "" while it cannot be told.
+struct S_HeldInto {
+    const char* m_screen;
+    std::string m_start;  // what the screen starts with
+    std::vector<std::string> m_seen;
+};
+
+// Updates of the screen watched with the direction held.
+constexpr int kHeldWatch = 50;
+
+// Watches the screen from its first update with the key held, then lets go.
+S_Step WatchHeld(S_HeldInto& row, int key, std::function<bool(C_DrivenWindow&)> opened,
+                 std::function<std::string(C_DrivenWindow&)> look) {
+    return {row.m_screen, 200, [&row, key, opened, look](C_DrivenWindow& w, int) {
+                if (row.m_seen.empty() && !opened(w)) return false;
+                row.m_seen.push_back(look(w));
+                if (row.m_seen.size() < static_cast<std::size_t>(kHeldWatch)) return false;
+                w.Release(key);
+                return true;
+            }};
+}
+
+std::function<std::string(C_DrivenWindow&)> BarOn(const S_BarRows& rows) {
+    return [rows](C_DrivenWindow& w) {
+        const int place = BarPlace(w.ReadBack(), rows);
+        return place == 0 ? std::string() : "row " + std::to_string(place);
+    };
+}
+
+// The text drawn after the label: the pad button of an action's row.
+std::string TextAfter(const std::string& label) {
+    const std::vector<std::string> texts = C_DrivenWindow::Texts();
+    const auto found = std::find(texts.begin(), texts.end(), label);
+    if (found == texts.end() || found + 1 == texts.end()) return "";
+    return *(found + 1);
+}
+
+const char* const kConfigHelp = "LEFT RIGHT: PAD BUTTON  DECIDE: NEW KEY  CANCEL: BACK";
+
+// A step that presses the keys at the given frames and ends after the last.
+S_Step Keys(const char* name, std::vector<std::pair<int, std::function<void(C_DrivenWindow&)>>> presses) {
+    return {name, 200, [presses](C_DrivenWindow& w, int frame) {
+                for (const auto& press : presses) {
+                    if (press.first == frame) press.second(w);
+                }
+                return frame >= presses.back().first;
+            }};
+}
+
+std::function<void(C_DrivenWindow&)> TapKey(int key) {
+    return [key](C_DrivenWindow& w) { w.Tap(key); };
+}
+std::function<void(C_DrivenWindow&)> PressKey(int key) {
+    return [key](C_DrivenWindow& w) { w.Press(key); };
+}
+
+// The key configuration with right held and with down held, the pause with
+// down held, and the menu after a result with down held.
+std::vector<S_Step> HoldIntoScreens(std::vector<S_HeldInto>& rows) {
+    auto config_open = [](C_DrivenWindow&) { return C_DrivenWindow::Shows(kConfigHelp); };
+    auto main_menu = [](C_DrivenWindow& w, int frame) { return frame > 2 && w.TopScene() == "menu" && C_DrivenWindow::Shows("START"); };
+    return {
+        LogoToMenu(),
+        Keys("to KEY CONFIG with right held", {{10, TapKey(kDown)}, {20, PressKey(kRight)}, {50, TapKey(kDecide)}}),
+        WatchHeld(rows[0], kRight, config_open, [](C_DrivenWindow&) { return TextAfter("ATTACK"); }),
+        Keys("back to the menu's first row", {{5, TapKey(kCancel)}, {20, TapKey(kUp)}, {30, [](C_DrivenWindow&) {}}}),
+        // Down goes to KEY CONFIG as it goes down, and is held from there.
+        Keys("to KEY CONFIG with down held", {{1, PressKey(kDown)}, {6, TapKey(kDecide)}}),
+        WatchHeld(rows[1], kDown, config_open, BarOn(kConfigRows)),
+        {"back to the menu", 60,
+         [main_menu](C_DrivenWindow& w, int frame) {
+             if (frame == 5) w.Tap(kCancel);
+             return frame > 5 && main_menu(w, frame);
+         }},
+        Keys("up to START", {{10, TapKey(kUp)}, {20, [](C_DrivenWindow&) {}}}),
+        StartFromMenu("a run starts"),
+        Keys("down held into the pause", {{30, PressKey(kDown)}, {60, TapKey(kPause)}}),
+        WatchHeld(rows[2], kDown, [](C_DrivenWindow& w) { return w.TopScene() == "pause"; }, BarOn(kPauseRows)),
+        {"the stage goes on to its end", 30,
+         [](C_DrivenWindow& w, int frame) {
+             if (frame == 5) w.Tap(kPause);
+             if (frame < 5 || w.TopScene() != "game") return false;
+             C_DrivenWindow::LuaRun("GameDataSetPlayFrame(1)");
+             return true;
+         }},
+        {"its result", 400, [](C_DrivenWindow& w, int) { return w.TopScene() == "result"; }},
+        Keys("down held through the result's decide", {{70, PressKey(kDown)}, {80, TapKey(kDecide)}}),
+        WatchHeld(rows[3], kDown, [](C_DrivenWindow& w) { return w.TopScene() == "menu"; }, BarOn(kMenuRows)),
+        {"EXIT from where the bar is", 100,
+         [&rows](C_DrivenWindow& w, int frame) {
+             const std::string& last = rows[3].m_seen.back();
+             const int place = last.empty() ? 1 : last.back() - '0';
+             const int downs = (3 - place + 3) % 3;
+             for (int i = 0; i < downs; ++i) {
+                 if (frame == 10 * (i + 1)) w.Tap(kDown);
+             }
+             if (frame == 10 * (downs + 1)) w.Tap(kDecide);
+             return false;
+         }},
+    };
+}
+
+// The updates, counted from the screen's first, in which what it shows
+// differs from what it showed before.
+std::vector<int> MovesIn(const std::vector<std::string>& seen, std::string& first) {
+    std::vector<int> moves;
+    std::string last;
+    for (std::size_t at = 0; at < seen.size(); ++at) {
+        if (seen[at].empty()) continue;
+        if (last.empty()) {
+            first = seen[at];
+        } else if (seen[at] != last) {
+            moves.push_back(static_cast<int>(at) + 1);
+        }
+        last = seen[at];
+    }
+    return moves;
+}
+
+// A direction held as a screen opens moves nothing there for its first twenty
+// updates; then it repeats every six, as a hold begun there would.
+TEST(PlayThroughTest, ADirectionHeldIntoAScreenRepeatsOnlyOnceHeldThere) {
+    std::vector<S_HeldInto> rows = {{"key configuration, right held", "PAD 4", {}},
+                                    {"key configuration, down held", "row 1", {}},
+                                    {"pause, down held", "row 1", {}},
+                                    {"menu after the result, down held", "row 1", {}}};
+    PlayToACleanEnd(HoldIntoScreens(rows), 4000);
+
+    for (const S_HeldInto& row : rows) {
+        SCOPED_TRACE(row.m_screen);
+        ASSERT_EQ(row.m_seen.size(), static_cast<std::size_t>(kHeldWatch));
+        std::string first;
+        const std::vector<int> moves = MovesIn(row.m_seen, first);
+        EXPECT_EQ(first, row.m_start);
+        ASSERT_GE(moves.size(), 3u);
+        EXPECT_GT(moves.front(), 20);
+        for (std::size_t i = 1; i < moves.size(); ++i) EXPECT_EQ(moves[i] - moves[i - 1], 6) << "move " << i;
+    }
 }
 
 }  // namespace
