@@ -10,8 +10,8 @@ namespace Gpu {
 namespace {
 
 constexpr double UPDATE_RATE = 60.0;
-// Displays sold as 60 Hz run at 59.94 or thereabouts; the drift of a
-// thousandth is not seen in play.
+// Displays sold as 60 Hz run at 59.94 or thereabouts, and SDL reports whole
+// hertz: a game a thousandth slower is not seen in play.
 constexpr double RATE_TOLERANCE = 1.0;
 
 S_PresentPlan PacedPlan(double display_rate) {
