@@ -5,9 +5,6 @@
 // clock to hold frames back against.
 
 #include <cstdint>
-#include <memory>
-
-struct SDL_Window;
 
 namespace Platform {
 namespace Gpu {
@@ -28,9 +25,6 @@ public:
     virtual std::uint64_t GetCounterFrequency() = 0;  // counts a second
     virtual void Delay(std::uint32_t milliseconds) = 0;
 };
-
-// Presents in the window through SDL's GL context that is current when called.
-std::unique_ptr<IC_GpuPresentSystem> MakeSdlPresentSystem(SDL_Window* window);
 
 }  // namespace Gpu
 }  // namespace Platform

@@ -5,7 +5,9 @@
 #include "platform/gpu/GpuCallLog.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuInternal.h"
+#include "platform/gpu/GpuPresentSystem.h"
 #include "platform/gpu/GpuTexture.h"
+#include "platform/gpu/SdlPresentSystem.h"
 #include "platform/window/SdlWindowAccess.h"
 
 namespace Platform {

@@ -9,7 +9,6 @@
 
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/GpuPresentPacer.h"
-#include "platform/gpu/GpuPresentSystem.h"
 #include "platform/gpu/GpuTypes.h"
 
 namespace Platform {
@@ -18,6 +17,7 @@ namespace Gpu {
 class C_GpuAdapter;
 class C_GpuFactory;
 class C_GpuSwapChain;
+class IC_GpuPresentSystem;
 
 class C_GpuDxgiDevice : public C_GpuDeviceChild {
 public:

@@ -1,6 +1,6 @@
 #include <SDL.h>
 
-#include "platform/gpu/GpuPresentSystem.h"
+#include "platform/gpu/SdlPresentSystem.h"
 
 namespace Platform {
 namespace Gpu {
