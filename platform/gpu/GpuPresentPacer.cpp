@@ -54,7 +54,11 @@ C_GpuPresentPacer::C_GpuPresentPacer(IC_GpuPresentSystem& system, eDriverType dr
 void C_GpuPresentPacer::Present(std::uint32_t sync_interval) {
     Replan(sync_interval);
     m_system.SwapWindow();
-    if (m_plan.m_path == PRESENT_PATH_PACED) Pace();
+    if (m_plan.m_path == PRESENT_PATH_PACED) {
+        Pace();
+    } else if (m_plan.m_path == PRESENT_PATH_BLANK) {
+        WatchBlank();
+    }
 }
 
 // The display's rate is read at every present, so the plan follows the window
@@ -65,6 +69,7 @@ void C_GpuPresentPacer::Replan(std::uint32_t sync_interval) {
     m_planned = true;
     m_planned_sync_interval = sync_interval;
     m_planned_rate = rate;
+    m_watched_presents = 0;
     S_PresentPlan plan = ChoosePresentPlan(sync_interval, m_driver_type, m_headless, rate);
     // A driver that will not wait the blanks asked for cannot be trusted with the rate.
     if (!SetSwapInterval(plan.m_swap_interval) && plan.m_path == PRESENT_PATH_BLANK) {
@@ -79,6 +84,26 @@ bool C_GpuPresentPacer::SetSwapInterval(int interval) {
     const bool taken = m_system.SetSwapInterval(interval);
     m_swap_interval = taken ? interval : -1;
     return taken;
+}
+
+// A driver may take an interval and still not wait for it (a user's setting
+// that turns the wait off, a largest interval it keeps quiet about): where a
+// second brings a tenth more presents than updates, the clock takes over until
+// the plan is made again.
+void C_GpuPresentPacer::WatchBlank() {
+    const std::uint64_t now = m_system.GetCounter();
+    if (m_watched_presents == 0) m_watch_start = now;
+    ++m_watched_presents;
+    const std::uint64_t frequency = m_system.GetCounterFrequency();
+    const std::uint64_t elapsed = now - m_watch_start;
+    if (elapsed < frequency) return;
+    const double presents_a_second =
+        static_cast<double>(m_watched_presents - 1) * static_cast<double>(frequency) / static_cast<double>(elapsed);
+    m_watch_start = now;
+    m_watched_presents = 1;
+    if (presents_a_second <= UPDATE_RATE * 1.1) return;
+    m_plan = PacedPlan(m_planned_rate);
+    SetSwapInterval(m_plan.m_swap_interval);
 }
 
 // Holds the frame back to 1/60 s against a steady deadline that does not drift;

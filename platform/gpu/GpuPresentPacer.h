@@ -43,6 +43,7 @@ public:
 private:
     void Replan(std::uint32_t sync_interval);
     bool SetSwapInterval(int interval);
+    void WatchBlank();
     void Pace();
 
     IC_GpuPresentSystem& m_system;
@@ -54,6 +55,9 @@ private:
     std::uint32_t m_planned_sync_interval = 0;
     double m_planned_rate = 0.0;
     int m_swap_interval = -1;  // the interval the driver holds; -1 unknown
+    // Presents counted since the start of the present rate's current check.
+    std::uint64_t m_watch_start = 0;
+    std::uint64_t m_watched_presents = 0;
     std::uint64_t m_next_deadline = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -28,6 +29,7 @@ public:
 
     bool m_driver_waits = true;  // a software rasteriser does not
     int m_largest_interval = 8;  // larger ones are refused
+    int m_held_interval = 8;     // larger ones are taken, but this one held
 
     std::vector<int> m_intervals_asked;
     std::uint64_t m_now = SECOND;
@@ -36,7 +38,7 @@ public:
     bool SetSwapInterval(int interval) override {
         m_intervals_asked.push_back(interval);
         if (interval > m_largest_interval) return false;
-        m_interval = interval;
+        m_interval = std::min(interval, m_held_interval);
         return true;
     }
     // The frame flips at the first blank that is both not before now and the
@@ -87,11 +89,14 @@ const char* PathName(ePresentPath path) {
 
 // Whatever the display's rate and the driver, a second holds 60 presents: the
 // blank is trusted only where a whole number of blanks lasts 1/60 s on a driver
-// that waits for it; elsewhere the clock holds each present back.
+// that waits for it; elsewhere the clock holds each present back. Counted
+// after two seconds, in which a driver that does not wait as it said is found out.
 TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
+    enum eDriverWait { WAITS, WAITS_ONE, NO_WAIT };  // WAITS_ONE: holds interval 1 for any larger
     struct S_Case {
         const char* m_name;
         eDriverType m_driver;
+        eDriverWait m_wait;
         double m_rate;           // the display's true rate
         double m_reported_rate;  // what the system says it is
         int m_largest_interval;
@@ -99,30 +104,36 @@ TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
         int m_interval;
         double m_presents_a_second;
     };
+    const eDriverType HARDWARE = DRIVER_TYPE_HARDWARE;
+    const eDriverType SOFTWARE = DRIVER_TYPE_WARP;
     const S_Case cases[] = {
-        {"60 Hz", DRIVER_TYPE_HARDWARE, 60.0, 60.0, 8, PRESENT_PATH_BLANK, 1, 60.0},
-        {"59.94 Hz", DRIVER_TYPE_HARDWARE, 59.94, 59.94, 8, PRESENT_PATH_BLANK, 1, 59.94},
-        {"59.94 Hz read as 59", DRIVER_TYPE_HARDWARE, 59.94, 59.0, 8, PRESENT_PATH_BLANK, 1, 59.94},
-        {"120 Hz", DRIVER_TYPE_HARDWARE, 120.0, 120.0, 8, PRESENT_PATH_BLANK, 2, 60.0},
-        {"119.88 Hz", DRIVER_TYPE_HARDWARE, 119.88, 119.88, 8, PRESENT_PATH_BLANK, 2, 59.94},
-        {"240 Hz", DRIVER_TYPE_HARDWARE, 240.0, 240.0, 8, PRESENT_PATH_BLANK, 4, 60.0},
-        {"120 Hz, interval 2 refused", DRIVER_TYPE_HARDWARE, 120.0, 120.0, 1, PRESENT_PATH_PACED, 1, 60.0},
-        {"144 Hz", DRIVER_TYPE_HARDWARE, 144.0, 144.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"165 Hz", DRIVER_TYPE_HARDWARE, 165.0, 165.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"75 Hz", DRIVER_TYPE_HARDWARE, 75.0, 75.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"unknown rate, 144 Hz", DRIVER_TYPE_HARDWARE, 144.0, 0.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"50 Hz", DRIVER_TYPE_HARDWARE, 50.0, 50.0, 8, PRESENT_PATH_PACED, 0, 60.0},
-        {"software, 60 Hz", DRIVER_TYPE_WARP, 60.0, 60.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"software, 144 Hz", DRIVER_TYPE_WARP, 144.0, 144.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"software, 50 Hz", DRIVER_TYPE_WARP, 50.0, 50.0, 8, PRESENT_PATH_PACED, 1, 60.0},
+        {"60 Hz", HARDWARE, WAITS, 60.0, 60.0, 8, PRESENT_PATH_BLANK, 1, 60.0},
+        {"59.94 Hz", HARDWARE, WAITS, 59.94, 59.94, 8, PRESENT_PATH_BLANK, 1, 59.94},
+        {"59.94 Hz read as 59", HARDWARE, WAITS, 59.94, 59.0, 8, PRESENT_PATH_BLANK, 1, 59.94},
+        {"120 Hz", HARDWARE, WAITS, 120.0, 120.0, 8, PRESENT_PATH_BLANK, 2, 60.0},
+        {"119.88 Hz", HARDWARE, WAITS, 119.88, 119.88, 8, PRESENT_PATH_BLANK, 2, 59.94},
+        {"240 Hz", HARDWARE, WAITS, 240.0, 240.0, 8, PRESENT_PATH_BLANK, 4, 60.0},
+        {"120 Hz, interval 2 refused", HARDWARE, WAITS, 120.0, 120.0, 1, PRESENT_PATH_PACED, 1, 60.0},
+        {"120 Hz, interval 1 held for 2", HARDWARE, WAITS_ONE, 120.0, 120.0, 8, PRESENT_PATH_PACED, 1, 60.0},
+        {"60 Hz, interval taken, no wait", HARDWARE, NO_WAIT, 60.0, 60.0, 8, PRESENT_PATH_PACED, 1, 60.0},
+        {"144 Hz", HARDWARE, WAITS, 144.0, 144.0, 8, PRESENT_PATH_PACED, 1, 60.0},
+        {"165 Hz", HARDWARE, WAITS, 165.0, 165.0, 8, PRESENT_PATH_PACED, 1, 60.0},
+        {"75 Hz", HARDWARE, WAITS, 75.0, 75.0, 8, PRESENT_PATH_PACED, 1, 60.0},
+        {"unknown rate, 144 Hz", HARDWARE, WAITS, 144.0, 0.0, 8, PRESENT_PATH_PACED, 1, 60.0},
+        {"50 Hz", HARDWARE, WAITS, 50.0, 50.0, 8, PRESENT_PATH_PACED, 0, 60.0},
+        {"software, 60 Hz", SOFTWARE, NO_WAIT, 60.0, 60.0, 8, PRESENT_PATH_PACED, 1, 60.0},
+        {"software, 144 Hz", SOFTWARE, NO_WAIT, 144.0, 144.0, 8, PRESENT_PATH_PACED, 1, 60.0},
+        {"software, 50 Hz", SOFTWARE, NO_WAIT, 50.0, 50.0, 8, PRESENT_PATH_PACED, 1, 60.0},
     };
     for (const S_Case& test : cases) {
         SCOPED_TRACE(test.m_name);
         C_FakePresentSystem system;
         system.SetDisplay(test.m_rate, test.m_reported_rate);
         system.m_largest_interval = test.m_largest_interval;
-        system.m_driver_waits = test.m_driver == DRIVER_TYPE_HARDWARE;
+        system.m_driver_waits = test.m_wait != NO_WAIT;
+        if (test.m_wait == WAITS_ONE) system.m_held_interval = 1;
         C_GpuPresentPacer pacer(system, test.m_driver, false);
+        PresentsOver(pacer, system, 2.0);
         const int presents = PresentsOver(pacer, system, 10.0);
         EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(test.m_path));
         EXPECT_EQ(pacer.GetPlan().m_swap_interval, test.m_interval);
