@@ -90,7 +90,8 @@ const char* PathName(ePresentPath path) {
 // Whatever the display's rate and the driver, a second holds 60 presents: the
 // blank is trusted only where a whole number of blanks lasts 1/60 s on a driver
 // that waits for it; elsewhere the clock holds each present back. Counted
-// after two seconds, in which a driver that does not wait as it said is found out.
+// after two seconds, in which a driver that trusted with the blank does not
+// wait as it said is found out and the clock takes over.
 TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
     enum eDriverWait { WAITS, WAITS_ONE, NO_WAIT };  // WAITS_ONE: holds interval 1 for any larger
     struct S_Case {
@@ -100,9 +101,10 @@ TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
         double m_rate;           // the display's true rate
         double m_reported_rate;  // what the system says it is
         int m_largest_interval;
-        ePresentPath m_path;
+        ePresentPath m_path;  // as planned at the first present
         int m_interval;
         double m_presents_a_second;
+        bool m_found_out = false;  // the clock, interval 1, has taken over by the count
     };
     const eDriverType HARDWARE = DRIVER_TYPE_HARDWARE;
     const eDriverType SOFTWARE = DRIVER_TYPE_WARP;
@@ -114,8 +116,8 @@ TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
         {"119.88 Hz", HARDWARE, WAITS, 119.88, 119.88, 8, PRESENT_PATH_BLANK, 2, 59.94},
         {"240 Hz", HARDWARE, WAITS, 240.0, 240.0, 8, PRESENT_PATH_BLANK, 4, 60.0},
         {"120 Hz, interval 2 refused", HARDWARE, WAITS, 120.0, 120.0, 1, PRESENT_PATH_PACED, 1, 60.0},
-        {"120 Hz, interval 1 held for 2", HARDWARE, WAITS_ONE, 120.0, 120.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"60 Hz, interval taken, no wait", HARDWARE, NO_WAIT, 60.0, 60.0, 8, PRESENT_PATH_PACED, 1, 60.0},
+        {"120 Hz, interval 1 held for 2", HARDWARE, WAITS_ONE, 120.0, 120.0, 8, PRESENT_PATH_BLANK, 2, 60.0, true},
+        {"60 Hz, interval taken, no wait", HARDWARE, NO_WAIT, 60.0, 60.0, 8, PRESENT_PATH_BLANK, 1, 60.0, true},
         {"144 Hz", HARDWARE, WAITS, 144.0, 144.0, 8, PRESENT_PATH_PACED, 1, 60.0},
         {"165 Hz", HARDWARE, WAITS, 165.0, 165.0, 8, PRESENT_PATH_PACED, 1, 60.0},
         {"75 Hz", HARDWARE, WAITS, 75.0, 75.0, 8, PRESENT_PATH_PACED, 1, 60.0},
@@ -133,12 +135,17 @@ TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
         system.m_driver_waits = test.m_wait != NO_WAIT;
         if (test.m_wait == WAITS_ONE) system.m_held_interval = 1;
         C_GpuPresentPacer pacer(system, test.m_driver, false);
-        PresentsOver(pacer, system, 2.0);
-        const int presents = PresentsOver(pacer, system, 10.0);
+        pacer.Present(1);
         EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(test.m_path));
         EXPECT_EQ(pacer.GetPlan().m_swap_interval, test.m_interval);
         ASSERT_FALSE(system.m_intervals_asked.empty());
         EXPECT_EQ(system.m_intervals_asked.back(), test.m_interval);
+        PresentsOver(pacer, system, 2.0);
+        const int presents = PresentsOver(pacer, system, 10.0);
+        const S_PresentPlan settled = pacer.GetPlan();
+        EXPECT_STREQ(PathName(settled.m_path), PathName(test.m_found_out ? PRESENT_PATH_PACED : test.m_path));
+        EXPECT_EQ(settled.m_swap_interval, test.m_found_out ? 1 : test.m_interval);
+        EXPECT_EQ(system.m_intervals_asked.back(), settled.m_swap_interval);
         EXPECT_NEAR(presents, test.m_presents_a_second * 10.0, 2.0);
     }
 }
@@ -192,9 +199,11 @@ TEST(GpuPresentPacerTest, FollowsTheWindowToAnotherDisplay) {
         SCOPED_TRACE(stretch.m_rate);
         // A display whose rate is unknown still has blanks of its own.
         system.SetDisplay(stretch.m_rate > 0.0 ? stretch.m_rate : 144.0, stretch.m_rate);
-        const int presents = PresentsOver(pacer, system, 5.0);
-        EXPECT_EQ(pacer.GetPlan().m_path, stretch.m_path);
+        pacer.Present(1);
+        EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(stretch.m_path));
         EXPECT_EQ(pacer.GetPlan().m_swap_interval, stretch.m_interval);
+        const int presents = PresentsOver(pacer, system, 5.0);
+        EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(stretch.m_path));
         EXPECT_NEAR(presents, 300.0, 2.0);
     }
     EXPECT_EQ(system.m_intervals_asked, (std::vector<int>{1, 2, 1, 4, 1}));
