@@ -5,7 +5,9 @@
 #include "platform/gpu/GpuCallLog.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuInternal.h"
+#include "platform/gpu/GpuPresentSystem.h"
 #include "platform/gpu/GpuTexture.h"
+#include "platform/gpu/SdlPresentSystem.h"
 #include "platform/window/SdlWindowAccess.h"
 
 namespace Platform {
@@ -57,11 +59,22 @@ GpuResult C_GpuFactory::CreateSwapChain(C_GpuDevice* device, const S_SwapChainDe
     return GPU_OK;
 }
 
-C_GpuSwapChain::C_GpuSwapChain(C_GpuDevice* device, const S_SwapChainDesc& desc, void* window)
-    : C_GpuDeviceChild(device), m_desc(desc), m_window(window) {
+namespace {
+
+bool IsHeadlessVideo() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    m_headless = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+    return driver != nullptr && std::strcmp(driver, "offscreen") == 0;
 }
+
+}  // namespace
+
+C_GpuSwapChain::C_GpuSwapChain(C_GpuDevice* device, const S_SwapChainDesc& desc, void* window)
+    : C_GpuDeviceChild(device),
+      m_desc(desc),
+      m_window(window),
+      m_headless(IsHeadlessVideo()),
+      m_present_system(MakeSdlPresentSystem(static_cast<SDL_Window*>(window))),
+      m_pacer(*m_present_system, device->State().m_driver_type, m_headless) {}
 
 C_GpuSwapChain::~C_GpuSwapChain() {
     S_GpuDeviceState& state = m_device->State();
@@ -93,16 +106,7 @@ void C_GpuSwapChain::GetDesc(S_SwapChainDesc* desc) const {
 GpuResult C_GpuSwapChain::Present(std::uint32_t sync_interval, std::uint32_t flags) {
     LogGpuCall(CALL_PRESENT, this, sync_interval, flags);
     m_device->MakeCurrent();
-    const int wanted = sync_interval > 0 ? 1 : 0;
-    if (m_swap_interval != wanted) {
-        // Mesa's software rasteriser presents without waiting for the vertical
-        // blank (under Xvfb and most window systems), and a driver may refuse the
-        // interval: only an accelerated device that took it is trusted to wait.
-        const bool taken = SDL_GL_SetSwapInterval(wanted) == 0;
-        m_waits_for_vblank = taken && m_device->State().m_driver_type == DRIVER_TYPE_HARDWARE;
-        m_swap_interval = wanted;
-    }
-    SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+    m_pacer.Present(sync_interval);
     // Without a window system the swap submits nothing: the frame's work must
     // still go to the driver, or every buffer discarded by a map keeps its
     // storage until the end of the run.
@@ -112,23 +116,7 @@ GpuResult C_GpuSwapChain::Present(std::uint32_t sync_interval, std::uint32_t fla
     S_GpuDeviceState& state = m_device->State();
     state.m_storage_pool.EndEpoch();
     RefreshDrawableHeight(state);
-    if (sync_interval > 0 && !m_headless && !m_waits_for_vblank) Pace();
     return GPU_OK;
-}
-
-// Holds the frame back to 1/60 s against a steady deadline that does not drift;
-// a frame that ran late by more than a period starts a new deadline.
-void C_GpuSwapChain::Pace() {
-    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
-    const std::uint64_t period = frequency / 60;
-    std::uint64_t now = SDL_GetPerformanceCounter();
-    if (m_next_deadline == 0 || now > m_next_deadline + period) m_next_deadline = now;
-    while (now < m_next_deadline) {
-        const std::uint64_t remaining_ms = (m_next_deadline - now) * 1000 / frequency;
-        if (remaining_ms > 1) SDL_Delay(static_cast<std::uint32_t>(remaining_ms - 1));
-        now = SDL_GetPerformanceCounter();
-    }
-    m_next_deadline += period;
 }
 
 GpuResult C_GpuDevice::CreateRenderTargetView(C_GpuResource* resource, const void* desc,

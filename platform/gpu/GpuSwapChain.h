@@ -4,9 +4,11 @@
 // swap chain over a window, and the views of its back buffer and depth buffer.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gpu/GpuObject.h"
+#include "platform/gpu/GpuPresentPacer.h"
 #include "platform/gpu/GpuTypes.h"
 
 namespace Platform {
@@ -15,6 +17,7 @@ namespace Gpu {
 class C_GpuAdapter;
 class C_GpuFactory;
 class C_GpuSwapChain;
+class IC_GpuPresentSystem;
 
 class C_GpuDxgiDevice : public C_GpuDeviceChild {
 public:
@@ -51,22 +54,22 @@ public:
 
     // The back buffer as a texture (only buffer 0 exists).
     GpuResult GetBuffer(std::uint32_t index, C_GpuTexture2D** texture);
-    // Shows the frame. Sync interval 1 waits for the vertical blank; where the
-    // driver cannot be trusted to, presents are paced to 60 a second here.
-    // Headless runs (the offscreen video driver) are not paced.
+    // Shows the frame. Sync interval 1 keeps presents at 60 a second: by the
+    // vertical blank where a hardware driver waits for it on a display whose
+    // rate is 60 Hz or a whole multiple of it, by a clock otherwise (see
+    // C_GpuPresentPacer). Headless runs (the offscreen video driver) are not
+    // held back.
     GpuResult Present(std::uint32_t sync_interval, std::uint32_t flags);
     void GetDesc(S_SwapChainDesc* desc) const;
 
 private:
     ~C_GpuSwapChain() override;
-    void Pace();
 
     S_SwapChainDesc m_desc;
     void* m_window;
-    int m_swap_interval = -1;
-    bool m_headless = false;
-    bool m_waits_for_vblank = false;
-    std::uint64_t m_next_deadline = 0;
+    bool m_headless;
+    std::unique_ptr<IC_GpuPresentSystem> m_present_system;
+    C_GpuPresentPacer m_pacer;
 };
 
 class C_GpuRenderTargetView : public C_GpuDeviceChild {
