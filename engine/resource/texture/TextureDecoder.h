@@ -21,6 +21,22 @@ constexpr GpuResult TEXTURE_E_NOINTERFACE = static_cast<GpuResult>(0x80004002u);
 constexpr GpuResult TEXTURE_E_OUTOFMEMORY = static_cast<GpuResult>(0x8007000Eu);
 // The image's pixel format has no texture format and no conversion to one.
 constexpr GpuResult TEXTURE_E_NOT_SUPPORTED = static_cast<GpuResult>(0x80070032u);
+// The image is larger than any texture is made from (see below).
+constexpr GpuResult TEXTURE_E_IMAGE_TOO_LARGE = static_cast<GpuResult>(0x80070216u);
+
+// The largest texture side any device takes. An image wider or taller is
+// refused from its header; one between a smaller device's limit and this is
+// scaled down to that limit.
+constexpr std::uint32_t kMaxImageSide = 16384;
+// The most pixels an image may have. Decoding costs time and memory with the
+// pixels of the image, whatever texture it becomes: 4096 × 4096 decodes in well
+// under a second and its texture takes at most 128 MiB (16 bits a channel). The
+// game's largest image, 1280 × 720, has an eighteenth of that; anything larger
+// in a few hundred kilobytes of file is a damaged or hostile one.
+constexpr std::uint64_t kMaxImagePixels = std::uint64_t{4096} * 4096;
+
+// Whether a width × height image may be decoded at all.
+bool IsImageSizeAllowed(std::uint32_t width, std::uint32_t height);
 
 // The largest texture side a device of that feature level takes.
 std::uint32_t GetTextureSizeLimit(Platform::Gpu::eFeatureLevel level);
