@@ -29,10 +29,10 @@ constexpr GpuResult TEXTURE_E_IMAGE_TOO_LARGE = static_cast<GpuResult>(0x8007021
 // scaled down to that limit.
 constexpr std::uint32_t kMaxImageSide = 16384;
 // The most pixels an image may have. Decoding costs time and memory with the
-// pixels of the image, whatever texture it becomes: 4096 × 4096 decodes in well
-// under a second and its texture takes at most 128 MiB (16 bits a channel). The
-// game's largest image, 1280 × 720, has an eighteenth of that; anything larger
-// in a few hundred kilobytes of file is a damaged or hostile one.
+// pixels of the image, whatever texture it becomes, and a few hundred kilobytes
+// of file can claim billions. 4096 × 4096 decodes in under a second, its texture
+// takes at most 128 MiB (16 bits a channel), and it leaves the game's largest
+// image, 1280 × 720, a margin of eighteen times its pixels.
 constexpr std::uint64_t kMaxImagePixels = std::uint64_t{4096} * 4096;
 
 // Whether a width × height image may be decoded at all.
