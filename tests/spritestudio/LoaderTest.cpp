@@ -427,20 +427,6 @@ std::int32_t GetS32(const DataKit::Bytes& bytes, std::size_t at) {
     return static_cast<std::int32_t>(v);
 }
 
-// parts parts and frames frames that all point at frame 0's part list.
-DataKit::Bytes SharedPartListFile(int parts, int frames) {
-    SS::S_SSDataDesc desc = SimpleDesc(parts, 1);
-    Anim(desc).m_frame_count = static_cast<std::int16_t>(frames);
-    DataKit::Bytes bytes = SS::BuildSSData(desc);
-    const std::size_t pack = static_cast<std::size_t>(GetS32(bytes, 20));
-    const std::size_t animation = static_cast<std::size_t>(GetS32(bytes, pack + 8));
-    const std::size_t frame_table = static_cast<std::size_t>(GetS32(bytes, animation + 8));
-    for (int f = 1; f < frames; ++f) {
-        PutS32(bytes, frame_table + 4 * static_cast<std::size_t>(f), GetS32(bytes, frame_table));
-    }
-    return bytes;
-}
-
 // A frame naming the part index equal to the part count. The file holds a
 // valid record just past its part table (written for three parts, the count
 // then cut to two), so only the index check can refuse it.
@@ -461,12 +447,12 @@ TEST_F(SSDataLoaderTest, PartIndexEqualToThePartCountIsRefused) {
 // it holds; such a file is refused before the records are made.
 TEST_F(SSDataLoaderTest, SmallFilesAskingForHugeTablesAreRefused) {
     // Sharing itself is fine: 64 parts in 2000 frames from one list.
-    ChunkHandle chunk = Read(SharedPartListFile(64, 2000));
+    ChunkHandle chunk = Read(Hostile::SharedFrames(64, 2000));
     ASSERT_TRUE(chunk);
     EXPECT_EQ(Part(chunk, 63).m_states.size(), 2000u);
 
     // 32767 x 32767 states from one list of 32767 entries.
-    DataKit::Bytes bytes = SharedPartListFile(0x7FFF, 0x7FFF);
+    DataKit::Bytes bytes = Hostile::SharedFrames(0x7FFF, 0x7FFF);
     EXPECT_LT(bytes.size(), 5u << 20);
     EXPECT_FALSE(Read(bytes));
 
@@ -542,21 +528,10 @@ TEST_F(SSDataLoaderTest, ParentLoopsAndMissingParentsEndTheChain) {
     EXPECT_FLOAT_EQ(State(chunk, 3, 0).m_position.m_x, 1.0f);
 }
 
-// parts parts in one chain, each the parent of the next, 0.1 apart in x.
-SS::S_SSDataDesc ChainDesc(int parts, int frames) {
-    SS::S_SSDataDesc desc = SimpleDesc(parts, frames);
-    for (int i = 1; i < parts; ++i) {
-        desc.m_packs[0].m_parts[static_cast<std::size_t>(i)].m_parent = static_cast<std::int16_t>(i - 1);
-    }
-    SS::S_InitialDesc init;
-    init.m_position[0] = 1;
-    Anim(desc).m_initial.assign(static_cast<std::size_t>(parts), init);
-    return desc;
-}
 
 TEST_F(SSDataLoaderTest, LongChainsAndLoopsEndAndDeepOnesCostTheirLength) {
     // A lead of one part into a loop of three: 0 -> 1 -> 2 -> 3 -> 1.
-    SS::S_SSDataDesc desc = ChainDesc(4, 1);
+    SS::S_SSDataDesc desc = Hostile::ChainAnimation(4, 1);
     desc.m_packs[0].m_parts[1].m_parent = 2;
     desc.m_packs[0].m_parts[2].m_parent = 3;
     desc.m_packs[0].m_parts[3].m_parent = 1;
@@ -567,13 +542,13 @@ TEST_F(SSDataLoaderTest, LongChainsAndLoopsEndAndDeepOnesCostTheirLength) {
     EXPECT_FLOAT_EQ(State(chunk, 1, 0).m_position.m_x, 0.3f);  // with 2 and 3, not itself
     EXPECT_FLOAT_EQ(State(chunk, 3, 0).m_position.m_x, 0.3f);
 
-    chunk = Read(ChainDesc(64, 2));
+    chunk = Read(Hostile::ChainAnimation(64, 2));
     ASSERT_TRUE(chunk);
     EXPECT_NEAR(State(chunk, 63, 1).m_position.m_x, 6.4f, 1e-4f);
 
     // A deep chain costs its length, not its square: each part composes with
     // its parent's chain once, and the file loads.
-    chunk = Read(ChainDesc(2048, 16));
+    chunk = Read(Hostile::ChainAnimation(2048, 16));
     ASSERT_TRUE(chunk);
     EXPECT_NEAR(State(chunk, 2047, 15).m_position.m_x, 204.8f, 0.05f);
     EXPECT_NEAR(State(chunk, 1000, 3).m_position.m_x, 100.1f, 0.05f);
@@ -581,12 +556,12 @@ TEST_F(SSDataLoaderTest, LongChainsAndLoopsEndAndDeepOnesCostTheirLength) {
     // A loop makes each of its parts compose with every other one: a loop of
     // one part more than are composed in turn still loads, a longer one is refused.
     const int longest = static_cast<int>(Orvin::SpriteStudio::kStepwiseAncestors) + 1;
-    desc = ChainDesc(longest, 1);
+    desc = Hostile::ChainAnimation(longest, 1);
     desc.m_packs[0].m_parts[0].m_parent = static_cast<std::int16_t>(longest - 1);
     chunk = Read(desc);
     ASSERT_TRUE(chunk);
     EXPECT_NEAR(State(chunk, 0, 0).m_position.m_x, 0.1f * static_cast<float>(longest), 1e-4f);
-    desc = ChainDesc(longest + 1, 1);
+    desc = Hostile::ChainAnimation(longest + 1, 1);
     desc.m_packs[0].m_parts[0].m_parent = static_cast<std::int16_t>(longest);
     EXPECT_FALSE(Read(desc));
 }

@@ -71,12 +71,7 @@ Bytes HugeHeader(std::uint32_t width, std::uint32_t height) {
         file[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
         file[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
     }
-    std::uint32_t crc = 0xFFFFFFFFu;  // over the chunk type and data, bytes 12..28
-    for (int i = 12; i < 29; ++i) {
-        crc ^= file[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xFFFFFFFFu;
+    const std::uint32_t crc = Hostile::PngCrc(file.data() + 12, 17);  // over the chunk type and data
     for (int i = 0; i < 4; ++i) file[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
     return file;
 }
