@@ -184,7 +184,7 @@ TEST_F(TextureDecodeTest, ImagesLargerThanAnyTextureAreRefusedFromTheirHeader) {
         {"16384 x 16384 16-bit grey", {16384, 16384, 16, 0, false}},
         {"a column wider than any texture", {kMaxImageSide + 1, 1, 8, 6, false}},
         {"a row taller than any texture", {1, kMaxImageSide + 1, 8, 6, false}},
-        {"a row past the pixel budget", {4096, 4097, 8, 6, false}},
+        {"a row past the pixel budget", {4096, 2049, 8, 6, false}},
     };
     std::vector<std::pair<std::string, Bytes>> files;
     for (const auto& [what, shape] : refused) files.emplace_back(what, Hostile::ClaimedSizePng(shape));
@@ -203,8 +203,8 @@ TEST_F(TextureDecodeTest, ImagesLargerThanAnyTextureAreRefusedFromTheirHeader) {
 
     // At the edges of what is allowed the pixels are read: these made-up images
     // then fail on their data, not on their size.
-    const S_PngShape allowed[] = {{kMaxImageSide, 1, 8, 6, false}, {kMaxImageSide, 1024, 8, 6, false},
-                                  {4096, 4096, 1, 0, false}};
+    const S_PngShape allowed[] = {{kMaxImageSide, 1, 8, 6, false}, {kMaxImageSide, 512, 8, 6, false},
+                                  {4096, 2048, 1, 0, false}, {3840, 2160, 16, 6, false}};
     for (const S_PngShape& shape : allowed) {
         EXPECT_TRUE(IsImageSizeAllowed(shape.m_width, shape.m_height));
         C_GpuShaderResourceView* view = nullptr;

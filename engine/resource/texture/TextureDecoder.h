@@ -30,10 +30,11 @@ constexpr GpuResult TEXTURE_E_IMAGE_TOO_LARGE = static_cast<GpuResult>(0x8007021
 constexpr std::uint32_t kMaxImageSide = 16384;
 // The most pixels an image may have. Decoding costs time and memory with the
 // pixels of the image, whatever texture it becomes, and a few hundred kilobytes
-// of file can claim billions. 4096 × 4096 decodes in under a second, its texture
-// takes at most 128 MiB (16 bits a channel), and it leaves the game's largest
-// image, 1280 × 720, a margin of eighteen times its pixels.
-constexpr std::uint64_t kMaxImagePixels = std::uint64_t{4096} * 4096;
+// of file can claim billions. 4096 × 2048 (a 3840 × 2160 screen fits) decodes
+// in a fraction of a second, its texture takes at most 64 MiB (16 bits a
+// channel), and it leaves the game's largest image, 1280 × 720, a margin of
+// nine times its pixels.
+constexpr std::uint64_t kMaxImagePixels = std::uint64_t{4096} * 2048;
 
 // Whether a width × height image may be decoded at all.
 bool IsImageSizeAllowed(std::uint32_t width, std::uint32_t height);
