@@ -92,6 +92,23 @@ using PartMap = Utility::C_AssociativeVector<int, S_PartData>;
 // same frame.
 PartMap BakeWorldStates(const PartMap& decoded, int frame_count);
 
+// Ancestors that baking composes with one at a time, exactly as
+// ComposeWithParents does; the rest of a longer chain is folded into one
+// transform per part and frame, so that a chain costs its length and not its
+// square (the result differs from a step-by-step composition by rounding only).
+// Far more than any figure's rig needs.
+constexpr std::size_t kStepwiseAncestors = 16;
+
+// The same as BakeWorldStates, in the parts themselves: no second copy of the
+// states is made. The parents of a damaged file may loop; every part whose walk
+// up runs into a loop composes with each part on it in turn, so a file whose
+// walk through a loop passes more than kStepwiseAncestors parts is refused:
+// false, and the parts are left as they were.
+bool BakeWorldStatesInPlace(PartMap& parts, int frame_count);
+
+// The most memory baking the parts of one animation uses besides the parts.
+std::uint64_t BakeScratchBytes(std::size_t part_count);
+
 // One state composed with the chain of ancestors that starts at parent. A missing
 // parent or state ends the chain, and so does a part the walk has already passed.
 S_PartState ComposeWithParents(const S_PartState& state, const PartMap& decoded, int parent, int frame);

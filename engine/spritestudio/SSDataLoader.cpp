@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -36,9 +37,6 @@ constexpr float kPositionUnit = 0.1f;
 // states take about 20 MiB), far below what shared part lists and tables in a
 // small file could otherwise ask for (32767 x 32767 states).
 constexpr std::uint64_t kLoadBudget = std::uint64_t{256} << 20;
-// Baking composes every state with each of its ancestors; a deep chain of parents
-// in many frames is bounded by this many compositions per file.
-constexpr std::uint64_t kMaxComposeSteps = std::uint64_t{1} << 24;
 // Frames may share one user-data block too; this many user-data entries are read
 // per file at most.
 constexpr std::uint64_t kMaxUserDataEntries = std::uint64_t{1} << 20;
@@ -92,8 +90,7 @@ private:
     bool ReadAnimePacks(S_SSDataChunk& chunk, std::int32_t table, std::int16_t count);
     bool ReadAnimations(S_AnimePackData& pack, const S_PartTable& parts, std::int32_t table, std::int16_t count);
     bool ReadParts(S_AnimationData& animation, const S_PartTable& parts, const S_AnimationRecord& record);
-    bool ReadPartRecord(const S_PartTable& parts, std::int16_t index, int draw_order, int frame_count,
-                        S_PartData& part);
+    bool ReadPartRecord(const S_PartTable& parts, std::int16_t index, int draw_order, S_PartData& part);
     S_InitialData ReadInitialData(std::int64_t offset);
     void ReadPartState(std::uint32_t flags, const S_PartData& part, const S_InitialData& initial,
                        S_PartState& state);
@@ -104,7 +101,11 @@ private:
     bool ReadUserData(PartMap& parts, std::int32_t offset, int frame);
     void ReadUserDataEntry(std::uint16_t flags, S_PartState& state);
     bool ReadLabels(S_AnimationData& animation, const S_AnimationRecord& record);
-    bool ChargeComposeSteps(const PartMap& decoded, int frame_count);
+    bool ReadFrameZero(const S_PartTable& parts, const S_AnimationRecord& record, int frame_count, int part_count,
+                       PartMap& decoded, Vector<S_InitialData>& initial, Vector<int>& positions);
+    bool ReadFrame(const S_AnimationRecord& record, int frame, int part_count, PartMap& decoded,
+                   const Vector<S_InitialData>& initial, const Vector<int>& positions);
+    bool Bake(S_AnimationData& animation);
 
     // Moves to record index of a table whose records are record_size bytes.
     bool SeekRecord(std::int32_t table, int index, std::size_t record_size) {
@@ -117,7 +118,6 @@ private:
     }
 
     C_ByteCursor m_cursor;
-    std::uint64_t m_compose_steps_left = kMaxComposeSteps;
     std::uint64_t m_user_entries_left = kMaxUserDataEntries;
 };
 
@@ -221,10 +221,9 @@ bool C_SSDataReader::ReadAnimations(S_AnimePackData& pack, const S_PartTable& pa
         animation.m_fps = m_cursor.ReadS16();
         record.m_label_count = m_cursor.ReadS16();
         if (m_cursor.Failed() || !ReadParts(animation, parts, record) || !ReadLabels(animation, record) ||
-            !ChargeComposeSteps(animation.m_parts, animation.m_frame_count)) {
+            !Bake(animation)) {
             return false;
         }
-        animation.m_parts = BakeWorldStates(animation.m_parts, animation.m_frame_count);
         pack.m_animations.push_back(std::move(animation));
     }
     return true;
@@ -253,32 +252,15 @@ bool C_SSDataReader::ReadParts(S_AnimationData& animation, const S_PartTable& pa
     }
 
     PartMap& decoded = animation.m_parts;
-    decoded.Reserve(static_cast<std::size_t>(part_count));
     Vector<S_InitialData> initial(static_cast<std::size_t>(part_count));
+    // Where each part index sits in decoded, -1 for none.
+    Vector<int> positions(static_cast<std::size_t>(part_count), -1);
+    if (!m_cursor.Charge(static_cast<std::uint64_t>(part_count), sizeof(int)) ||
+        !ReadFrameZero(parts, record, frame_count, part_count, decoded, initial, positions)) {
+        return false;
+    }
     for (int f = 0; f < frame_count; ++f) {
-        SeekRecord(record.m_frame_table, f, kOffsetSize);
-        m_cursor.Seek(m_cursor.ReadS32());
-        for (int k = 0; k < part_count; ++k) {
-            const std::int16_t index = m_cursor.ReadS16();
-            const std::uint32_t flags = m_cursor.ReadU32();
-            if (m_cursor.Failed() || !Require(index >= 0 && index < part_count)) return false;
-            if (f == 0 && decoded.FindValue(index) == nullptr) {
-                S_PartData part;
-                if (!ReadPartRecord(parts, index, k, frame_count, part)) return false;
-                initial[static_cast<std::size_t>(index)] = ReadInitialData(
-                    static_cast<std::int64_t>(record.m_initial_data) +
-                    static_cast<std::int64_t>(index) * static_cast<std::int64_t>(kInitialDataRecordSize));
-                decoded.Insert(index, part);
-            }
-            // A part first listed after frame 0, or listed twice in one frame,
-            // would leave states missing for some frames.
-            S_PartData* part = decoded.FindValue(index);
-            if (!Require(part != nullptr && part->m_states.size() == static_cast<std::size_t>(f))) return false;
-            S_PartState state;
-            ReadPartState(flags, *part, initial[static_cast<std::size_t>(index)], state);
-            if (m_cursor.Failed()) return false;
-            part->m_states.push_back(state);
-        }
+        if (f > 0 && !ReadFrame(record, f, part_count, decoded, initial, positions)) return false;
         if (record.m_user_data_table != 0) {
             SeekRecord(record.m_user_data_table, f, kOffsetSize);
             const std::int32_t user_data = m_cursor.ReadS32();
@@ -292,7 +274,70 @@ bool C_SSDataReader::ReadParts(S_AnimationData& animation, const S_PartTable& pa
     return true;
 }
 
-bool C_SSDataReader::ReadPartRecord(const S_PartTable& parts, std::int16_t index, int draw_order, int frame_count,
+// Frame 0's list makes the parts, in the order it lists them; the map is sorted
+// by part index once they are all read, so that no list order costs more than
+// a sort.
+bool C_SSDataReader::ReadFrameZero(const S_PartTable& parts, const S_AnimationRecord& record, int frame_count,
+                                   int part_count, PartMap& decoded, Vector<S_InitialData>& initial,
+                                   Vector<int>& positions) {
+    Vector<PartMap::value_type> listed;
+    if (!m_cursor.Charge(static_cast<std::uint64_t>(part_count), sizeof(PartMap::value_type))) return false;
+    listed.reserve(static_cast<std::size_t>(part_count));
+    SeekRecord(record.m_frame_table, 0, kOffsetSize);
+    m_cursor.Seek(m_cursor.ReadS32());
+    for (int k = 0; k < part_count; ++k) {
+        const std::int16_t index = m_cursor.ReadS16();
+        const std::uint32_t flags = m_cursor.ReadU32();
+        if (m_cursor.Failed() || !Require(index >= 0 && index < part_count)) return false;
+        // A part listed twice in one frame would have two states in it.
+        if (!Require(positions[static_cast<std::size_t>(index)] == -1)) return false;
+        positions[static_cast<std::size_t>(index)] = static_cast<int>(listed.size());
+        listed.emplace_back(index, S_PartData());
+        S_PartData& part = listed.back().second;
+        if (!ReadPartRecord(parts, index, k, part)) return false;
+        initial[static_cast<std::size_t>(index)] = ReadInitialData(
+            static_cast<std::int64_t>(record.m_initial_data) +
+            static_cast<std::int64_t>(index) * static_cast<std::int64_t>(kInitialDataRecordSize));
+        S_PartState state;
+        ReadPartState(flags, part, initial[static_cast<std::size_t>(index)], state);
+        if (m_cursor.Failed()) return false;
+        part.m_states.push_back(state);
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const PartMap::value_type& a, const PartMap::value_type& b) { return a.first < b.first; });
+    decoded.Reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        positions[static_cast<std::size_t>(listed[i].first)] = static_cast<int>(i);
+        decoded.Insert(listed[i].first, listed[i].second);  // in key order: each goes at the end
+        decoded[i].second.m_states.reserve(static_cast<std::size_t>(frame_count));
+    }
+    return true;
+}
+
+// A later frame's list gives one more state to each part frame 0 made.
+bool C_SSDataReader::ReadFrame(const S_AnimationRecord& record, int frame, int part_count, PartMap& decoded,
+                               const Vector<S_InitialData>& initial, const Vector<int>& positions) {
+    SeekRecord(record.m_frame_table, frame, kOffsetSize);
+    m_cursor.Seek(m_cursor.ReadS32());
+    for (int k = 0; k < part_count; ++k) {
+        const std::int16_t index = m_cursor.ReadS16();
+        const std::uint32_t flags = m_cursor.ReadU32();
+        if (m_cursor.Failed() || !Require(index >= 0 && index < part_count)) return false;
+        // A part first listed after frame 0, or listed twice in one frame,
+        // would leave states missing for some frames.
+        const int at = positions[static_cast<std::size_t>(index)];
+        if (!Require(at >= 0)) return false;
+        S_PartData& part = decoded[static_cast<std::size_t>(at)].second;
+        if (!Require(part.m_states.size() == static_cast<std::size_t>(frame))) return false;
+        S_PartState state;
+        ReadPartState(flags, part, initial[static_cast<std::size_t>(index)], state);
+        if (m_cursor.Failed()) return false;
+        part.m_states.push_back(state);
+    }
+    return true;
+}
+
+bool C_SSDataReader::ReadPartRecord(const S_PartTable& parts, std::int16_t index, int draw_order,
                                     S_PartData& part) {
     const std::size_t resume = m_cursor.Position();
     SeekRecord(parts.m_offset, index, kPartRecordSize);
@@ -304,9 +349,7 @@ bool C_SSDataReader::ReadPartRecord(const S_PartTable& parts, std::int16_t index
     part.m_alpha_blend_type = m_cursor.ReadS16();
     part.m_draw_order = draw_order;
     m_cursor.Seek(static_cast<std::int64_t>(resume));
-    if (m_cursor.Failed() || !Require(part.m_type >= 0 && part.m_type <= kLastPartType)) return false;
-    part.m_states.reserve(static_cast<std::size_t>(frame_count));
-    return true;
+    return !m_cursor.Failed() && Require(part.m_type >= 0 && part.m_type <= kLastPartType);
 }
 
 S_InitialData C_SSDataReader::ReadInitialData(std::int64_t offset) {
@@ -472,15 +515,11 @@ bool C_SSDataReader::ReadLabels(S_AnimationData& animation, const S_AnimationRec
     return true;
 }
 
-bool C_SSDataReader::ChargeComposeSteps(const PartMap& decoded, int frame_count) {
-    if (frame_count <= 0) return true;
-    const std::uint64_t frames = static_cast<std::uint64_t>(frame_count);
-    for (const auto& entry : decoded) {
-        const std::uint64_t steps = CountAncestors(decoded, entry.first);
-        if (!Require(steps <= m_compose_steps_left / frames)) return false;
-        m_compose_steps_left -= steps * frames;
-    }
-    return true;
+bool C_SSDataReader::Bake(S_AnimationData& animation) {
+    // The states are composed where they are; what baking needs besides them
+    // is charged like everything else the load makes.
+    return m_cursor.Charge(1, BakeScratchBytes(animation.m_parts.Size())) &&
+           Require(BakeWorldStatesInPlace(animation.m_parts, animation.m_frame_count));
 }
 
 }  // namespace

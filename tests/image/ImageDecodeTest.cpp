@@ -174,7 +174,13 @@ TEST(ImageFrame, PaletteEntriesPastTheTransparencyValuesAreOpaque) {
 // hold are damaged files: refused when the header is read, before anything of
 // the claimed size exists.
 TEST(ImageFrame, HeaderClaimingMoreThanItsDataCanHoldIsRefused) {
-    const std::vector<S_RegressionInput> inputs = RegressionInputs("png");
+    std::vector<S_RegressionInput> inputs = RegressionInputs("png");
+    // The others are images their data does hold, too large for a texture.
+    inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
+                                [](const S_RegressionInput& input) {
+                                    return input.m_name.rfind("png-oversized-header", 0) != 0;
+                                }),
+                 inputs.end());
     ASSERT_GE(inputs.size(), 3u);
     for (const S_RegressionInput& input : inputs) {
         C_ImageFrame frame;

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "SpriteStudioFixture.h"
@@ -93,6 +96,103 @@ TEST_F(PartStateTest, ThreeLevelChainAppliesTheParentBeforeTheGrandparent) {
     EXPECT_NEAR(parent.m_position.m_x, 100.0f, 1e-4f);
     EXPECT_NEAR(parent.m_position.m_y, 10.0f, 1e-4f);
     EXPECT_EQ(parent.m_opacity, 100);
+}
+
+// A tree of parts in several frames with turned, scaled and faded states,
+// numbers that round: parent of part i is parents[i].
+PartMap MakeRig(const std::vector<int>& parents, int frames) {
+    PartMap parts;
+    for (std::size_t i = 0; i < parents.size(); ++i) {
+        S_PartData part;
+        part.m_parent_index = static_cast<std::int16_t>(parents[i]);
+        for (int f = 0; f < frames; ++f) {
+            const float k = static_cast<float>(i * 7 + static_cast<std::size_t>(f) * 3);
+            S_PartState s = MakeState(0.1f * k - 3.3f, 1.7f - 0.3f * k, 0.05f * k, 11.3f * k - 40.0f, 0.9f + 0.013f * k,
+                                      1.1f - 0.007f * k, 0);
+            s.m_rotation.m_x = 0.7f * k;
+            s.m_rotation.m_y = -0.4f * k;
+            // Fading, brightening and opaque parents: 128, 510, 255, 200, ...
+            const int opacities[] = {128, 510, 255, 200, 300, 255, 90};
+            s.m_opacity = static_cast<std::uint16_t>(opacities[(i + static_cast<std::size_t>(f)) % 7]);
+            part.m_states.push_back(s);
+        }
+        parts.Insert(static_cast<int>(i), part);
+    }
+    return parts;
+}
+
+// Baking composes each part with its ancestors in turn, exactly as
+// ComposeWithParents does, as far as kStepwiseAncestors up; the rest of a longer
+// chain is folded into one step, so a chain costs its length and not its square.
+// Folding may round differently, but opacities, truncated at every step, come
+// out exactly as step by step.
+TEST_F(PartStateTest, BakingEqualsComposingStepByStep) {
+    using Orvin::SpriteStudio::kStepwiseAncestors;
+    // A small tree (part 6 names a parent that does not exist), then a chain
+    // from part 4 down to 60 ancestors, with branches off it.
+    std::vector<int> parents = {-1, 0, 1, 1, 3, 0, 1000, 5, 4};
+    for (int i = 0; i < 56; ++i) parents.push_back(static_cast<int>(parents.size()) - 1);
+    for (int i = 0; i < 10; ++i) parents.push_back(10 + 6 * i);
+    const int frames = 3;
+    const PartMap decoded = MakeRig(parents, frames);
+    const PartMap baked = Orvin::SpriteStudio::BakeWorldStates(decoded, frames);
+    ASSERT_EQ(baked.Size(), decoded.Size());
+    ASSERT_EQ(Orvin::SpriteStudio::CountAncestors(decoded, 8 + static_cast<int>(kStepwiseAncestors) - 4),
+              kStepwiseAncestors);
+    for (std::size_t i = 0; i < parents.size(); ++i) {
+        const bool shallow = Orvin::SpriteStudio::CountAncestors(decoded, static_cast<int>(i)) <= kStepwiseAncestors;
+        for (int f = 0; f < frames; ++f) {
+            SCOPED_TRACE("part " + std::to_string(i) + ", frame " + std::to_string(f));
+            const S_PartState& got = baked[i].second.m_states[static_cast<std::size_t>(f)];
+            const S_PartState want = Orvin::SpriteStudio::ComposeWithParents(
+                decoded[i].second.m_states[static_cast<std::size_t>(f)], decoded, parents[i], f);
+            EXPECT_EQ(got.m_opacity, want.m_opacity);
+            if (shallow) {
+                EXPECT_EQ(std::memcmp(&got.m_position, &want.m_position, sizeof(got.m_position)), 0);
+                EXPECT_EQ(std::memcmp(&got.m_rotation, &want.m_rotation, sizeof(got.m_rotation)), 0);
+                EXPECT_EQ(std::memcmp(&got.m_scale, &want.m_scale, sizeof(got.m_scale)), 0);
+            } else {
+                const auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-3f * (1.0f + std::fabs(b)); };
+                EXPECT_TRUE(near(got.m_position.m_x, want.m_position.m_x)) << got.m_position.m_x << " " << want.m_position.m_x;
+                EXPECT_TRUE(near(got.m_position.m_y, want.m_position.m_y)) << got.m_position.m_y << " " << want.m_position.m_y;
+                EXPECT_TRUE(near(got.m_position.m_z, want.m_position.m_z)) << got.m_position.m_z << " " << want.m_position.m_z;
+                EXPECT_TRUE(near(got.m_rotation.m_z, want.m_rotation.m_z)) << got.m_rotation.m_z << " " << want.m_rotation.m_z;
+                EXPECT_TRUE(near(got.m_scale.m_x, want.m_scale.m_x)) << got.m_scale.m_x << " " << want.m_scale.m_x;
+            }
+        }
+    }
+}
+
+// A loop in the parents (a damaged file) makes every part on it compose with all
+// the others; the loader refuses a loop where that would be more than the
+// stepwise ancestors, baking in place leaves the parts as they were.
+TEST_F(PartStateTest, InPlaceBakingRefusesLongLoopsAndKeepsTheParts) {
+    using Orvin::SpriteStudio::kStepwiseAncestors;
+    struct S_Case {
+        std::size_t m_loop;
+        bool m_hanging;  // a part hangs off the loop, and composes with all of it
+        bool m_baked;
+    };
+    const S_Case cases[] = {{kStepwiseAncestors + 1, false, true},
+                            {kStepwiseAncestors + 2, false, false},
+                            {kStepwiseAncestors, true, true},
+                            {kStepwiseAncestors + 1, true, false}};
+    for (const S_Case& c : cases) {
+        std::vector<int> parents;
+        for (std::size_t i = 0; i < c.m_loop; ++i) parents.push_back(static_cast<int>((i + 1) % c.m_loop));
+        if (c.m_hanging) parents.push_back(0);
+        PartMap parts = MakeRig(parents, 1);
+        const PartMap decoded = parts;
+        const PartMap baked = Orvin::SpriteStudio::BakeWorldStates(decoded, 1);
+        const bool short_enough = c.m_baked;
+        SCOPED_TRACE(std::to_string(c.m_loop) + (c.m_hanging ? " and one hanging" : ""));
+        EXPECT_EQ(Orvin::SpriteStudio::BakeWorldStatesInPlace(parts, 1), short_enough);
+        for (std::size_t i = 0; i < parents.size(); ++i) {
+            const PartMap& want = short_enough ? baked : decoded;
+            EXPECT_EQ(std::memcmp(&parts[i].second.m_states[0].m_position, &want[i].second.m_states[0].m_position,
+                                  sizeof(Orvin::Math::S_Vector3<float>)), 0) << i;
+        }
+    }
 }
 
 TEST_F(PartStateTest, PartQuadCorners) {

@@ -6,6 +6,7 @@
 
 #include "SpriteStudioFixture.h"
 #include "engine/spritestudio/SSData.h"
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
 using namespace SpriteStudioTest;
@@ -278,6 +279,30 @@ TEST_F(SSDataLoaderTest, DrawOrderIsTheEntryPositionInFrameZero) {
     EXPECT_EQ(Part(chunk, 1).m_states.size(), 2u);
 }
 
+// However frame 0 lists the parts, every later entry's state goes to the part
+// its index names.
+TEST_F(SSDataLoaderTest, EachStateGoesToItsPartWhateverTheListOrder) {
+    const int parts = 40;
+    const int frames = 3;
+    SS::S_SSDataDesc desc = SimpleDesc(parts, frames);
+    for (int f = 0; f < frames; ++f) {
+        auto& entries = Anim(desc).m_frames[static_cast<std::size_t>(f)].m_entries;
+        for (int k = 0; k < parts; ++k) {
+            // Frame 0 from the top down, frame 1 odd indices first, frame 2 in order.
+            const int index = f == 0 ? parts - 1 - k : f == 1 ? (k < parts / 2 ? 2 * k + 1 : 2 * (k - parts / 2)) : k;
+            entries[static_cast<std::size_t>(k)].m_part = static_cast<std::int16_t>(index);
+            entries[static_cast<std::size_t>(k)].m_position_x = static_cast<std::int16_t>(100 * f + index);
+        }
+    }
+    ChunkHandle chunk = Read(desc);
+    ASSERT_TRUE(chunk);
+    for (int key = 0; key < parts; ++key) {
+        EXPECT_EQ(Part(chunk, key).m_draw_order, parts - 1 - key);
+        for (int f = 0; f < frames; ++f)
+            EXPECT_FLOAT_EQ(State(chunk, key, f).m_position.m_x, 0.1f * static_cast<float>(100 * f + key)) << key << " " << f;
+    }
+}
+
 TEST_F(SSDataLoaderTest, UserDataAndLabels) {
     SS::S_SSDataDesc desc = SimpleDesc(2, 3);
     desc.m_packs[0].m_parts[1].m_bounds_type = 1;
@@ -402,20 +427,6 @@ std::int32_t GetS32(const DataKit::Bytes& bytes, std::size_t at) {
     return static_cast<std::int32_t>(v);
 }
 
-// parts parts and frames frames that all point at frame 0's part list.
-DataKit::Bytes SharedPartListFile(int parts, int frames) {
-    SS::S_SSDataDesc desc = SimpleDesc(parts, 1);
-    Anim(desc).m_frame_count = static_cast<std::int16_t>(frames);
-    DataKit::Bytes bytes = SS::BuildSSData(desc);
-    const std::size_t pack = static_cast<std::size_t>(GetS32(bytes, 20));
-    const std::size_t animation = static_cast<std::size_t>(GetS32(bytes, pack + 8));
-    const std::size_t frame_table = static_cast<std::size_t>(GetS32(bytes, animation + 8));
-    for (int f = 1; f < frames; ++f) {
-        PutS32(bytes, frame_table + 4 * static_cast<std::size_t>(f), GetS32(bytes, frame_table));
-    }
-    return bytes;
-}
-
 // A frame naming the part index equal to the part count. The file holds a
 // valid record just past its part table (written for three parts, the count
 // then cut to two), so only the index check can refuse it.
@@ -436,12 +447,12 @@ TEST_F(SSDataLoaderTest, PartIndexEqualToThePartCountIsRefused) {
 // it holds; such a file is refused before the records are made.
 TEST_F(SSDataLoaderTest, SmallFilesAskingForHugeTablesAreRefused) {
     // Sharing itself is fine: 64 parts in 2000 frames from one list.
-    ChunkHandle chunk = Read(SharedPartListFile(64, 2000));
+    ChunkHandle chunk = Read(Hostile::SharedFrames(64, 2000));
     ASSERT_TRUE(chunk);
     EXPECT_EQ(Part(chunk, 63).m_states.size(), 2000u);
 
     // 32767 x 32767 states from one list of 32767 entries.
-    DataKit::Bytes bytes = SharedPartListFile(0x7FFF, 0x7FFF);
+    DataKit::Bytes bytes = Hostile::SharedFrames(0x7FFF, 0x7FFF);
     EXPECT_LT(bytes.size(), 5u << 20);
     EXPECT_FALSE(Read(bytes));
 
@@ -517,21 +528,10 @@ TEST_F(SSDataLoaderTest, ParentLoopsAndMissingParentsEndTheChain) {
     EXPECT_FLOAT_EQ(State(chunk, 3, 0).m_position.m_x, 1.0f);
 }
 
-// parts parts in one chain, each the parent of the next, 0.1 apart in x.
-SS::S_SSDataDesc ChainDesc(int parts, int frames) {
-    SS::S_SSDataDesc desc = SimpleDesc(parts, frames);
-    for (int i = 1; i < parts; ++i) {
-        desc.m_packs[0].m_parts[static_cast<std::size_t>(i)].m_parent = static_cast<std::int16_t>(i - 1);
-    }
-    SS::S_InitialDesc init;
-    init.m_position[0] = 1;
-    Anim(desc).m_initial.assign(static_cast<std::size_t>(parts), init);
-    return desc;
-}
 
-TEST_F(SSDataLoaderTest, LongChainsAndLoopsEndAndDeepOnesAreBounded) {
+TEST_F(SSDataLoaderTest, LongChainsAndLoopsEndAndDeepOnesCostTheirLength) {
     // A lead of one part into a loop of three: 0 -> 1 -> 2 -> 3 -> 1.
-    SS::S_SSDataDesc desc = ChainDesc(4, 1);
+    SS::S_SSDataDesc desc = Hostile::ChainAnimation(4, 1);
     desc.m_packs[0].m_parts[1].m_parent = 2;
     desc.m_packs[0].m_parts[2].m_parent = 3;
     desc.m_packs[0].m_parts[3].m_parent = 1;
@@ -542,12 +542,64 @@ TEST_F(SSDataLoaderTest, LongChainsAndLoopsEndAndDeepOnesAreBounded) {
     EXPECT_FLOAT_EQ(State(chunk, 1, 0).m_position.m_x, 0.3f);  // with 2 and 3, not itself
     EXPECT_FLOAT_EQ(State(chunk, 3, 0).m_position.m_x, 0.3f);
 
-    chunk = Read(ChainDesc(64, 2));
+    chunk = Read(Hostile::ChainAnimation(64, 2));
     ASSERT_TRUE(chunk);
     EXPECT_NEAR(State(chunk, 63, 1).m_position.m_x, 6.4f, 1e-4f);
 
-    // Two million compositions per frame, in 16 frames.
-    EXPECT_FALSE(Read(ChainDesc(2048, 16)));
+    // A deep chain costs its length, not its square: each part composes with
+    // its parent's chain once, and the file loads.
+    chunk = Read(Hostile::ChainAnimation(2048, 16));
+    ASSERT_TRUE(chunk);
+    EXPECT_NEAR(State(chunk, 2047, 15).m_position.m_x, 204.8f, 0.05f);
+    EXPECT_NEAR(State(chunk, 1000, 3).m_position.m_x, 100.1f, 0.05f);
+
+    // A loop makes each of its parts compose with every other one: a loop of
+    // one part more than are composed in turn still loads, a longer one is refused.
+    const int longest = static_cast<int>(Orvin::SpriteStudio::kStepwiseAncestors) + 1;
+    desc = Hostile::ChainAnimation(longest, 1);
+    desc.m_packs[0].m_parts[0].m_parent = static_cast<std::int16_t>(longest - 1);
+    chunk = Read(desc);
+    ASSERT_TRUE(chunk);
+    EXPECT_NEAR(State(chunk, 0, 0).m_position.m_x, 0.1f * static_cast<float>(longest), 1e-4f);
+    desc = Hostile::ChainAnimation(longest + 1, 1);
+    desc.m_packs[0].m_parts[0].m_parent = static_cast<std::int16_t>(longest);
+    EXPECT_FALSE(Read(desc));
+}
+
+// Hand-made files that once took the loader seconds to minutes, or twice the
+// memory its budget allows: each loads, with a state for every part in every
+// frame, parts keyed in order and drawn in the order frame 0 lists them.
+TEST_F(SSDataLoaderTest, HostileFilesLoadWholeAndWithinTheBudget) {
+    struct S_Case {
+        const char* m_what;
+        DataKit::Bytes m_bytes;
+        int m_parts;
+        int m_frames;
+        bool m_reversed;    // frame 0 lists the parts from the highest index down
+        float m_deepest_x;  // of the last part, 0.1 for each part of a chain
+    };
+    const S_Case cases[] = {
+        {"32767 parts listed in reverse", Hostile::DescendingParts(0x7FFF), 0x7FFF, 1, true, 0.0f},
+        {"a chain of 5793 parents", Hostile::Chain(5793, 1), 5793, 1, false, 579.3f},
+        {"a chain of 8000 parents", Hostile::Chain(8000, 1), 8000, 1, false, 800.0f},
+        // 852,000 states, nearly the whole budget: a second copy of them would not fit.
+        {"26 parts in 32767 frames sharing one list", Hostile::SharedFrames(26, 0x7FFF), 26, 0x7FFF, false, 0.0f},
+    };
+    for (const S_Case& c : cases) {
+        SCOPED_TRACE(c.m_what);
+        const ChunkHandle chunk = Read(c.m_bytes);
+        ASSERT_TRUE(chunk);
+        const auto& parts = chunk->m_anime_packs[0].m_animations[0].m_parts;
+        ASSERT_EQ(parts.Size(), static_cast<std::size_t>(c.m_parts));
+        for (int i = 0; i < c.m_parts; ++i) {
+            const auto& [key, part] = parts[static_cast<std::size_t>(i)];
+            ASSERT_EQ(key, i);
+            ASSERT_EQ(part.m_draw_order, c.m_reversed ? c.m_parts - 1 - i : i);
+            ASSERT_EQ(part.m_states.size(), static_cast<std::size_t>(c.m_frames));
+        }
+        const S_PartState& last = parts[static_cast<std::size_t>(c.m_parts - 1)].second.m_states.back();
+        EXPECT_NEAR(last.m_position.m_x, c.m_deepest_x, 0.05f);
+    }
 }
 
 TEST_F(SSDataLoaderTest, DirectoryNameAndFileStem) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "TextureTestSupport.h"
+#include "support/HostileFiles.h"
 #include "support/RegressionInputs.h"
 #include "engine/resource/texture/TextureHandle.h"
 #include "platform/image/ImageResult.h"
@@ -70,12 +71,7 @@ Bytes HugeHeader(std::uint32_t width, std::uint32_t height) {
         file[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
         file[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
     }
-    std::uint32_t crc = 0xFFFFFFFFu;  // over the chunk type and data, bytes 12..28
-    for (int i = 12; i < 29; ++i) {
-        crc ^= file[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xFFFFFFFFu;
+    const std::uint32_t crc = Hostile::PngCrc(file.data() + 12, 17);  // over the chunk type and data
     for (int i = 0; i < 4; ++i) file[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
     return file;
 }
@@ -161,7 +157,9 @@ TEST_F(TextureDecodeTest, FailuresLeaveNoView) {
 // pixel buffer of that size is asked for, as the files once found that did so.
 TEST_F(TextureDecodeTest, HeaderClaimingMoreThanItsDataCanHoldIsRefusedBeforeAnyBuffer) {
     std::vector<Bytes> files = {HugeHeader(1000000, 1000000)};
-    for (S_RegressionInput& input : RegressionInputs("png")) files.push_back(std::move(input.m_bytes));
+    for (S_RegressionInput& input : RegressionInputs("png")) {
+        if (input.m_name.rfind("png-oversized-header", 0) == 0) files.push_back(std::move(input.m_bytes));
+    }
     ASSERT_GE(files.size(), 4u);
     for (const Bytes& file : files) {
         for (const std::uint32_t limit : {0xFFFFFFFFu, 16384u}) {
@@ -169,5 +167,49 @@ TEST_F(TextureDecodeTest, HeaderClaimingMoreThanItsDataCanHoldIsRefusedBeforeAny
             EXPECT_EQ(Decode(file, &view, limit), Platform::Image::kImageBadImage) << file.size();
             EXPECT_EQ(view, nullptr);
         }
+    }
+}
+
+// An image larger than any texture is made from is refused from its header,
+// before a pixel is decoded or a buffer of its size exists; such files, a few
+// hundred kilobytes each, once took the decoder minutes and 2 GB. The made-up
+// ones claim their size with image data just long enough for it, zeros no
+// decoder could inflate; the kept one is a real 16384 × 16384 image.
+TEST_F(TextureDecodeTest, ImagesLargerThanAnyTextureAreRefusedFromTheirHeader) {
+    using Hostile::S_PngShape;
+    const std::pair<const char*, S_PngShape> refused[] = {
+        {"65535 x 65535 1-bit grey", {65535, 65535, 1, 0, false}},
+        {"65535 x 65535 1-bit grey, interlaced", {65535, 65535, 1, 0, true}},
+        {"16384 x 16384 1-bit grey", {16384, 16384, 1, 0, false}},
+        {"16384 x 16384 16-bit grey", {16384, 16384, 16, 0, false}},
+        {"a column wider than any texture", {kMaxImageSide + 1, 1, 8, 6, false}},
+        {"a row taller than any texture", {1, kMaxImageSide + 1, 8, 6, false}},
+        {"a row past the pixel budget", {4096, 2049, 8, 6, false}},
+    };
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const auto& [what, shape] : refused) files.emplace_back(what, Hostile::ClaimedSizePng(shape));
+    for (S_RegressionInput& input : RegressionInputs("png")) {
+        if (input.m_name.rfind("png-too-large", 0) == 0) files.emplace_back(input.m_name, std::move(input.m_bytes));
+    }
+    ASSERT_GE(files.size(), 8u);
+    for (const auto& [what, file] : files) {
+        // The device's own limit, the game's, and a small one that would scale.
+        for (const std::uint32_t limit : {0u, 16384u, 64u}) {
+            C_GpuShaderResourceView* view = nullptr;
+            EXPECT_EQ(Decode(file, &view, limit), TEXTURE_E_IMAGE_TOO_LARGE) << what << " at limit " << limit;
+            EXPECT_EQ(view, nullptr);
+        }
+    }
+
+    // At the edges of what is allowed the pixels are read: these made-up images
+    // then fail on their data, not on their size.
+    const S_PngShape allowed[] = {{kMaxImageSide, 1, 8, 6, false}, {kMaxImageSide, 512, 8, 6, false},
+                                  {4096, 2048, 1, 0, false}, {3840, 2160, 16, 6, false}};
+    for (const S_PngShape& shape : allowed) {
+        EXPECT_TRUE(IsImageSizeAllowed(shape.m_width, shape.m_height));
+        C_GpuShaderResourceView* view = nullptr;
+        EXPECT_EQ(Decode(Hostile::ClaimedSizePng(shape), &view, 64), Platform::Image::kImageBadImage)
+            << shape.m_width << " x " << shape.m_height;
+        EXPECT_EQ(view, nullptr);
     }
 }

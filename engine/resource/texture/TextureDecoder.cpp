@@ -99,6 +99,8 @@ GpuResult CopyFramePixels(I::C_ImageFrame& frame, const S_FormatChoice& choice, 
 
 GpuResult CreateTextureFromFrame(G::C_GpuDevice* device, I::C_ImageFrame& frame, std::uint32_t limit,
                                  G::C_GpuShaderResourceView** view) {
+    // Only the header has been read: nothing of the image's size exists yet.
+    if (!IsImageSizeAllowed(frame.GetWidth(), frame.GetHeight())) return TEXTURE_E_IMAGE_TOO_LARGE;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     ComputeTextureSize(frame.GetWidth(), frame.GetHeight(), limit, width, height);
@@ -166,6 +168,11 @@ std::uint32_t GetTextureSizeLimit(G::eFeatureLevel level) {
         case G::FEATURE_LEVEL_10_1: return 8192;
         default: return 16384;
     }
+}
+
+bool IsImageSizeAllowed(std::uint32_t width, std::uint32_t height) {
+    return width <= kMaxImageSide && height <= kMaxImageSide &&
+           std::uint64_t{width} * std::uint64_t{height} <= kMaxImagePixels;
 }
 
 void ComputeTextureSize(std::uint32_t width, std::uint32_t height, std::uint32_t limit, std::uint32_t& out_width,

@@ -21,6 +21,23 @@ constexpr GpuResult TEXTURE_E_NOINTERFACE = static_cast<GpuResult>(0x80004002u);
 constexpr GpuResult TEXTURE_E_OUTOFMEMORY = static_cast<GpuResult>(0x8007000Eu);
 // The image's pixel format has no texture format and no conversion to one.
 constexpr GpuResult TEXTURE_E_NOT_SUPPORTED = static_cast<GpuResult>(0x80070032u);
+// The image is larger than any texture is made from (see below).
+constexpr GpuResult TEXTURE_E_IMAGE_TOO_LARGE = static_cast<GpuResult>(0x80070216u);
+
+// The largest texture side any device takes. An image wider or taller is
+// refused from its header; one between a smaller device's limit and this is
+// scaled down to that limit.
+constexpr std::uint32_t kMaxImageSide = 16384;
+// The most pixels an image may have. Decoding costs time and memory with the
+// pixels of the image, whatever texture it becomes, and a few hundred kilobytes
+// of file can claim billions. 4096 × 2048 (a 3840 × 2160 screen fits) decodes
+// in a fraction of a second, its texture takes at most 64 MiB (16 bits a
+// channel), and it leaves the game's largest image, 1280 × 720, a margin of
+// nine times its pixels.
+constexpr std::uint64_t kMaxImagePixels = std::uint64_t{4096} * 2048;
+
+// Whether a width × height image may be decoded at all.
+bool IsImageSizeAllowed(std::uint32_t width, std::uint32_t height);
 
 // The largest texture side a device of that feature level takes.
 std::uint32_t GetTextureSizeLimit(Platform::Gpu::eFeatureLevel level);

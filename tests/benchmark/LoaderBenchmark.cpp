@@ -1,0 +1,190 @@
+// loader_benchmark: what the animation loader costs against the number of parts,
+// the order they are listed in and the length of a chain of parents; and the
+// hostile files that once took the loaders minutes or gigabytes. Prints figures.
+//
+//   loader_benchmark                      the animation loader's figures
+//   loader_benchmark write <folder>       writes the hostile files there
+//   loader_benchmark load <png|ssdata> <file>
+//                                         one file through that loader's fuzz entry
+//                                         (measure its peak memory with /usr/bin/time -v)
+//   loader_benchmark dump <file>          every baked state of an animation file, to
+//                                         compare the loader's results before and after a change
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/spritestudio/SSData.h"
+#include "fuzz/FuzzTargets.h"
+#include "support/HostileFiles.h"
+
+using Clock = std::chrono::steady_clock;
+using Hostile::Bytes;
+
+namespace {
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+template <typename F>
+double MedianMilliseconds(int runs, F run) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        run();
+        times.push_back(Milliseconds(Clock::now() - start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Loads the bytes as an animation file; whether it was accepted.
+bool Accepted(const Bytes& bytes) { return static_cast<bool>(Orvin::SpriteStudio::ReadSSData(bytes.data(), bytes.size())); }
+
+void Line(const char* what, int parts, int frames, const Bytes& bytes) {
+    bool accepted = false;
+    const double ms = MedianMilliseconds(3, [&] { accepted = Accepted(bytes); });
+    std::printf("%-22s %6d parts %6d frames %8zu bytes %10.2f ms  %s\n", what, parts, frames, bytes.size(), ms,
+                accepted ? "accepted" : "refused");
+}
+
+void PrintAnimationFigures() {
+    std::printf("Animation loader (median of 3 loads, one animation):\n");
+    for (const int parts : {1024, 4096, 16384, 32767}) {
+        Line("listed in order", parts, 1, Hostile::SS::BuildSSData(Hostile::PlainAnimation(parts, 1)));
+        Line("listed in reverse", parts, 1, Hostile::DescendingParts(parts));
+    }
+    for (const int length : {16, 64, 512, 2048, 5793, 8000, 32767}) Line("chain of parents", length, 1, Hostile::Chain(length, 1));
+    Line("chain of parents", 2048, 16, Hostile::Chain(2048, 16));
+    for (const int frames : {1024, 8192, 32767}) Line("frames sharing a list", 26, frames, Hostile::SharedFrames(26, frames));
+}
+
+// A real image of zeros, deflated a block at a time, so that a decoder has all of
+// it to inflate.
+bool WriteZeroPng(const std::string& path, const Hostile::S_PngShape& shape) {
+    Bytes file = Hostile::PngSignatureAndHeader(shape);
+    std::uint64_t raw = Hostile::PngRawBytes(shape);
+    if (shape.m_interlaced) {
+        // The seven passes, each its own rows with a filter byte.
+        const std::uint32_t x0[] = {0, 4, 0, 2, 0, 1, 0}, y0[] = {0, 0, 4, 0, 2, 0, 1};
+        const std::uint32_t dx[] = {8, 8, 4, 4, 2, 2, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+        raw = 0;
+        for (int p = 0; p < 7; ++p) {
+            const std::uint64_t w = shape.m_width > x0[p] ? (shape.m_width - x0[p] + dx[p] - 1) / dx[p] : 0;
+            const std::uint64_t h = shape.m_height > y0[p] ? (shape.m_height - y0[p] + dy[p] - 1) / dy[p] : 0;
+            if (w > 0 && h > 0) raw += h * (1 + (w * static_cast<std::uint64_t>(shape.m_bit_depth) + 7) / 8);
+        }
+    }
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK) return false;
+    Bytes data;
+    std::vector<std::uint8_t> zeros(1 << 20, 0), out(1 << 20);
+    while (true) {
+        const std::uint64_t take = std::min<std::uint64_t>(raw, zeros.size());
+        raw -= take;
+        z.next_in = zeros.data();
+        z.avail_in = static_cast<uInt>(take);
+        const int flush = raw == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            result = deflate(&z, flush);
+            data.insert(data.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH) {
+            if (result != Z_STREAM_END) return false;
+            break;
+        }
+    }
+    deflateEnd(&z);
+    Hostile::AppendPngChunk(file, "IDAT", data);
+    Hostile::AppendPngChunk(file, "IEND", {});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::printf("%s: %zu bytes\n", path.c_str(), file.size());
+    return true;
+}
+
+bool WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::printf("%s: %zu bytes\n", path.c_str(), bytes.size());
+    return true;
+}
+
+int WriteHostileFiles(const std::string& folder) {
+    bool ok = WriteZeroPng(folder + "/grey1-65535.png", {65535, 65535, 1, 0, false});
+    ok = WriteZeroPng(folder + "/grey1-65535-interlaced.png", {65535, 65535, 1, 0, true}) && ok;
+    ok = WriteZeroPng(folder + "/grey1-16384.png", {16384, 16384, 1, 0, false}) && ok;
+    ok = WriteZeroPng(folder + "/grey16-16384.png", {16384, 16384, 16, 0, false}) && ok;
+    ok = WriteBytes(folder + "/parts-32767-descending.bin", Hostile::DescendingParts(32767)) && ok;
+    ok = WriteBytes(folder + "/chain-5793.bin", Hostile::Chain(5793, 1)) && ok;
+    ok = WriteBytes(folder + "/chain-8000.bin", Hostile::Chain(8000, 1)) && ok;
+    ok = WriteBytes(folder + "/parts-26-frames-32767.bin", Hostile::SharedFrames(26, 32767)) && ok;
+    return ok ? 0 : 1;
+}
+
+int LoadOne(const char* loader, const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Fuzz::Entry entry = Fuzz::FindTarget(loader);
+    if (entry == nullptr || bytes.empty()) {
+        std::fprintf(stderr, "unknown loader or empty file\n");
+        return 1;
+    }
+    Fuzz::PrepareProcess();
+    const auto start = Clock::now();
+    entry(bytes.data(), bytes.size());
+    std::printf("%s through %s: %.1f ms\n", path, loader, Milliseconds(Clock::now() - start));
+    return 0;
+}
+
+std::uint32_t Bits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+int DumpStates(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Fuzz::PrepareProcess();
+    const auto chunk = Orvin::SpriteStudio::ReadSSData(bytes.data(), bytes.size());
+    if (!chunk) {
+        std::printf("refused\n");
+        return 1;
+    }
+    for (const auto& pack : chunk->m_anime_packs) {
+        for (const auto& animation : pack.m_animations) {
+            for (const auto& [key, part] : animation.m_parts) {
+                for (std::size_t f = 0; f < part.m_states.size(); ++f) {
+                    const auto& s = part.m_states[f];
+                    std::printf("%s %s %d %zu: %08x %08x %08x  %08x %08x %08x  %08x %08x  %u\n", pack.m_name.c_str(),
+                                animation.m_name.c_str(), key, f, Bits(s.m_position.m_x), Bits(s.m_position.m_y),
+                                Bits(s.m_position.m_z), Bits(s.m_rotation.m_x), Bits(s.m_rotation.m_y),
+                                Bits(s.m_rotation.m_z), Bits(s.m_scale.m_x), Bits(s.m_scale.m_y), s.m_opacity);
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "write") == 0) return WriteHostileFiles(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "load") == 0) return LoadOne(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return DumpStates(argv[2]);
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: loader_benchmark [write <folder> | load <png|ssdata> <file> | dump <file>]\n");
+        return 2;
+    }
+    Fuzz::PrepareProcess();
+    PrintAnimationFigures();
+    return 0;
+}

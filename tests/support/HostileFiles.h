@@ -1,0 +1,145 @@
+#pragma once
+
+// Hand-made files of the kind that once took a loader minutes or gigabytes,
+// built in code so that no multi-megabyte file is kept. Shared by the loaders'
+// tests and the loader benchmark.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/ssdata/SSDataWriter.h"
+
+namespace Hostile {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void AppendBigEndian32(Bytes& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (24 - 8 * i)));
+}
+
+inline std::uint32_t PngCrc(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// One chunk with its length and checksum.
+inline void AppendPngChunk(Bytes& file, const char* type, const Bytes& data) {
+    AppendBigEndian32(file, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = file.size();
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), data.begin(), data.end());
+    AppendBigEndian32(file, PngCrc(file.data() + start, file.size() - start));
+}
+
+struct S_PngShape {
+    std::uint32_t m_width = 0;
+    std::uint32_t m_height = 0;
+    int m_bit_depth = 8;
+    int m_colour_type = 0;  // as stored: 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+    bool m_interlaced = false;
+};
+
+// The signature and the header chunk.
+inline Bytes PngSignatureAndHeader(const S_PngShape& shape) {
+    Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    AppendBigEndian32(header, shape.m_width);
+    AppendBigEndian32(header, shape.m_height);
+    header.push_back(static_cast<std::uint8_t>(shape.m_bit_depth));
+    header.push_back(static_cast<std::uint8_t>(shape.m_colour_type));
+    header.push_back(0);  // deflate
+    header.push_back(0);  // adaptive filtering
+    header.push_back(shape.m_interlaced ? 1 : 0);
+    AppendPngChunk(file, "IHDR", header);
+    return file;
+}
+
+// The rows of the image as stored before compression, without interlacing:
+// each a filter byte and its samples.
+inline std::uint64_t PngRawBytes(const S_PngShape& shape) {
+    const std::uint64_t channels = shape.m_colour_type == 2 ? 3 : shape.m_colour_type == 4 ? 2
+                                   : shape.m_colour_type == 6 ? 4 : 1;
+    const std::uint64_t row_bits = std::uint64_t{shape.m_width} * channels * static_cast<std::uint64_t>(shape.m_bit_depth);
+    return std::uint64_t{shape.m_height} * (1 + (row_bits + 7) / 8);
+}
+
+// A PNG whose header claims the shape and whose image data is just long enough
+// for rows of that size (deflate expands at most 1032 : 1), but is zeros that no
+// decoder can inflate. Whatever refuses it from its header does so before
+// anything of the claimed size exists; without such a refusal the decoder would
+// make its pixel buffer and fail only when it reads the data.
+inline Bytes ClaimedSizePng(const S_PngShape& shape) {
+    Bytes file = PngSignatureAndHeader(shape);
+    AppendPngChunk(file, "IDAT", Bytes(static_cast<std::size_t>(PngRawBytes(shape) / 1032 + 1), 0));
+    AppendPngChunk(file, "IEND", {});
+    return file;
+}
+
+namespace SS = DataKit::SSData;
+
+// One pack of part_count root parts and one animation of plain frames.
+inline SS::S_SSDataDesc PlainAnimation(int part_count, int frame_count) {
+    SS::S_SSDataDesc desc;
+    desc.m_cell_maps.push_back({"map", "map.png", {}});
+    desc.m_cells.push_back({"cell", 0, 0, 0, 16, 16});
+    SS::S_AnimePackDesc pack;
+    pack.m_name = "pack";
+    for (int i = 0; i < part_count; ++i) {
+        SS::S_PartDesc part;
+        part.m_name = "p" + std::to_string(i);
+        pack.m_parts.push_back(part);
+    }
+    SS::S_AnimationDesc animation;
+    animation.m_name = "anim";
+    animation.m_frames = SS::PlainFrames(frame_count, part_count);
+    pack.m_animations.push_back(animation);
+    desc.m_packs.push_back(pack);
+    return desc;
+}
+
+// part_count parts in one frame, listed from the highest index down.
+inline Bytes DescendingParts(int part_count) {
+    SS::S_SSDataDesc desc = PlainAnimation(part_count, 1);
+    auto& entries = desc.m_packs[0].m_animations[0].m_frames[0].m_entries;
+    for (int k = 0; k < part_count; ++k) entries[static_cast<std::size_t>(k)].m_part = static_cast<std::int16_t>(part_count - 1 - k);
+    return SS::BuildSSData(desc);
+}
+
+// part_count parts in one chain, each the parent of the next, 0.1 apart in x.
+inline SS::S_SSDataDesc ChainAnimation(int part_count, int frame_count) {
+    SS::S_SSDataDesc desc = PlainAnimation(part_count, frame_count);
+    for (int i = 1; i < part_count; ++i)
+        desc.m_packs[0].m_parts[static_cast<std::size_t>(i)].m_parent = static_cast<std::int16_t>(i - 1);
+    SS::S_InitialDesc initial;
+    initial.m_position[0] = 1;
+    desc.m_packs[0].m_animations[0].m_initial.assign(static_cast<std::size_t>(part_count), initial);
+    return desc;
+}
+inline Bytes Chain(int part_count, int frame_count) { return SS::BuildSSData(ChainAnimation(part_count, frame_count)); }
+
+inline std::int32_t LoadS32(const Bytes& bytes, std::size_t at) {
+    return static_cast<std::int32_t>(std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
+                                     std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24);
+}
+
+// part_count parts in frame_count frames that all share frame 0's part list: a
+// file of a few bytes a frame that asks for part_count × frame_count states.
+inline Bytes SharedFrames(int part_count, int frame_count) {
+    SS::S_SSDataDesc desc = PlainAnimation(part_count, 1);
+    desc.m_packs[0].m_animations[0].m_frame_count = static_cast<std::int16_t>(frame_count);
+    Bytes bytes = SS::BuildSSData(desc);
+    const std::size_t pack = static_cast<std::size_t>(LoadS32(bytes, 20));
+    const std::size_t animation = static_cast<std::size_t>(LoadS32(bytes, pack + 8));
+    const std::size_t frame_table = static_cast<std::size_t>(LoadS32(bytes, animation + 8));
+    for (int f = 1; f < frame_count; ++f) {
+        for (std::size_t i = 0; i < 4; ++i) bytes[frame_table + 4 * static_cast<std::size_t>(f) + i] = bytes[frame_table + i];
+    }
+    return bytes;
+}
+
+}  // namespace Hostile
