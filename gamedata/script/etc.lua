@@ -29,7 +29,7 @@ function ResourceLoad()
 end
 
 -- A black cover over the whole screen whose opacity steps each update until
--- it reaches its end; a fade-in removes itself then, a fade-out stays black.
+-- it reaches its end; a fade-in is hidden then, a fade-out stays black.
 local function CreateCover(fromAlpha, toAlpha, frames)
     local handle = Utility.CreateSprite2D("white", 0, 0, Utility.SCREEN_WIDTH, Utility.SCREEN_HEIGHT,
         Utility.LAYER_FADE, -1000)
@@ -52,7 +52,8 @@ function FadeCoverUpdate(handle)
         coroutine.yield()
     end
     if to <= 0 then
-        SetExistence(handle, false)
+        -- Kept, undrawn, for a screen laid over this one to darken it with.
+        SpriteDrawObjectEnableDraw(handle, false)
     end
     Utility.WaitForever()
 end
@@ -84,6 +85,21 @@ end
 -- To black over the given updates; the caller waits for it itself.
 function Fade.Out(frames)
     return CreateCover(0, 1, frames)
+end
+
+-- The frozen screen under the pause, and the pause with it, to the given
+-- opacity of black. A cover of the pause's own would not do: the pause is
+-- queued for drawing before the screen under it, so the depth test would
+-- hide that screen's sprites (the life bar) behind the cover instead of
+-- darkening them. The frozen screen's own cover is drawn after all of them.
+function Fade.CoverBeneath(alpha)
+    if fadeIn == 0 or not IsExistence(fadeIn) then
+        return
+    end
+    SetGeneralVariable(fadeIn, 0, math.floor(alpha * 1000))
+    SetGeneralVariable(fadeIn, 1, math.floor(alpha * 1000))
+    SpriteDrawObjectEnableDraw(fadeIn, true)
+    SpriteDrawObjectSetVertexAlpha(fadeIn, alpha)
 end
 
 local playing = ""

@@ -56,9 +56,9 @@ end
 -- To black and to silence like every other way out, the pause standing as it
 -- was chosen meanwhile; the menu comes in the update after the fade's last.
 local function LeaveToMenu()
-    Fade.Out(FADE_OUT_FRAMES)
     Music.FadeOut(FADE_OUT_FRAMES)
-    for _ = 1, FADE_OUT_FRAMES + 2 do
+    for frame = 1, FADE_OUT_FRAMES + 2 do
+        Fade.CoverBeneath(math.min(1, frame / FADE_OUT_FRAMES))
         ShowPause(Pause.index)
         coroutine.yield()
     end

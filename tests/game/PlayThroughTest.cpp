@@ -807,7 +807,21 @@ struct S_FadeSeen {
     double m_stage_after_pause = 0;    // the stage's brightness once the pause has closed
     // Where the highlight bar stood in each frame of a fade-out (0: too dark to tell).
     std::vector<int> m_exit_bar, m_pause_out_bar;
+    // The life bar's green under the pause's fade to the menu, an update each.
+    std::vector<double> m_pause_out_life;
 };
+
+// The mean green of the area, 0 to 255.
+double MeanGreen(const Platform::Gpu::S_GpuFrame& image, const S_Box& area) {
+    if (image.m_width != 1280 || image.m_height != 720) return -1;
+    double sum = 0;
+    for (int y = area.m_top; y < area.m_bottom; ++y) {
+        for (int x = area.m_left; x < area.m_right; ++x) {
+            sum += image.Pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))[1];
+        }
+    }
+    return sum / ((area.m_right - area.m_left) * (area.m_bottom - area.m_top));
+}
 
 // The rows of a menu whose highlight bar stands on one of them: a strip of the
 // bar left of every row's text, and the rows' centres.
@@ -953,13 +967,17 @@ std::vector<S_Step> PlayTheFades(S_FadeSeen& seen) {
              if (frame == 5) w.Tap(kDown);
              if (frame < 15) return false;
              w.Tap(kDecide);
-             seen.m_pause_out.push_back(Brightness(w.ReadBack()));
+             const auto image = w.ReadBack();
+             seen.m_pause_out.push_back(Brightness(image));
+             seen.m_pause_out_life.push_back(MeanGreen(image, kLifeBar));
              return true;
          }},
         Record("the pause fades out to the menu", 100, seen.m_pause_out,
                [&seen](C_DrivenWindow& w, int) {
                    if (w.TopScene() == "menu") return true;
-                   seen.m_pause_out_bar.push_back(BarPlace(w.ReadBack(), kPauseRows));
+                   const auto image = w.ReadBack();
+                   seen.m_pause_out_bar.push_back(BarPlace(image, kPauseRows));
+                   seen.m_pause_out_life.push_back(MeanGreen(image, kLifeBar));
                    return false;
                }),
         {"the menu settles", 150, [](C_DrivenWindow&, int frame) { return frame > 140; }},
@@ -1009,6 +1027,16 @@ TEST(PlayThroughTest, ScreensFadeThroughBlack) {
     // Back to the menu from the pause fades like every other way out.
     ExpectFadeOut("back to the menu from the pause", seen.m_pause_out, 30);
     ExpectBarStays("back to the menu from the pause", seen.m_pause_out_bar, 2);
+    // The stage's own sprites darken with it: the life bar is not dropped from
+    // the frame at the fade's start.
+    // The series starts with the frame before decide.
+    ASSERT_GE(seen.m_pause_out_life.size(), 31u);
+    const double life_lit = seen.m_pause_out_life.front();
+    EXPECT_GT(life_lit, 60.0);
+    EXPECT_GT(seen.m_pause_out_life[1], life_lit * 0.9);
+    EXPECT_GT(seen.m_pause_out_life[8], life_lit * 0.5);
+    EXPECT_LT(seen.m_pause_out_life[8], life_lit * 0.9);
+    EXPECT_LT(seen.m_pause_out_life.back(), 2.0);
     // A pause opened while the stage still fades in stands in full light, and
     // the stage is as lit as at the end of its fade-in when it goes on.
     EXPECT_GT(seen.m_pause_title_pixels, 400);
