@@ -201,8 +201,15 @@ S_PlaySession PlaySteps(std::vector<S_PlayStep> steps, int frame_limit) {
     S_PlaySession session;
     std::size_t step = 0;
     int step_frame = 0;
+    std::string last_scene;
     session.m_run = Run(
         [&](C_DrivenWindow& w) {
+            const std::string top = C_DrivenWindow::TopScene();
+            C_DrivenWindow::LuaRun("if PlayTest then PlayTest.frame = " + std::to_string(w.Frame()) + " end");
+            if (top != last_scene) {
+                session.m_scenes.push_back(top);
+                last_scene = top;
+            }
             if (step >= steps.size()) return;
             ++step_frame;
             if (steps[step].m_run(w, step_frame)) {

@@ -100,12 +100,14 @@ struct S_PlayStep {
 };
 
 struct S_PlaySession {
-    std::string m_failed_step;  // empty when every step finished in time
+    std::vector<std::string> m_scenes;  // each new scene on top, in turn
+    std::string m_failed_step;          // empty when every step finished in time
     S_RunResult m_run;
 };
 
 // The steps played one after another on the real game, run in the current
-// working folder.
+// working folder. A script a test loads may keep a table PlayTest: its field
+// frame is set to the frame's number before each step runs.
 S_PlaySession PlaySteps(std::vector<S_PlayStep> steps, int frame_limit);
 
 }  // namespace GameRun

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "GameRunner.h"
+#include "PlaySteps.h"
 #include "support/TempFolder.h"
 
 // What the player sees in the frames where the screen changes: each frame is
@@ -20,10 +21,11 @@ using GameRun::C_DrivenWindow;
 using GameRun::S_PlayStep;
 using Image = Platform::Gpu::S_GpuFrame;
 
-constexpr int kUp = 38;
-constexpr int kDown = 40;
-constexpr int kDecide = 90;  // Z: decide and attack
-constexpr int kCancel = 88;  // X: cancel and jump
+using GameRun::DecideInto;
+using GameRun::eEnding;
+using GameRun::EndingCause;
+using GameRun::PlayToACleanEnd;
+using namespace GameRun::Keys;
 
 struct S_Box {
     int m_left = 1 << 30, m_top = 1 << 30, m_right = -1, m_bottom = -1;
@@ -79,32 +81,9 @@ int CountPixels(const Image& image, const S_Box& area, bool (*test)(const std::u
     return count;
 }
 
-// The steps played in a fresh working folder with the built game's data, to a
-// clean end: no step ran over its time, the game left by itself and nothing
-// was reported.
-void PlayToACleanEnd(std::vector<S_PlayStep> steps, int frame_limit) {
-    const std::filesystem::path built = std::filesystem::current_path();
-    const C_TempWorkingFolder folder;
-    GameRun::CopyGameData(built);
-    const GameRun::S_PlaySession session = GameRun::PlaySteps(std::move(steps), frame_limit);
-    EXPECT_EQ(session.m_failed_step, "");
-    EXPECT_EQ(session.m_run.m_exit_status, 0);
-    for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
-}
-
 S_PlayStep UntilTop(const char* name, int limit, const char* scene) {
     const std::string wanted = scene;
     return {name, limit, [wanted](C_DrivenWindow& w, int) { return w.TopScene() == wanted; }};
-}
-
-// Decide pressed once, at the given frame of the step, and the step done once
-// the scene named is on top.
-S_PlayStep DecideInto(const char* name, int frame_of_press, const char* scene) {
-    const std::string wanted = scene;
-    return {name, 200, [frame_of_press, wanted](C_DrivenWindow& w, int frame) {
-                if (frame == frame_of_press) w.Tap(kDecide);
-                return w.TopScene() == wanted;
-            }};
 }
 
 // EXIT chosen in the menu, the given number of steps down from where the
@@ -276,18 +255,6 @@ TEST(PlayFramesTest, TheViewStandsStillOnThePlayerFromTheStagesStart) {
 }
 
 // ---- The end banner's words ----
-
-enum class eEnding { TIME_UP, GAME_OVER, STAGE_CLEAR };
-
-// What brings each ending about at once through the scripts' own paths.
-const char* EndingCause(eEnding ending) {
-    switch (ending) {
-        case eEnding::TIME_UP: return "GameDataSetPlayFrame(1)";
-        case eEnding::GAME_OVER: return "PlayerSetLife(Player.handle, 0) Utility.ChangeState(Player.handle, 'PlayerDown')";
-        case eEnding::STAGE_CLEAR: return "Stage.cleared = true";
-    }
-    return "";
-}
 
 // The band stands across these rows; its words in the middle of them.
 constexpr int kBandOnlyRow = 290;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "GameRunner.h"
+#include "PlaySteps.h"
 #include "game/object/GameCamera.h"
 #include "game/scene/GameScene.h"
 #include "support/ByteFile.h"
@@ -18,21 +19,13 @@ namespace {
 
 using GameRun::C_DrivenWindow;
 
-constexpr int kUp = 38;
-constexpr int kDown = 40;
-constexpr int kLeft = 37;
-constexpr int kRight = 39;
-constexpr int kDecide = 90;  // Z: decide and attack
-constexpr int kCancel = 88;  // X: cancel and jump
-constexpr int kPause = 27;
+using GameRun::DecideInto;
+using GameRun::eEnding;
+using GameRun::EndingCause;
+using GameRun::PlayToACleanEnd;
+using namespace GameRun::Keys;
 
-// One step of the play: called once a frame until it says it is done; a step
-// that takes longer than its limit ends the run.
-struct S_Step {
-    const char* m_name;
-    int m_limit;
-    std::function<bool(C_DrivenWindow&, int)> m_run;
-};
+using S_Step = GameRun::S_PlayStep;
 
 std::int32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t index) {
     const std::size_t at = index * 4;
@@ -155,15 +148,6 @@ struct S_Seen {
 
 // A key pressed every so many frames while the step runs.
 bool Every(int frame, int period) { return frame % period == 0; }
-
-// Decide pressed once, at the given frame of the step, and the step done once
-// the scene named is on top.
-S_Step DecideInto(const char* name, int frame_of_press, const char* scene) {
-    return {name, 200, [frame_of_press, scene](C_DrivenWindow& w, int frame) {
-                if (frame == frame_of_press) w.Tap(kDecide);
-                return w.TopScene() == scene;
-            }};
-}
 
 // The pause key tapped at the given frame of the step, done once the pause is on top.
 S_Step PauseAt(const char* name, int frame_of_tap) {
@@ -374,55 +358,6 @@ std::vector<S_Step> Play(S_Seen& seen) {
     };
 }
 
-// What a whole play of steps gave.
-struct S_Session {
-    std::vector<std::string> m_scenes;  // each new scene on top, in turn
-    std::string m_failed_step;
-    GameRun::S_RunResult m_run;
-};
-
-// The real game from its start to its end, the steps played one after another.
-S_Session PlaySteps(std::vector<S_Step> steps, int frame_limit) {
-    S_Session session;
-    std::size_t step = 0;
-    int step_frame = 0;
-    std::string last_scene;
-    session.m_run = GameRun::Run(
-        [&](C_DrivenWindow& w) {
-            const std::string top = C_DrivenWindow::TopScene();
-            C_DrivenWindow::LuaRun("if PlayTest then PlayTest.frame = " + std::to_string(w.Frame()) + " end");
-            if (top != last_scene) {
-                session.m_scenes.push_back(top);
-                last_scene = top;
-            }
-            if (step >= steps.size()) return;
-            ++step_frame;
-            if (steps[step].m_run(w, step_frame)) {
-                ++step;
-                step_frame = 0;
-            } else if (step_frame > steps[step].m_limit) {
-                session.m_failed_step = steps[step].m_name;
-                step = steps.size();
-                Platform::Testing::PostCloseRequest(w.GetWindowHandle());
-            }
-        },
-        frame_limit);
-    return session;
-}
-
-// The steps played in a fresh working folder with the built game's data, to a
-// clean end: no step ran over its time, the game left by itself and nothing
-// was reported.
-void PlayToACleanEnd(std::vector<S_Step> steps, int frame_limit) {
-    const std::filesystem::path built = std::filesystem::current_path();
-    const C_TempWorkingFolder folder;
-    GameRun::CopyGameData(built);
-    const S_Session session = PlaySteps(std::move(steps), frame_limit);
-    EXPECT_EQ(session.m_failed_step, "");
-    EXPECT_EQ(session.m_run.m_exit_status, 0);
-    for (const std::string& line : session.m_run.m_debug_lines) ADD_FAILURE() << "debug output: " << line;
-}
-
 // The whole game from the logo to the exit, played by key presses.
 TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     const std::filesystem::path built = std::filesystem::current_path();
@@ -432,7 +367,7 @@ TEST(PlayThroughTest, LogoMenuStageResultMenuExit) {
     WriteFileBytes("record", LittleEndianWords({900000, 90, 900, 50, 3000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     S_Seen seen;
-    const S_Session session = PlaySteps(Play(seen), 20000);
+    const GameRun::S_PlaySession session = GameRun::PlaySteps(Play(seen), 20000);
     seen.m_scenes = session.m_scenes;
     seen.m_failed_step = session.m_failed_step;
     const GameRun::S_RunResult& run = session.m_run;
@@ -532,19 +467,6 @@ Send = function(to, message, ...)
     return send(to, message, ...)
 end
 )";
-
-enum class eEnding { TIME_UP, GAME_OVER, STAGE_CLEAR };
-
-// What brings each ending about at once through the scripts' own paths: the
-// clock's last frame, the player's fall, the last wave gone.
-const char* EndingCause(eEnding ending) {
-    switch (ending) {
-        case eEnding::TIME_UP: return "GameDataSetPlayFrame(1)";
-        case eEnding::GAME_OVER: return "PlayerSetLife(Player.handle, 0) Utility.ChangeState(Player.handle, 'PlayerDown')";
-        case eEnding::STAGE_CLEAR: return "Stage.cleared = true";
-    }
-    return "";
-}
 
 // The key is seen by the stage after its banner, while it winds up to the result.
 constexpr int kAfterBanner = 1000;
