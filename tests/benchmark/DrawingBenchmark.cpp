@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "engine/d3d11/Device.h"
 #include "engine/d3d11/RenderStates.h"
 #include "engine/memory/GeneralMemoryPool.h"
@@ -30,7 +31,7 @@
 using namespace Orvin;
 namespace GameDraw = Game::Draw;
 namespace Global = Game::Global;
-using Clock = std::chrono::steady_clock;
+using BenchTiming::Clock;
 
 namespace {
 
@@ -43,7 +44,7 @@ constexpr int kPartsPerFigure = 8;
 constexpr int kWarmUpFrames = 10;
 constexpr int kMeasuredFrames = 60;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using BenchTiming::Milliseconds;
 
 // Adds the time one call takes to a running total, and apart from it the time
 // the driver spent inside the draw calls made meanwhile (a software rasteriser

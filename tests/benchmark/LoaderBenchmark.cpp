@@ -20,28 +20,18 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "engine/spritestudio/SSData.h"
 #include "fuzz/FuzzTargets.h"
 #include "support/HostileFiles.h"
 
-using Clock = std::chrono::steady_clock;
+using BenchTiming::Clock;
 using Hostile::Bytes;
 
 namespace {
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <typename F>
-double MedianMilliseconds(int runs, F run) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        run();
-        times.push_back(Milliseconds(Clock::now() - start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using BenchTiming::MedianMilliseconds;
+using BenchTiming::Milliseconds;
 
 // Loads the bytes as an animation file; whether it was accepted.
 bool Accepted(const Bytes& bytes) { return static_cast<bool>(Orvin::SpriteStudio::ReadSSData(bytes.data(), bytes.size())); }

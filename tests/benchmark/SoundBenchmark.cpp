@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "engine/memory/GeneralMemoryPool.h"
 #include "engine/resource/sound/OggMemoryFile.h"
 #include "engine/resource/sound/SoundHandleOggStream.h"
@@ -18,26 +19,15 @@
 #include "tools/ogg/OggWriter.h"
 
 using namespace Orvin::Resource::SoundManager;
-using Clock = std::chrono::steady_clock;
+using BenchTiming::Clock;
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr int kSeconds = 180;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <typename F>
-double MedianMilliseconds(int runs, F run) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        run();
-        times.push_back(Milliseconds(Clock::now() - start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using BenchTiming::MedianMilliseconds;
+using BenchTiming::Milliseconds;
 
 // Music-like: two slowly moving tones and a little noise.
 std::vector<std::int16_t> Piece() {
