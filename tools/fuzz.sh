@@ -59,9 +59,11 @@ export SDL_AUDIODRIVER=dummy
 # the suppression file by the functions that make them. Those libraries are
 # built without frame pointers here, so the quick unwinder stops inside them
 # before reaching any named frame: every stack is unwound in full instead (a
-# quarter fewer runs a second). Options given by the caller come after ours and win.
+# quarter fewer runs a second). The list of suppressions used is not printed:
+# the leak check runs after every input, and an input that opens an Ogg stream
+# would print it each time. Options given by the caller come after ours and win.
 export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
-export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 failed=()
 for loader in "${loaders[@]}"; do

@@ -7,6 +7,7 @@
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuInternal.h"
 #include "platform/gpu/GpuSwapChain.h"
+#include "platform/window/LoadedModules.h"
 #include "platform/window/SdlWindowAccess.h"
 
 namespace Platform {
@@ -103,6 +104,7 @@ GpuResult TryCreate(eDriverType driver_type, const eFeatureLevel* levels, std::u
         return GPU_E_FAIL;
     }
     state.m_gl_context = SDL_GL_CreateContext(state.m_own_window);
+    KeepLoadedModulesForLeakCheck();
     ForgetGlCurrent();
     if (state.m_gl_context == nullptr || SDL_GL_MakeCurrent(state.m_own_window, state.m_gl_context) != 0) {
         DestroyGl(state);

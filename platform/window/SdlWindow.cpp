@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
+#include "platform/window/LoadedModules.h"
 #include "platform/window/SdlKeyboard.h"
 #include "platform/window/SdlWindowAccess.h"
 #include "platform/window/Window.h"
@@ -183,6 +184,7 @@ WindowHandle CreateAppWindow(const char* class_name, const char* title, int x, i
         ReportSdlFailure("creating the window");
         return nullptr;
     }
+    KeepLoadedModulesForLeakCheck();
     S_Window* window = new S_Window();
     window->m_sdl_window = sdl_window;
     window->m_id = SDL_GetWindowID(sdl_window);

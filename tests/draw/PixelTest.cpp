@@ -294,6 +294,13 @@ std::int64_t ResidentBytes() {
 // still reach the driver: otherwise every ring buffer discarded by a map keeps
 // its storage and a headless run grows without bound.
 TEST_F(PixelTest, HeadlessFramesRunInFlatMemory) {
+#if defined(__SANITIZE_THREAD__)
+    // The resident size under the thread checker also counts its shadow of every
+    // address touched anew, some twice the memory itself, and a bound on it would
+    // no longer tell a run in flat memory from one that grows. The other builds
+    // measure it.
+    GTEST_SKIP() << "resident memory is not measured under ThreadSanitizer";
+#endif
     constexpr int kQuadsPerFrame = 1500;
     // A ring of 2048 quads as the sprite drawers have: a discard of 288 KB most frames.
     GeneralBuffer* ring = m_drawer->m_vertex_buffer.Get();

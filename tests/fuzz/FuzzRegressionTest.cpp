@@ -56,24 +56,55 @@ TEST(FuzzRegressions, OggPagesWithBadChecksumsStillReachTheDecoder) {
 
 // A stream in a format no voice plays is opened and never read, so a decoder it
 // forgot to clear would hold only blocks the leak checker passes over; the Ogg
-// entry fails such an input itself, played or not.
+// entry fails such an input itself, played or not. An input the decoder does not
+// open at all must leave the tally as it was, or the entry would fail on the
+// first one a fuzzer makes.
 TEST(FuzzRegressions, OggEntryLeavesNoDecoderOpenWhetherOrNotAVoicePlaysIt) {
+    namespace S = Orvin::Resource::SoundManager;
+    using Bytes = std::vector<std::uint8_t>;
     const Fuzz::Entry ogg = Fuzz::FindTarget("ogg");
     ASSERT_NE(ogg, nullptr);
-    struct S_Case {
-        int channels;
-        long rate;
-    };
-    // Two that play, and two that no voice takes: three channels, a rate below 1000.
-    for (const S_Case c : {S_Case{1, 22050}, S_Case{2, 44100}, S_Case{3, 44100}, S_Case{1, 800}}) {
-        SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate));
-        std::vector<std::int16_t> samples(static_cast<std::size_t>(2000 * c.channels));
+    const auto stream = [](int channels, long rate) {
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(2000 * channels));
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = static_cast<std::int16_t>(static_cast<int>(i * 37 % 20000) - 10000);
-        const std::vector<std::uint8_t> bytes = DataKit::MakeOggVorbis(samples, c.channels, c.rate);
-        ASSERT_FALSE(bytes.empty());
-        EXPECT_EQ(ogg(bytes.data(), bytes.size()), 0);
-        EXPECT_EQ(Orvin::Resource::SoundManager::OpenOggStreamDecoderCount(), 0);
+        return DataKit::MakeOggVorbis(samples, channels, rate);
+    };
+    const Bytes mono = stream(1, 22050);
+    ASSERT_GT(mono.size(), 27u);
+    const std::size_t first_page_header = 27 + std::size_t{mono[26]};
+    std::size_t first_page = first_page_header;
+    for (std::size_t i = 27; i < first_page_header; ++i) first_page += mono[i];
+    ASSERT_LT(first_page, mono.size());
+    // The identification packet's "vorbis" spoilt; the entry sets the page's
+    // checksum right again, so the decoder reads the page and refuses it.
+    Bytes not_vorbis = mono;
+    not_vorbis[first_page_header + 1] = 'w';
+    const std::string text = "RIFF, not Ogg";
+
+    struct S_Case {
+        const char* m_name;
+        Bytes m_bytes;
+        bool m_opens;
+    };
+    const S_Case cases[] = {
+        // Two that play, and two that no voice takes: three channels, a rate below 1000.
+        {"1 channel at 22050", mono, true},
+        {"2 channels at 44100", stream(2, 44100), true},
+        {"3 channels at 44100", stream(3, 44100), true},
+        {"1 channel at 800", stream(1, 800), true},
+        // Three the decoder does not open.
+        {"not Ogg at all", Bytes(text.begin(), text.end()), false},
+        {"Ogg pages of another codec", not_vorbis, false},
+        {"the headers cut after the first page", Bytes(mono.begin(), mono.begin() + first_page), false},
+    };
+    for (const S_Case& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        ASSERT_FALSE(c.m_bytes.empty());
+        EXPECT_EQ(ogg(c.m_bytes.data(), c.m_bytes.size()), 0);
+        EXPECT_EQ(S::OpenOggStreamDecoderCount(), 0);
+        // The entry left the input in its working folder as "fuzz.ogg".
+        if (!c.m_opens) EXPECT_FALSE(S::LoadOggSoundStream("fuzz", 0, 0));
     }
 }
 

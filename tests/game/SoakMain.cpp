@@ -2,9 +2,11 @@
 // working folder for that long with random key presses of all twelve actions,
 // held and released at random. Prints the frames run, the scenes visited, the
 // peak and final resident memory and every error line; exits non-zero when the
-// game wrote an error line or its memory kept growing.
+// game wrote an error line, its memory kept growing, or the run was too short
+// to tell.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +26,10 @@ constexpr int kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
 // A run whose top scene has not changed for this long is begun again (the
 // random keys may have given every menu action to a key never pressed).
 constexpr int kStuckFrames = 20000;
-constexpr int kSampleFrames = 600;
+// Resident memory is sampled by the clock, so a slow or loaded machine takes as
+// many samples as a fast one; the growth verdict needs at least kSamplesNeeded.
+constexpr int kSamplesWanted = 16;
+constexpr std::size_t kSamplesNeeded = 8;
 
 double ResidentMegabytes() {
     std::ifstream statm("/proc/self/statm");
@@ -33,8 +38,12 @@ double ResidentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct S_Soak {
-    std::chrono::steady_clock::time_point m_end;
+    Clock::time_point m_end;
+    Clock::time_point m_next_sample;
+    Clock::duration m_sample_interval{};
     std::uint32_t m_random = 0;
     long long m_frames = 0;
     int m_runs = 0;
@@ -65,12 +74,15 @@ void RunOnce(S_Soak& soak, std::vector<std::string>& errors) {
                 last_scene = top;
                 unchanged = 0;
             }
-            if (soak.m_frames % kSampleFrames == 0) {
+            const Clock::time_point now = Clock::now();
+            if (now >= soak.m_next_sample) {
                 const double resident = ResidentMegabytes();
                 soak.m_samples.push_back(resident);
                 if (resident > soak.m_peak) soak.m_peak = resident;
-                if (std::chrono::steady_clock::now() >= soak.m_end) soak.m_over = true;
+                // A frame slower than the interval takes one sample, not several.
+                while (soak.m_next_sample <= now) soak.m_next_sample += soak.m_sample_interval;
             }
+            if (now >= soak.m_end) soak.m_over = true;
             if (soak.m_over || ++unchanged > kStuckFrames) {
                 Platform::Testing::PostCloseRequest(w.GetWindowHandle());
                 return;
@@ -98,8 +110,11 @@ int main(int argc, char** argv) {
     S_Soak soak;
     soak.m_random = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 2463534242u;
     if (soak.m_random == 0) soak.m_random = 1;
-    soak.m_end = std::chrono::steady_clock::now() +
-                 std::chrono::milliseconds(static_cast<long long>(minutes * 60000.0));
+    const auto length = std::chrono::milliseconds(static_cast<long long>(std::max(minutes, 0.0) * 60000.0));
+    soak.m_sample_interval = std::max<Clock::duration>(length / kSamplesWanted, std::chrono::milliseconds(1));
+    const Clock::time_point start = Clock::now();
+    soak.m_end = start + length;
+    soak.m_next_sample = start + soak.m_sample_interval;
     std::vector<std::string> errors;
     while (!soak.m_over) RunOnce(soak, errors);
 
@@ -112,17 +127,19 @@ int main(int argc, char** argv) {
     for (const std::string& line : errors) std::printf("  %s", line.c_str());
 
     // Growth: the later half of the samples against the earlier half's highest.
-    bool growing = false;
-    if (soak.m_samples.size() >= 8) {
-        const std::size_t half = soak.m_samples.size() / 2;
-        double early = 0.0, late = 1e30;
-        for (std::size_t i = 1; i < half; ++i) early = std::max(early, soak.m_samples[i]);
-        for (std::size_t i = soak.m_samples.size() - half / 2; i < soak.m_samples.size(); ++i) {
-            late = std::min(late, soak.m_samples[i]);
-        }
-        growing = late > early + 16.0;
-        std::printf("memory: earlier highest %.1f MB, latest lowest %.1f MB%s\n", early, late,
-                    growing ? " (keeps growing)" : "");
+    // Without enough samples there is no verdict, and no verdict is a failure.
+    const std::size_t count = soak.m_samples.size();
+    if (count < kSamplesNeeded) {
+        std::printf("memory: %zu samples in %.2f minutes, too few to tell whether it grows (%zu needed)\n", count,
+                    minutes, kSamplesNeeded);
+        return 1;
     }
+    const std::size_t half = count / 2;
+    double early = 0.0, late = 1e30;
+    for (std::size_t i = 1; i < half; ++i) early = std::max(early, soak.m_samples[i]);
+    for (std::size_t i = count - half / 2; i < count; ++i) late = std::min(late, soak.m_samples[i]);
+    const bool growing = late > early + 16.0;
+    std::printf("memory: earlier highest %.1f MB, latest lowest %.1f MB, of %zu samples%s\n", early, late, count,
+                growing ? " (keeps growing)" : "");
     return errors.empty() && !growing ? 0 : 1;
 }
