@@ -104,7 +104,9 @@ TEST(FuzzRegressions, OggEntryLeavesNoDecoderOpenWhetherOrNotAVoicePlaysIt) {
         EXPECT_EQ(ogg(c.m_bytes.data(), c.m_bytes.size()), 0);
         EXPECT_EQ(S::OpenOggStreamDecoderCount(), 0);
         // The entry left the input in its working folder as "fuzz.ogg".
-        if (!c.m_opens) EXPECT_FALSE(S::LoadOggSoundStream("fuzz", 0, 0));
+        if (!c.m_opens) {
+            EXPECT_FALSE(S::LoadOggSoundStream("fuzz", 0, 0));
+        }
     }
 }
 
