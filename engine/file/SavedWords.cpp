@@ -291,6 +291,18 @@ void SyncFolder(const char* path) {
     ::close(fd);
 }
 
+// The old file's mode, for the temporary as its owner and group now stand.
+// Where its group could not be made the old file's (a user who has left that
+// group), the group it has instead is given no more than others had: the
+// group's bits were meant for the old group's members alone.
+mode_t KeptMode(int fd, const struct stat& old) {
+    const mode_t mode = old.st_mode & 07777;
+    struct stat made;
+    if (::fstat(fd, &made) != 0 || made.st_gid == old.st_gid) return mode;
+    const mode_t group = mode & ((mode & 07) << 3);
+    return (mode & ~static_cast<mode_t>(02070)) | group;
+}
+
 bool HasMode(int fd, mode_t mode) {
     struct stat status;
     return ::fstat(fd, &status) == 0 && (status.st_mode & 07777) == mode;
@@ -309,11 +321,11 @@ int MakeTemporary(const char* path, const struct stat* old, char (&temporary)[kP
     // Owner-only until it has the old file's owner and group: made with a
     // group's bits, it could be opened by the folder's group, or the process's,
     // and that handle would write into the file after the rename.
-    const mode_t mode = old->st_mode & 07777;
     int fd = OpenTemporary(path, 0600, temporary);
     if (fd < 0) return -1;
     RunFileHook(HOOK_TEMPORARY_MADE, fd);
     KeepOwner(fd, *old);
+    const mode_t mode = KeptMode(fd, *old);
     if (ChangeMode(fd, mode) == 0 || HasMode(fd, mode)) return fd;
     // FUSE, network and FAT mounts refuse mode changes; those that keep the
     // mode a file is made with are given one made with the file's mode, so that

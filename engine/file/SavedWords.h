@@ -34,7 +34,9 @@ public:
     // power cut. Two saves at once each rename only their own whole file, so
     // the file ends whole with the last one's words. The temporary is
     // owner-only until it has the file's owner (where allowed, else its group
-    // where allowed), then takes the file's mode; where the mount refuses mode
+    // where allowed), then takes the file's mode (a group other than the
+    // file's, where its group could not be kept, gets no more than others
+    // had); where the mount refuses mode
     // changes it is made anew with that mode, which only the mask can narrow.
     // A new file gets 0666 less the mask. A save holds a lock on its temporary
     // until the rename, and removes the temporaries of saves cut short, which

@@ -339,6 +339,10 @@ struct S_FileCase {
     // The mode of each temporary as it was made; by default one owner-only
     // temporary a save for a replaced file, none for a kept one.
     const char* made_modes = nullptr;
+    // The watched file's mode and group after the run, where they are not the
+    // ones it had (0 and -1: the same).
+    mode_t mode_after = 0;
+    gid_t group_after = static_cast<gid_t>(-1);
 };
 
 const char* ExpectedSteps(const S_FileCase& c) {
@@ -463,6 +467,16 @@ const S_FileCase kFileCases[] = {
          constexpr gid_t kFolderGroup = 12345;
          return chown(".", kOrdinaryUser, kFolderGroup) == 0 && chmod(".", 02775) == 0;
      }},
+    // The user's own file of a group the user has left: that group cannot be
+    // kept, and the user's own group, which never had the file, gets no more
+    // of it than others had.
+    {"AFileOfAGroupTheUserHasLeft", [] { WriteRecord("record", 0664); }, "record", kGoodScores, true,
+     kRecordAfterRun, nullptr, eFate::REPLACED, {},
+     [] {
+         constexpr gid_t kLeftGroup = 12345;
+         return chown("record", kOrdinaryUser, kLeftGroup) == 0;
+     },
+     nullptr, nullptr, 0644, kOrdinaryGroup},
     // Another's file the ordinary user may write through its group, in a
     // folder that hands new files a third group.
     {"AnotherOwnersFileKeepsItsGroup", [] { WriteRecord("record", 0664); }, "record", kGoodScores, true,
@@ -529,9 +543,9 @@ TEST_P(GameDataRecordFile, IsReplacedOnlyWhereTheUserAllowsAndKeepsItsMode) {
     chmod(".", 0755);
     struct stat after {};
     ASSERT_EQ(stat(c.watched, &after), 0);
-    EXPECT_EQ(after.st_mode, before.st_mode)
-        << std::oct << (after.st_mode & 07777) << " for " << (before.st_mode & 07777);
-    EXPECT_EQ(after.st_gid, before.st_gid);
+    const mode_t mode_wanted = c.mode_after != 0 ? (before.st_mode & ~07777) | c.mode_after : before.st_mode;
+    EXPECT_EQ(after.st_mode, mode_wanted) << std::oct << (after.st_mode & 07777) << " for " << (before.st_mode & 07777);
+    EXPECT_EQ(after.st_gid, c.group_after != static_cast<gid_t>(-1) ? c.group_after : before.st_gid);
     EXPECT_EQ(after.st_ino != before.st_ino, c.fate == eFate::REPLACED);
     chmod(c.watched, 0600);  // readable for the comparison
     EXPECT_EQ(ReadFileBytes(c.watched), c.after);
