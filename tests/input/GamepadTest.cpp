@@ -175,7 +175,9 @@ TEST_F(GamepadDeviceTest, APressBetweenTwoPollsCountsAtTheNext) {
     for (const auto& c : cases) {
         std::string read;
         for (const char* changes : c.m_frames) {
-            for (const char* e = changes; *e != '\0'; ++e) ASSERT_TRUE(SetVirtualJoystickButton(pads[c.m_slot], 2, *e == 'd'));
+            for (const char* e = changes; *e != '\0'; ++e) {
+                ASSERT_TRUE(SetVirtualJoystickButton(pads[c.m_slot], 2, *e == 'd'));
+            }
             UpdateGamepads();
             read += (g_pad_states[c.m_slot] & Button(2)) != 0 ? '1' : '0';
             EXPECT_EQ(g_pad_states[1 - c.m_slot], 0u) << c.m_what;
