@@ -55,7 +55,9 @@ bool AcquireJoystick(JoystickDevice device);
 void UnacquireJoystick(JoystickDevice device);
 // Takes in the controllers' latest input.
 void PollJoystick(JoystickDevice device);
-// False when the controller is not acquired or gone.
+// False when the controller is not acquired or gone. A button that went down
+// while acquired since the poll before the last reads as pressed, even when it
+// was let go before the last poll: a tap between two polls is still a press.
 bool GetJoystickState(JoystickDevice device, S_JoystickState* state);
 
 }  // namespace Platform

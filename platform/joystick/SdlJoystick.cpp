@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -36,8 +37,13 @@ std::uint32_t HatToHundredths(Uint8 hat) {
 
 struct S_JoystickDevice {
     SDL_Joystick* m_joystick = nullptr;
+    SDL_JoystickID m_instance_id = -1;
     bool m_acquired = false;
     S_AxisRange m_ranges[kMaxAxes];
+    // The state is read once a frame: a button that went down since the last
+    // poll reads as pressed at the next one, even when it is up again by then.
+    std::uint32_t m_pressed_since_poll = 0;
+    std::uint32_t m_pressed_at_poll = 0;
 
     std::int32_t ReadAxis(int axis) const {
         if (axis >= SDL_JoystickNumAxes(m_joystick)) return 0;
@@ -46,22 +52,55 @@ struct S_JoystickDevice {
         const double span = static_cast<double>(range.m_maximum) - range.m_minimum;
         return static_cast<std::int32_t>(range.m_minimum + std::lround(raw * span / 65535.0));
     }
+
+    bool IsPressed(int button) const {
+        return SDL_JoystickGetButton(m_joystick, button) != 0 || ((m_pressed_at_poll >> button) & 1u) != 0;
+    }
 };
+
+namespace {
+
+std::vector<S_JoystickDevice*> g_devices;
+
+// SDL reports a button going down only from SDL_JoystickUpdate, which runs on
+// the main thread in the calls below; every other event passes untouched.
+int SDLCALL NoteButtonPress(void*, SDL_Event* event) {
+    if (event->type != SDL_JOYBUTTONDOWN) return 1;
+    const int button = event->jbutton.button;
+    for (S_JoystickDevice* device : g_devices) {
+        if (device->m_instance_id != event->jbutton.which || !device->m_acquired) continue;
+        if (button < kJoystickButtonCount) device->m_pressed_since_poll |= 1u << button;
+    }
+    return 0;  // taken here: states are read by polling, the window's queue gets none
+}
+
+}  // namespace
 
 bool CreateJoystickSystem() {
     if (g_system_started) return true;
     // The gamepad code applies its own focus rule; SDL must not drop input
     // while no window of its own has the keyboard focus.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // Controllers are read when polled, not whenever the window's queue is.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
-    // States are read by polling; no events pile up in the window's queue.
+    // States are read by polling; only the presses are watched, and none of
+    // them reach the window's queue.
     SDL_JoystickEventState(SDL_IGNORE);
+    SDL_EventState(SDL_JOYBUTTONDOWN, SDL_ENABLE);
+    SDL_SetEventFilter(&NoteButtonPress, nullptr);
     g_system_started = true;
     return true;
 }
 
 void ReleaseJoystickSystem() {
     if (!g_system_started) return;
+    SDL_EventFilter filter = nullptr;
+    void* data = nullptr;
+    if (SDL_GetEventFilter(&filter, &data) == SDL_TRUE && filter == &NoteButtonPress) {
+        SDL_SetEventFilter(nullptr, nullptr);
+    }
+    SDL_EventState(SDL_JOYBUTTONDOWN, SDL_IGNORE);
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     g_system_started = false;
 }
@@ -87,6 +126,8 @@ JoystickDevice CreateJoystickDevice(std::int32_t instance_id) {
         if (joystick == nullptr) return nullptr;
         S_JoystickDevice* device = new S_JoystickDevice();
         device->m_joystick = joystick;
+        device->m_instance_id = instance_id;
+        g_devices.push_back(device);
         return device;
     }
     return nullptr;
@@ -94,6 +135,7 @@ JoystickDevice CreateJoystickDevice(std::int32_t instance_id) {
 
 void ReleaseJoystickDevice(JoystickDevice device) {
     if (device == nullptr) return;
+    g_devices.erase(std::remove(g_devices.begin(), g_devices.end(), device), g_devices.end());
     SDL_JoystickClose(device->m_joystick);
     delete device;
 }
@@ -116,16 +158,25 @@ bool SetJoystickAxisRange(JoystickDevice device, int axis, std::int32_t minimum,
 
 bool AcquireJoystick(JoystickDevice device) {
     if (device == nullptr || !SDL_JoystickGetAttached(device->m_joystick)) return false;
+    // What the controller did while not acquired is taken in first, so that no
+    // press from then counts at the next poll.
+    if (!device->m_acquired) SDL_JoystickUpdate();
     device->m_acquired = true;
     return true;
 }
 
 void UnacquireJoystick(JoystickDevice device) {
-    if (device != nullptr) device->m_acquired = false;
+    if (device == nullptr) return;
+    device->m_acquired = false;
+    device->m_pressed_since_poll = 0;
+    device->m_pressed_at_poll = 0;
 }
 
 void PollJoystick(JoystickDevice device) {
-    if (device != nullptr) SDL_JoystickUpdate();
+    if (device == nullptr) return;
+    SDL_JoystickUpdate();
+    device->m_pressed_at_poll = device->m_pressed_since_poll;
+    device->m_pressed_since_poll = 0;
 }
 
 bool GetJoystickState(JoystickDevice device, S_JoystickState* state) {
@@ -138,7 +189,7 @@ bool GetJoystickState(JoystickDevice device, S_JoystickState* state) {
     if (SDL_JoystickNumHats(joystick) > 0) reading.m_hat = HatToHundredths(SDL_JoystickGetHat(joystick, 0));
     const int buttons = SDL_JoystickNumButtons(joystick);
     for (int i = 0; i < kJoystickButtonCount && i < buttons; ++i) {
-        reading.m_buttons[i] = SDL_JoystickGetButton(joystick, i) ? 0x80 : 0;
+        reading.m_buttons[i] = device->IsPressed(i) ? 0x80 : 0;
     }
     *state = reading;
     return true;

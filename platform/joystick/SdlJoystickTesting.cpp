@@ -18,6 +18,15 @@ SDL_Joystick* Find(int joystick) {
     return g_virtuals[joystick].m_joystick;
 }
 
+// A virtual controller reports only its latest state when SDL reads it, where
+// a real one hands over every change in order; read at once, each change is
+// handed over as a real controller's would be.
+bool HandOver(int result) {
+    if (result != 0) return false;
+    SDL_JoystickUpdate();
+    return true;
+}
+
 }  // namespace
 
 int AttachVirtualJoystick(int axes, int buttons, int hats) {
@@ -36,17 +45,17 @@ int AttachVirtualJoystick(int axes, int buttons, int hats) {
 
 bool SetVirtualJoystickAxis(int joystick, int axis, std::int16_t value) {
     SDL_Joystick* j = Find(joystick);
-    return j != nullptr && SDL_JoystickSetVirtualAxis(j, axis, value) == 0;
+    return j != nullptr && HandOver(SDL_JoystickSetVirtualAxis(j, axis, value));
 }
 
 bool SetVirtualJoystickButton(int joystick, int button, bool pressed) {
     SDL_Joystick* j = Find(joystick);
-    return j != nullptr && SDL_JoystickSetVirtualButton(j, button, pressed ? SDL_PRESSED : SDL_RELEASED) == 0;
+    return j != nullptr && HandOver(SDL_JoystickSetVirtualButton(j, button, pressed ? SDL_PRESSED : SDL_RELEASED));
 }
 
 bool SetVirtualJoystickHat(int joystick, int hat, std::uint8_t directions) {
     SDL_Joystick* j = Find(joystick);
-    return j != nullptr && SDL_JoystickSetVirtualHat(j, hat, directions) == 0;
+    return j != nullptr && HandOver(SDL_JoystickSetVirtualHat(j, hat, directions));
 }
 
 bool DetachVirtualJoystick(int joystick) {

@@ -46,6 +46,8 @@ int VirtualKeyOfSlot(std::size_t slot) {
 }
 
 std::array<bool, kKeyCount> g_key_down{};
+// Went down since the last frame ended, whether up again or not.
+std::array<bool, kKeyCount> g_key_pressed_in_frame{};
 
 }  // namespace
 
@@ -63,16 +65,23 @@ SDL_Keycode SdlKeyFromVirtualKey(int virtual_key) {
 
 void SetKeyDown(SDL_Keycode key, bool down) {
     const std::size_t slot = SlotOfKey(key);
-    if (slot < kKeyCount) g_key_down[slot] = down;
+    if (slot >= kKeyCount) return;
+    if (down && !g_key_down[slot]) g_key_pressed_in_frame[slot] = true;
+    g_key_down[slot] = down;
 }
 
 bool IsVirtualKeyDown(int virtual_key) {
     for (std::size_t slot = 0; slot < kKeyCount; ++slot) {
-        if (g_key_down[slot] && VirtualKeyOfSlot(slot) == virtual_key) return true;
+        if ((g_key_down[slot] || g_key_pressed_in_frame[slot]) && VirtualKeyOfSlot(slot) == virtual_key) return true;
     }
     return false;
 }
 
-void ReleaseAllKeys() { g_key_down.fill(false); }
+void EndKeyFrame() { g_key_pressed_in_frame.fill(false); }
+
+void ReleaseAllKeys() {
+    g_key_down.fill(false);
+    g_key_pressed_in_frame.fill(false);
+}
 
 }  // namespace Platform::Keyboard

@@ -34,6 +34,9 @@ struct S_WindowClass {
 std::vector<S_WindowClass> g_window_classes;
 std::vector<S_Window*> g_windows;
 bool g_video_started = false;
+// The last peek found the queue empty: the frame that follows reads the key
+// state the events so far left, and the next peek starts the next frame's events.
+bool g_frame_follows = false;
 
 void ReportSdlFailure(const char* what) {
     std::string text = "window: ";
@@ -125,7 +128,8 @@ S_WindowMessage TranslateWindowEvent(const SDL_WindowEvent& event) {
 
 S_WindowMessage TranslateKeyEvent(const SDL_KeyboardEvent& event) {
     const bool down = event.type == SDL_KEYDOWN;
-    Keyboard::SetKeyDown(event.keysym.sym, down);
+    // A repeat is the system's, not the player's: it is no new press.
+    if (event.repeat == 0) Keyboard::SetKeyDown(event.keysym.sym, down);
     S_WindowMessage message;
     message.m_window = FindWindow(event.windowID);
     const int virtual_key = Keyboard::VirtualKeyFromSdlKey(event.keysym.sym);
@@ -274,8 +278,15 @@ void ValidateWindow(WindowHandle window) {
 
 bool PeekMessage(S_WindowMessage* message) {
     if (message == nullptr || !g_video_started) return false;
+    if (g_frame_follows) {
+        Keyboard::EndKeyFrame();
+        g_frame_follows = false;
+    }
     SDL_Event event;
-    if (SDL_PollEvent(&event) == 0) return false;
+    if (SDL_PollEvent(&event) == 0) {
+        g_frame_follows = true;
+        return false;
+    }
     *message = Translate(event);
     return true;
 }
@@ -330,6 +341,7 @@ void ReleaseWindows() {
     g_windows.clear();
     g_window_classes.clear();
     Keyboard::ReleaseAllKeys();
+    g_frame_follows = false;
     if (g_video_started) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         g_video_started = false;
@@ -357,11 +369,12 @@ void PostQuitRequest() {
 
 namespace {
 
-bool PushKeyEvent(WindowHandle window, SDL_Keycode key, bool pressed) {
+bool PushKeyEvent(WindowHandle window, SDL_Keycode key, bool pressed, bool repeat = false) {
     if (key == SDLK_UNKNOWN) return false;
     SDL_Event event{};
     event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
     event.key.windowID = window != nullptr ? window->m_id : 0;
     event.key.keysym.sym = key;
     event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
@@ -372,6 +385,10 @@ bool PushKeyEvent(WindowHandle window, SDL_Keycode key, bool pressed) {
 
 bool PostKeyEvent(WindowHandle window, int virtual_key, bool pressed) {
     return PushKeyEvent(window, Keyboard::SdlKeyFromVirtualKey(virtual_key), pressed);
+}
+
+bool PostKeyRepeat(WindowHandle window, int virtual_key) {
+    return PushKeyEvent(window, Keyboard::SdlKeyFromVirtualKey(virtual_key), true, true);
 }
 
 bool PostNamedKeyEvent(WindowHandle window, const char* key_name, bool pressed) {

@@ -77,7 +77,8 @@ void UpdateWindow(WindowHandle window);
 void ValidateWindow(WindowHandle window);
 
 // Takes the oldest waiting message for any window off the queue; false when
-// the queue is empty. Key messages update the key state as they are taken.
+// the queue is empty, which is when the frame loop runs a frame. Key messages
+// update the key state as they are taken.
 bool PeekMessage(S_WindowMessage* message);
 // Calls the procedure of the message's window; 0 for a window that is gone.
 MessageResult DispatchMessage(const S_WindowMessage& message);
@@ -92,8 +93,11 @@ bool DestroyWindow(WindowHandle window);
 bool IsWindowDestroyed(WindowHandle window);
 bool IsWindowVisible(WindowHandle window);
 
-// Negative while the key with this virtual-key code is down, else 0. Codes the
-// keyboard mapping does not know (negative, huge, unused) read as up.
+// Negative while the key with this virtual-key code is down, else 0. A key
+// that went down in the messages taken before a frame reads as down until the
+// queue is next peeked, even when it came up again in those messages, so a tap
+// shorter than a frame is seen by that frame. Codes the keyboard mapping does
+// not know (negative, huge, unused) read as up.
 short GetKeyState(int virtual_key);
 // Whether the window exists and has the keyboard focus.
 bool HasInputFocus(WindowHandle window);

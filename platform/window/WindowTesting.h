@@ -13,6 +13,8 @@ void PostQuitRequest();
 // A key with this virtual-key code went down or up in the window; false for a
 // code the keyboard mapping does not know.
 bool PostKeyEvent(WindowHandle window, int virtual_key, bool pressed);
+// The windowing system repeated the press of a key held down.
+bool PostKeyRepeat(WindowHandle window, int virtual_key);
 // A physical key, named as the windowing system names it ("Left Shift",
 // "Keypad Enter", "a"), went down or up; false for a name it does not know.
 bool PostNamedKeyEvent(WindowHandle window, const char* key_name, bool pressed);

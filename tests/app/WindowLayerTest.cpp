@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "platform/window/Window.h"
@@ -47,11 +48,46 @@ TEST_F(WindowLayerTest, KeyStateFollowsRetrievedKeyMessages) {
         int m_code;
         bool m_down;
     } const cases[] = {
-        {'A', true}, {16, true},      {37, false},     {'B', false},  {'a', false}, {0, false},
+        {'A', true}, {16, true},      {37, true},      {'B', false},  {'a', false}, {0, false},
         {-1, false}, {91, false},     {256, false},    {65 + 256, false}, {INT_MIN, false}, {INT_MAX, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Platform::GetKeyState(c.m_code) < 0, c.m_down) << "code " << c.m_code;
+    }
+    // The key let go before that frame reads as up in the next; the held ones stay down.
+    PumpAll();
+    EXPECT_EQ(Platform::GetKeyState(37), 0);
+    EXPECT_LT(Platform::GetKeyState('A'), 0);
+    EXPECT_LT(Platform::GetKeyState(16), 0);
+}
+
+// The game reads the key state once a frame, after the pump has taken every
+// waiting message: a press among those messages holds through that frame even
+// when its release came with it.
+TEST_F(WindowLayerTest, APressTakenBeforeAFrameHoldsThroughIt) {
+    struct {
+        const char* m_what;
+        std::vector<const char*> m_frames;  // per frame, Escape's events: d down, u up, r repeat
+        const char* m_down;                 // per frame, whether it reads as down
+    } const cases[] = {
+        {"tap inside one frame", {"du", ""}, "10"},
+        {"two taps inside one frame", {"dudu", ""}, "10"},
+        {"held over frames", {"d", "", "", "u", ""}, "11100"},
+        {"let go and pressed again in one frame", {"d", "ud", "", "u"}, "1110"},
+        {"a repeat is no new press", {"d", "ru", ""}, "100"},
+        {"a repeat of a key that is up", {"r", ""}, "00"},
+    };
+    for (const auto& c : cases) {
+        std::string read;
+        for (const char* events : c.m_frames) {
+            for (const char* e = events; *e != '\0'; ++e) {
+                ASSERT_TRUE(*e == 'r' ? Platform::Testing::PostKeyRepeat(m_window, 27)
+                                      : Platform::Testing::PostKeyEvent(m_window, 27, *e == 'd'));
+            }
+            PumpAll();
+            read += Platform::GetKeyState(27) < 0 ? '1' : '0';
+        }
+        EXPECT_EQ(read, c.m_down) << c.m_what;
     }
 }
 

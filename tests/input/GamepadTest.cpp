@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/input/Gamepad.h"
 #include "platform/joystick/JoystickTesting.h"
@@ -147,6 +149,50 @@ TEST_F(GamepadDeviceTest, VirtualControllersEndToEnd) {
 
     ReleaseGamepads();
     for (int slot = 0; slot < kGamepadCount; ++slot) EXPECT_EQ(g_pad_devices[slot], nullptr);
+}
+
+// The pads are polled once a frame: a button pressed since the last poll reads
+// as pressed at the next even when it was let go before it.
+TEST_F(GamepadDeviceTest, APressBetweenTwoPollsCountsAtTheNext) {
+    using namespace Platform::Testing;
+    const int pads[2] = {AttachVirtualJoystick(2, 16, 1), AttachVirtualJoystick(2, 16, 1)};
+    ASSERT_GE(pads[0], 0);
+    ASSERT_GE(pads[1], 0);
+    InitializeGamepads();
+    UpdateGamepads();
+    struct {
+        const char* m_what;
+        int m_slot;
+        std::vector<const char*> m_frames;  // per frame, button 2's changes: d down, u up
+        const char* m_down;                 // per frame, whether the word has button 2
+    } const cases[] = {
+        {"tap between two polls", 0, {"du", ""}, "10"},
+        {"two taps between two polls", 0, {"dudu", ""}, "10"},
+        {"held over polls", 0, {"d", "", "", "u", ""}, "11100"},
+        {"let go and pressed again between polls", 0, {"d", "ud", "", "u"}, "1110"},
+        {"tap on the pad polled second", 1, {"du", ""}, "10"},
+    };
+    for (const auto& c : cases) {
+        std::string read;
+        for (const char* changes : c.m_frames) {
+            for (const char* e = changes; *e != '\0'; ++e) {
+                ASSERT_TRUE(SetVirtualJoystickButton(pads[c.m_slot], 2, *e == 'd'));
+            }
+            UpdateGamepads();
+            read += (g_pad_states[c.m_slot] & Button(2)) != 0 ? '1' : '0';
+            EXPECT_EQ(g_pad_states[1 - c.m_slot], 0u) << c.m_what;
+        }
+        EXPECT_EQ(read, c.m_down) << c.m_what;
+    }
+
+    // A tap while the window is in the background is not carried to the front.
+    g_focus = false;
+    UpdateGamepads();
+    ASSERT_TRUE(SetVirtualJoystickButton(pads[0], 2, true));
+    ASSERT_TRUE(SetVirtualJoystickButton(pads[0], 2, false));
+    g_focus = true;
+    UpdateGamepads();
+    EXPECT_EQ(g_pad_states[0], 0u);
 }
 
 }  // namespace
