@@ -99,7 +99,9 @@ S_PackCheck JudgePack(const S_PackFile& pack) {
     S_PackCheck check{ePackFault::NONE, {}, {}};
     if (!pack.m_opened) return S_PackCheck{ePackFault::CANNOT_OPEN, {}, {}};
     if (!LooksLikePack(pack)) return S_PackCheck{ePackFault::NOT_A_PACK, {}, {}};
-    if (pack.m_records.size() < static_cast<std::size_t>(pack.m_stored_count)) check.m_fault = ePackFault::INDEX_CUT_SHORT;
+    if (pack.m_records.size() < static_cast<std::size_t>(pack.m_stored_count)) {
+        check.m_fault = ePackFault::INDEX_CUT_SHORT;
+    }
     for (const S_IndexRecord& record : pack.m_records) {
         if (check.m_fault == ePackFault::NONE && !record.LiesInside(pack.m_size)) {
             check.m_fault = ePackFault::ENTRY_CUT_SHORT;
