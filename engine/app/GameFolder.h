@@ -1,26 +1,37 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Orvin::Game {
 
 // The resource pack that the build lays out in the game's folder.
 constexpr const char* kGamePackName = "talvira.ovpak";
 
-// True when the folder holds the game's data: a resource pack, or the scripts as
-// loose files under "data/script/".
-bool HoldsGameData(const std::string& folder);
+// Where the game's data is looked for, in this order, each place once: the
+// working folder; the "game" folder beside the program, where the build lays the
+// data out; the program's own folder. A place whose name is empty is left out.
+std::vector<std::string> GameDataPlaces(const std::string& working_folder, const std::string& program_folder);
 
-// The folder the game runs in: the working folder when it holds the data;
-// otherwise the program's own folder or its "game" sub-folder (where the build
-// lays the data out beside the program), the first that holds it; empty when
-// none does. An empty folder name is never looked in.
+// True when the folder holds something meant as the game's data: a resource pack
+// (by its name) or a "data/script" folder. Whether that data is whole is
+// CheckGameData's to say.
+bool HoldsGameFiles(const std::string& folder);
+
+// What keeps the folder's data from being the game's, as a phrase naming the
+// file: a pack that cannot be read, is no pack or is cut short, or a script of
+// the game that is neither in a pack nor a file under "data/script/". Empty when
+// the data is whole.
+std::string CheckGameData(const std::string& folder);
+
+// The first of the places that holds game files; empty when none does.
 std::string FindGameFolder(const std::string& working_folder, const std::string& program_folder);
 
 // To be called before the window opens: makes the game's folder the working
 // folder, so that the data is read from it and "config" and "record" are written
-// into it and nowhere else. When there is none, writes one line to standard
-// error that says what is missing and how to start the game, and returns false.
+// into it and nowhere else. When no place holds game files, or the folder's data
+// is not whole, writes one line to standard error that says what is missing or
+// wrong, and returns false.
 bool EnterGameFolder();
 
 }  // namespace Orvin::Game

@@ -20,35 +20,111 @@ std::uint32_t ReadU32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// Reads the index of an open pack of file_size bytes. The pack comes from
-// outside: the count is bounded by what the file can hold, and an entry whose
-// data would pass the end of the file is refused.
-void IndexPack(std::FILE* file, long long file_size, const char* pack_file_name) {
-    std::uint8_t header[kPackHeaderSize];
-    if (std::fread(header, 1, sizeof(header), file) != sizeof(header)) return;
-    const std::int32_t stored_count = static_cast<std::int32_t>(ReadU32(header));
-    if (stored_count <= 0) return;
-    const long long room = (file_size - static_cast<long long>(kPackHeaderSize)) /
-                           static_cast<long long>(kPackEntrySize);
-    const long long count = stored_count < room ? stored_count : room;
+// One record of a pack's index, its name unscrambled.
+struct S_IndexRecord {
+    std::string m_name;
+    std::uint32_t m_offset;
+    std::uint32_t m_size;
 
-    S_PackEntry entry{};
-    std::memcpy(entry.m_pack_file_name, pack_file_name, std::strlen(pack_file_name) + 1);
+    bool LiesInside(long long file_size) const {
+        return static_cast<unsigned long long>(m_offset) + m_size <= static_cast<unsigned long long>(file_size);
+    }
+};
+
+// A pack's index as read from its file.
+struct S_PackFile {
+    bool m_opened = false;
+    bool m_counted = false;  // the entry count could be read
+    long long m_size = 0;
+    std::int32_t m_stored_count = 0;
+    std::vector<S_IndexRecord> m_records;
+};
+
+// The pack comes from outside: the count is bounded by what the file can hold,
+// so a cut or foreign file yields fewer records than it claims, never a read
+// past its end.
+void ReadIndexRecords(std::FILE* file, S_PackFile& pack) {
+    const long long room =
+        (pack.m_size - static_cast<long long>(kPackHeaderSize)) / static_cast<long long>(kPackEntrySize);
+    const long long count = pack.m_stored_count < room ? pack.m_stored_count : room;
     std::uint8_t record[kPackEntrySize];
     for (long long i = 0; i < count; ++i) {
         if (std::fread(record, 1, sizeof(record), file) != sizeof(record)) return;
-        UnscramblePackName(record, static_cast<std::uint32_t>(stored_count));
+        UnscramblePackName(record, static_cast<std::uint32_t>(pack.m_stored_count));
         const char* name = reinterpret_cast<const char*>(record);
-        const std::size_t name_length = strnlen(name, kPackNameSize);
-        entry.m_offset = ReadU32(record + kPackNameSize);
-        entry.m_size = ReadU32(record + kPackNameSize + 4);
-        const unsigned long long end = static_cast<unsigned long long>(entry.m_offset) + entry.m_size;
-        if (end > static_cast<unsigned long long>(file_size)) continue;
-        g_pack_index.emplace(std::string(name, name_length), entry);
+        pack.m_records.push_back({std::string(name, strnlen(name, kPackNameSize)), ReadU32(record + kPackNameSize),
+                                  ReadU32(record + kPackNameSize + 4)});
     }
 }
 
+S_PackFile ReadPackFile(const char* path) {
+    S_PackFile pack;
+    if (!Platform::IsRegularFile(path)) return pack;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return pack;
+    pack.m_opened = true;
+    pack.m_size = QueryFileSize(file);
+    std::uint8_t header[kPackHeaderSize];
+    pack.m_counted = pack.m_size >= static_cast<long long>(kPackHeaderSize) &&
+                     std::fread(header, 1, sizeof(header), file) == sizeof(header);
+    if (pack.m_counted) {
+        pack.m_stored_count = static_cast<std::int32_t>(ReadU32(header));
+        ReadIndexRecords(file, pack);
+    }
+    std::fclose(file);
+    return pack;
+}
+
+// A name no pack writer makes, since names are relative paths: foreign bytes
+// read as an index.
+bool IsForeignName(const std::string& name) {
+    if (name.empty()) return true;
+    for (const char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) return true;
+    }
+    return false;
+}
+
+bool LooksLikePack(const S_PackFile& pack) {
+    if (!pack.m_counted || pack.m_stored_count < 0) return false;
+    if (pack.m_stored_count > 0 && pack.m_records.empty()) return false;
+    for (const S_IndexRecord& record : pack.m_records) {
+        if (IsForeignName(record.m_name)) return false;
+    }
+    return true;
+}
+
+S_PackCheck JudgePack(const S_PackFile& pack) {
+    S_PackCheck check{ePackFault::NONE, {}, {}};
+    if (!pack.m_opened) return S_PackCheck{ePackFault::CANNOT_OPEN, {}, {}};
+    if (!LooksLikePack(pack)) return S_PackCheck{ePackFault::NOT_A_PACK, {}, {}};
+    if (pack.m_records.size() < static_cast<std::size_t>(pack.m_stored_count)) {
+        check.m_fault = ePackFault::INDEX_CUT_SHORT;
+    }
+    for (const S_IndexRecord& record : pack.m_records) {
+        if (check.m_fault == ePackFault::NONE && !record.LiesInside(pack.m_size)) {
+            check.m_fault = ePackFault::ENTRY_CUT_SHORT;
+            check.m_entry = record.m_name;
+        }
+        check.m_names.push_back(record.m_name);
+    }
+    return check;
+}
+
 }  // namespace
+
+S_PackCheck CheckResourcePack(const char* path) { return JudgePack(ReadPackFile(path)); }
+
+bool ListResourcePacks(const char* folder, std::vector<std::string>& pack_file_names) {
+    std::vector<std::string> names;
+    pack_file_names.clear();
+    if (!Platform::ListFiles(folder, names)) return false;
+    for (const std::string& name : names) {
+        if (IsResourcePackName(name.c_str()) && name.size() < kPackFileNameSize) pack_file_names.push_back(name);
+    }
+    return true;
+}
 
 bool IsResourcePackName(const char* file_name) {
     const char* dot = std::strchr(file_name, '.');
@@ -59,25 +135,27 @@ bool IsResourcePackName(const char* file_name) {
 }
 
 void ScanResourcePacks() {
-    std::vector<std::string> names;
-    if (!Platform::ListFiles(".", names)) {
+    std::vector<std::string> packs;
+    if (!ListResourcePacks(".", packs)) {
         std::fputs("\n!! ERROR !! no file", stdout);
         std::fflush(stdout);
         return;
     }
-    for (const std::string& name : names) {
-        if (IsResourcePackName(name.c_str())) ReadPackIndex(name.c_str());
-    }
+    for (const std::string& pack : packs) ReadPackIndex(pack.c_str());
 }
 
 void ReadPackIndex(const char* pack_file_name) {
     if (std::strlen(pack_file_name) >= kPackFileNameSize) return;
-    if (!Platform::IsRegularFile(pack_file_name)) return;
-    std::FILE* file = std::fopen(pack_file_name, "rb");
-    if (file == nullptr) return;
-    const long long size = QueryFileSize(file);
-    if (size >= static_cast<long long>(kPackHeaderSize)) IndexPack(file, size, pack_file_name);
-    std::fclose(file);
+    const S_PackFile pack = ReadPackFile(pack_file_name);
+    S_PackEntry entry{};
+    std::memcpy(entry.m_pack_file_name, pack_file_name, std::strlen(pack_file_name) + 1);
+    for (const S_IndexRecord& record : pack.m_records) {
+        // An entry whose data would pass the end of the file is refused.
+        if (!record.LiesInside(pack.m_size)) continue;
+        entry.m_offset = record.m_offset;
+        entry.m_size = record.m_size;
+        g_pack_index.emplace(record.m_name, entry);
+    }
 }
 
 bool FindInResourcePack(const char* path, S_PackEntry* out) {

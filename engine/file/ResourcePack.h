@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Orvin::File {
 
@@ -50,6 +51,29 @@ void UnscramblePackData(void* data, std::uint32_t size);
 
 // Scrambles or unscrambles one 260-byte name field of a pack of entry_count entries.
 void UnscramblePackName(std::uint8_t* name, std::uint32_t entry_count);
+
+// What a pack holds as far as its index tells, for a start that must not run
+// on data that is not whole.
+enum class ePackFault {
+    NONE,
+    CANNOT_OPEN,
+    NOT_A_PACK,       // no entry count, a negative one, or an index no pack writer makes
+    INDEX_CUT_SHORT,  // the index lists more entries than the file holds
+    ENTRY_CUT_SHORT,  // an entry's data runs past the end of the file
+};
+
+struct S_PackCheck {
+    ePackFault m_fault;
+    std::string m_entry;               // the first entry that runs past the end
+    std::vector<std::string> m_names;  // every listed entry, unless the file is no pack
+};
+
+// Reads a pack's index (not its data) and says whether every entry lies inside it.
+S_PackCheck CheckResourcePack(const char* path);
+
+// The packs of a folder that ScanResourcePacks indexes there, sorted by name;
+// false when the folder cannot be listed.
+bool ListResourcePacks(const char* folder, std::vector<std::string>& pack_file_names);
 
 // True when a file name is a pack's: the text after its first '.' is "ovpak".
 bool IsResourcePackName(const char* file_name);

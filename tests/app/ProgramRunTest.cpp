@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LooseScripts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -85,8 +86,7 @@ TEST(ProgramRunTest, ScriptsLeadFromTheLogoThroughTheStageToTheExit) {
     const fs::path game_folder = fs::current_path();
     const C_TempWorkingFolder folder;
     fs::copy(game_folder / "shader", folder.Path() / "shader", fs::copy_options::recursive);
-    fs::create_directories(folder.Path() / "data" / "script");
-    std::ofstream(folder.Path() / "data" / "script" / "utility.lua") << kScript;
+    LayOutLooseScripts(folder.Path(), kScript);
 
     // A run that never ends is cut off instead of hanging the suite.
     const std::string command = "timeout 120 '" TALVIRA_PROGRAM "' > output.txt 2>&1";

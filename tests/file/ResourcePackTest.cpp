@@ -72,6 +72,9 @@ TEST_F(ResourcePackTest, RoundTripThroughTheWriter) {
         {std::string(260, 'n'), TextBytes("a name that fills its field")},
     };
     WritePack("game.ovpak", entries);
+    const Orvin::File::S_PackCheck check = Orvin::File::CheckResourcePack("game.ovpak");
+    EXPECT_EQ(check.m_fault, Orvin::File::ePackFault::NONE) << "a name that fills its field is a pack's too";
+    EXPECT_EQ(check.m_names.size(), entries.size());
     Orvin::File::ScanResourcePacks();
     ASSERT_EQ(Orvin::File::g_pack_index.size(), entries.size());
     for (const S_PackInput& entry : entries) {
@@ -184,6 +187,10 @@ TEST_F(ResourcePackTest, ZeroAndNegativeCountsIndexNothing) {
         ASSERT_TRUE(DataKit::WriteWholeFile("p.ovpak", pack));
         Orvin::File::ReadPackIndex("p.ovpak");
         EXPECT_TRUE(Orvin::File::g_pack_index.empty()) << count;
+        // An empty pack is still a pack; a negative count is no writer's.
+        EXPECT_EQ(Orvin::File::CheckResourcePack("p.ovpak").m_fault,
+                  count == 0 ? Orvin::File::ePackFault::NONE : Orvin::File::ePackFault::NOT_A_PACK)
+            << count;
     }
 }
 
@@ -195,26 +202,35 @@ TEST_F(ResourcePackTest, MalformedPacksGiveNoDataAndDoNotCrash) {
         for (int k = 0; k < 4; ++k) pack[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
         return pack;
     };
+    Bytes control_in_name = good;
+    control_in_name[4 + 1] ^= 0x01;  // "a" becomes "a\x01"
     const std::size_t a_offset = 4 + 260;
     const std::size_t a_size = 4 + 264;
+    using Orvin::File::ePackFault;
     struct Case {
         const char* what;
         Bytes pack;
         std::vector<const char*> readable;  // entries that stay whole and are served
+        ePackFault fault;                   // what the start's check says of it
+        const char* cut_entry;              // the entry it names as running past the end
     } cases[] = {
-        {"huge count", with_u32(0, 0x7FFFFFFF), {}},
-        {"size past the end", with_u32(a_size, 1000), {"b"}},
-        {"offset past the end", with_u32(a_offset, 0xFFFFFF00), {"b"}},
-        {"offset plus size wraps in 32 bits", with_u32(a_size, 0xFFFFFFFF), {"b"}},
-        {"truncated index", Bytes(good.begin(), good.begin() + 4 + 268 + 100), {}},
-        {"truncated data", Bytes(good.begin(), good.end() - 1), {"a"}},
-        {"count only", Bytes(good.begin(), good.begin() + 4), {}},
-        {"shorter than a count", Bytes(good.begin(), good.begin() + 3), {}},
+        {"huge count", with_u32(0, 0x7FFFFFFF), {}, ePackFault::NOT_A_PACK, ""},
+        {"size past the end", with_u32(a_size, 1000), {"b"}, ePackFault::ENTRY_CUT_SHORT, "a"},
+        {"offset past the end", with_u32(a_offset, 0xFFFFFF00), {"b"}, ePackFault::ENTRY_CUT_SHORT, "a"},
+        {"offset plus size wraps in 32 bits", with_u32(a_size, 0xFFFFFFFF), {"b"}, ePackFault::ENTRY_CUT_SHORT, "a"},
+        {"truncated index", Bytes(good.begin(), good.begin() + 4 + 268 + 100), {}, ePackFault::INDEX_CUT_SHORT, ""},
+        {"truncated data", Bytes(good.begin(), good.end() - 1), {"a"}, ePackFault::ENTRY_CUT_SHORT, "b"},
+        {"count only", Bytes(good.begin(), good.begin() + 4), {}, ePackFault::NOT_A_PACK, ""},
+        {"shorter than a count", Bytes(good.begin(), good.begin() + 3), {}, ePackFault::NOT_A_PACK, ""},
+        {"a control byte in a name", control_in_name, {"b"}, ePackFault::NOT_A_PACK, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Orvin::File::g_pack_index.clear();
         ASSERT_TRUE(DataKit::WriteWholeFile("m.ovpak", c.pack));
+        const Orvin::File::S_PackCheck check = Orvin::File::CheckResourcePack("m.ovpak");
+        EXPECT_EQ(check.m_fault, c.fault);
+        EXPECT_EQ(check.m_entry, c.cut_entry);
+        Orvin::File::g_pack_index.clear();
         Orvin::File::ScanResourcePacks();
         for (const char* name : {"a", "b"}) {
             const bool readable = std::find_if(c.readable.begin(), c.readable.end(), [&](const char* r) {
