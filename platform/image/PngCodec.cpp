@@ -237,6 +237,8 @@ ImageResult C_PngReader::Open(const std::uint8_t* data, std::size_t size, S_Head
 void C_PngReader::Close() {
     Destroy(m_decoder);
     m_decoder = nullptr;
+    m_data = nullptr;
+    m_size = 0;
 }
 
 ImageResult C_PngReader::ReadPixels(ePixelFormat format, std::uint8_t** rows, std::uint64_t row_bytes) {
