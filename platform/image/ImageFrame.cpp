@@ -46,16 +46,17 @@ ePixelFormat NativePngFormat(int colour_type, int bit_depth, bool has_transparen
 
 ImageResult C_ImageFrame::Initialize(const void* bytes, std::size_t count) {
     m_format = ePixelFormat::Undefined;
+    m_reader.Close();
     if (bytes == nullptr) return kImageInvalidArgument;
-    const std::uint8_t* data = static_cast<const std::uint8_t*>(bytes);
     Png::S_Header header;
-    const ImageResult result = Png::ReadHeader(data, count, &header);
+    const ImageResult result = m_reader.Open(static_cast<const std::uint8_t*>(bytes), count, &header);
     if (!Succeeded(result)) return result;
     const ePixelFormat format = NativePngFormat(header.m_colour_type, header.m_bit_depth, header.m_has_transparency);
-    if (format == ePixelFormat::Undefined || header.m_width == 0 || header.m_height == 0) return kImageBadImage;
-    if (!Png::RowsFitImageData(header)) return kImageBadImage;
-    m_bytes = data;
-    m_count = count;
+    if (format == ePixelFormat::Undefined || header.m_width == 0 || header.m_height == 0 ||
+        !Png::RowsFitImageData(header)) {
+        m_reader.Close();
+        return kImageBadImage;
+    }
     m_header = header;
     m_format = format;
     m_metadata.m_has_srgb = header.m_has_srgb;
@@ -75,7 +76,7 @@ ImageResult C_ImageFrame::CopyPixels(std::uint32_t row_pitch, std::uint64_t buff
     std::unique_ptr<std::uint8_t*[]> rows(new (std::nothrow) std::uint8_t*[height]);
     if (!rows) return kImageOutOfMemory;
     for (std::uint32_t y = 0; y < height; ++y) rows[y] = buffer + static_cast<std::uint64_t>(row_pitch) * y;
-    return Png::ReadPixels(m_bytes, m_count, m_format, rows.get(), GetMinimumRowPitch(m_header.m_width, m_format));
+    return m_reader.ReadPixels(m_format, rows.get(), GetMinimumRowPitch(m_header.m_width, m_format));
 }
 
 ImageResult C_ImageFrame::ReadRows(IC_RowSink& sink) {
@@ -84,7 +85,7 @@ ImageResult C_ImageFrame::ReadRows(IC_RowSink& sink) {
     const std::uint64_t row_bytes = GetMinimumRowPitch(m_header.m_width, m_format);
     std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(row_bytes)]);
     if (!row) return kImageOutOfMemory;
-    return Png::ReadRowByRow(m_bytes, m_count, m_format, row.get(), row_bytes, sink);
+    return m_reader.ReadRowByRow(m_format, row.get(), row_bytes, sink);
 }
 
 }  // namespace Platform::Image

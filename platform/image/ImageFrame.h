@@ -34,7 +34,8 @@ private:
 
 // Frame 0 of an image held in memory. Only PNG is recognised (by its signature);
 // the frame reports the format the file's own pixels come in and decodes them on
-// CopyPixels. It refers to the caller's bytes, which must outlive it.
+// CopyPixels, going on from where the header's read stopped. It refers to the
+// caller's bytes, which must outlive it.
 class C_ImageFrame final : public IC_BitmapSource {
 public:
     // Reads the header. Anything that is not a PNG is kImageUnknownFormat.
@@ -51,8 +52,7 @@ public:
     const C_MetadataQueryReader* GetMetadataQueryReader() const { return m_format == ePixelFormat::Undefined ? nullptr : &m_metadata; }
 
 private:
-    const std::uint8_t* m_bytes = nullptr;
-    std::size_t m_count = 0;
+    Png::C_PngReader m_reader;
     Png::S_Header m_header;
     ePixelFormat m_format = ePixelFormat::Undefined;
     C_MetadataQueryReader m_metadata;

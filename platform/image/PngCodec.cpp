@@ -6,6 +6,8 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace Platform::Image::Png {
 
@@ -106,28 +108,24 @@ void SetTransforms(png_structp png, png_infop info, ePixelFormat format) {
     if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
 }
 
-// Reads the PNG in data up to its image data and hands the read to body. A
-// libpng error in body jumps straight back here, so body must hold nothing
-// that needs destroying.
+// A texture takes from the chunks before the image data only the palette, its
+// transparency and the sRGB mark, each a few hundred bytes at most. libpng would
+// otherwise inflate every text chunk and colour profile, up to 8 MB each and a
+// thousand of them a file, and keep them; passed over, a chunk costs no more
+// than the checksum of its bytes. An unknown critical chunk is still refused.
+void ReadOnlyChunksInUse(png_structp png) {
+    // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND, known to libpng or not.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    static const png_byte kInUse[] = {'s', 'R', 'G', 'B', '\0'};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kInUse, 1);
+}
+
+// Runs body, which calls into libpng; a libpng error in it jumps straight back
+// here, so body must hold nothing that needs destroying.
 template <typename F>
-ImageResult ReadPng(const std::uint8_t* data, std::size_t size, F body) {
-    if (!HasSignature(data, size)) return kImageUnknownFormat;
-    S_MemoryReader reader{data, size, 0};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (png == nullptr) return kImageOutOfMemory;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return kImageOutOfMemory;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return kImageBadImage;
-    }
-    png_set_read_fn(png, &reader, ReadFromMemory);
-    png_read_info(png, info);
-    body(png, info);
-    png_destroy_read_struct(&png, &info, nullptr);
+ImageResult Guarded(png_structp png, F body) {
+    if (setjmp(png_jmpbuf(png))) return kImageBadImage;
+    body();
     return kImageOk;
 }
 
@@ -187,16 +185,69 @@ bool HasSignature(const std::uint8_t* data, std::size_t size) {
     return data != nullptr && size >= 8 && png_sig_cmp(data, 0, 8) == 0;
 }
 
-ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* header) {
-    const ImageResult result =
-        ReadPng(data, size, [header](png_structp png, png_infop info) { FillHeader(png, info, header); });
-    if (Succeeded(result)) header->m_image_data_bytes = CountImageDataBytes(data, size);
-    return result;
+struct C_PngReader::S_Decoder {
+    png_structp m_png = nullptr;
+    png_infop m_info = nullptr;
+    S_MemoryReader m_reader{};
+};
+
+void C_PngReader::Destroy(S_Decoder* decoder) {
+    if (decoder == nullptr) return;
+    png_destroy_read_struct(&decoder->m_png, &decoder->m_info, nullptr);
+    delete decoder;
 }
 
-ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t** rows,
-                         std::uint64_t row_bytes) {
-    return ReadPng(data, size, [format, rows, row_bytes](png_structp png, png_infop info) {
+ImageResult C_PngReader::TakeDecoder(S_Decoder** taken) {
+    *taken = std::exchange(m_decoder, nullptr);
+    if (*taken != nullptr) return kImageOk;
+    if (!HasSignature(m_data, m_size)) return kImageUnknownFormat;
+    S_Decoder* decoder = new (std::nothrow) S_Decoder;
+    if (decoder == nullptr) return kImageOutOfMemory;
+    decoder->m_reader = {m_data, m_size, 0};
+    decoder->m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (decoder->m_png != nullptr) decoder->m_info = png_create_info_struct(decoder->m_png);
+    if (decoder->m_info == nullptr) {
+        Destroy(decoder);
+        return kImageOutOfMemory;
+    }
+    const ImageResult result = Guarded(decoder->m_png, [decoder] {
+        png_set_read_fn(decoder->m_png, &decoder->m_reader, ReadFromMemory);
+        ReadOnlyChunksInUse(decoder->m_png);
+        png_read_info(decoder->m_png, decoder->m_info);
+    });
+    if (!Succeeded(result)) {
+        Destroy(decoder);
+        return result;
+    }
+    *taken = decoder;
+    return kImageOk;
+}
+
+ImageResult C_PngReader::Open(const std::uint8_t* data, std::size_t size, S_Header* header) {
+    Close();
+    m_data = data;
+    m_size = size;
+    const ImageResult result = TakeDecoder(&m_decoder);
+    if (!Succeeded(result)) return result;
+    FillHeader(m_decoder->m_png, m_decoder->m_info, header);
+    header->m_image_data_bytes = CountImageDataBytes(data, size);
+    return kImageOk;
+}
+
+void C_PngReader::Close() {
+    Destroy(m_decoder);
+    m_decoder = nullptr;
+    m_data = nullptr;
+    m_size = 0;
+}
+
+ImageResult C_PngReader::ReadPixels(ePixelFormat format, std::uint8_t** rows, std::uint64_t row_bytes) {
+    S_Decoder* decoder = nullptr;
+    ImageResult result = TakeDecoder(&decoder);
+    if (!Succeeded(result)) return result;
+    png_structp png = decoder->m_png;
+    png_infop info = decoder->m_info;
+    result = Guarded(png, [png, info, format, rows, row_bytes] {
         SetTransforms(png, info, format);
         png_read_update_info(png, info);
         // The rows must be exactly as wide as the transformed data, or libpng would
@@ -204,12 +255,19 @@ ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat 
         if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "row size");
         png_read_image(png, rows);
     });
+    Destroy(decoder);
+    return result;
 }
 
-ImageResult ReadRowByRow(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t* row,
-                         std::uint64_t row_bytes, IC_RowSink& sink) {
+ImageResult C_PngReader::ReadRowByRow(ePixelFormat format, std::uint8_t* row, std::uint64_t row_bytes,
+                                      IC_RowSink& sink) {
+    S_Decoder* decoder = nullptr;
+    ImageResult result = TakeDecoder(&decoder);
+    if (!Succeeded(result)) return result;
+    png_structp png = decoder->m_png;
+    png_infop info = decoder->m_info;
     ImageResult sink_result = kImageOk;
-    const ImageResult result = ReadPng(data, size, [&](png_structp png, png_infop info) {
+    result = Guarded(png, [&] {
         SetTransforms(png, info, format);
         png_read_update_info(png, info);
         if (png_get_rowbytes(png, info) != row_bytes || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
@@ -220,6 +278,7 @@ ImageResult ReadRowByRow(const std::uint8_t* data, std::size_t size, ePixelForma
             if (!Succeeded(sink_result)) return;
         }
     });
+    Destroy(decoder);
     return Succeeded(result) ? sink_result : result;
 }
 

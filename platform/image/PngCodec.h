@@ -34,24 +34,50 @@ struct S_Header {
 
 bool HasSignature(const std::uint8_t* data, std::size_t size);
 
-// Reads everything up to the image data.
-ImageResult ReadHeader(const std::uint8_t* data, std::size_t size, S_Header* header);
-
 // Whether the image's rows, as the file stores them before compression, could
 // come out of its image data at all. A header claiming a size its data cannot
 // hold marks a damaged file, refused before any buffer of that size is made.
 bool RowsFitImageData(const S_Header& header);
 
-// Decodes the image into the given rows in the layer's layout of format, which
-// must be the native format of the header (see C_ImageFrame).
-ImageResult ReadPixels(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t** rows,
-                         std::uint64_t row_bytes);
+// A PNG held in memory, read in one pass: Open reads everything up to the image
+// data and the first pixel read goes on from there. A later pixel read starts
+// again from the signature. Of the chunks before the image data only the
+// palette, its transparency and the sRGB mark are read; every other one is
+// passed over unread but for its checksum, so that no text or profile, however
+// large or however many, costs more than its bytes.
+class C_PngReader {
+public:
+    C_PngReader() = default;
+    ~C_PngReader() { Close(); }
+    C_PngReader(const C_PngReader&) = delete;
+    C_PngReader& operator=(const C_PngReader&) = delete;
 
-// Decodes a non-interlaced image a row at a time into row (row_bytes long, the
-// layer's layout of format) and hands each to sink; the first failure of the sink
-// ends the decoding and is the result.
-ImageResult ReadRowByRow(const std::uint8_t* data, std::size_t size, ePixelFormat format, std::uint8_t* row,
-                         std::uint64_t row_bytes, IC_RowSink& sink);
+    // Reads the header of the PNG in data, which must outlive the reader's use.
+    ImageResult Open(const std::uint8_t* data, std::size_t size, S_Header* header);
+
+    // Decodes the image into the given rows in the layer's layout of format, which
+    // must be the native format of the header (see C_ImageFrame).
+    ImageResult ReadPixels(ePixelFormat format, std::uint8_t** rows, std::uint64_t row_bytes);
+
+    // Decodes a non-interlaced image a row at a time into row (row_bytes long, the
+    // layer's layout of format) and hands each to sink; the first failure of the
+    // sink ends the decoding and is the result.
+    ImageResult ReadRowByRow(ePixelFormat format, std::uint8_t* row, std::uint64_t row_bytes, IC_RowSink& sink);
+
+    // Lets go of the decoder; nothing can be read until the next Open.
+    void Close();
+
+private:
+    struct S_Decoder;
+    // The decoder positioned at the image data: the one Open left, or a new one
+    // that has read up to it. The caller destroys it.
+    ImageResult TakeDecoder(S_Decoder** taken);
+    static void Destroy(S_Decoder* decoder);
+
+    const std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    S_Decoder* m_decoder = nullptr;  // unread since Open, or null
+};
 
 // Output of the encoder: a malloc'd block that the caller frees with FreeEncoded.
 struct S_Encoded {

@@ -2,7 +2,7 @@
 // the order they are listed in and the length of a chain of parents; and the
 // hostile files that once took the loaders minutes or gigabytes. Prints figures.
 //
-//   loader_benchmark                      the animation loader's figures
+//   loader_benchmark                      the animation loader's and the PNG loader's figures
 //   loader_benchmark write <folder>       writes the hostile files there
 //   loader_benchmark load <png|ssdata> <file>
 //                                         one file through that loader's fuzz entry
@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchTiming.h"
@@ -52,6 +53,23 @@ void PrintAnimationFigures() {
     for (const int length : {16, 64, 512, 2048, 5793, 8000, 32767}) Line("chain of parents", length, 1, Hostile::Chain(length, 1));
     Line("chain of parents", 2048, 16, Hostile::Chain(2048, 16));
     for (const int frames : {1024, 8192, 32767}) Line("frames sharing a list", 26, frames, Hostile::SharedFrames(26, frames));
+}
+
+// The PNG files whose cost lay in what a texture does not use, or in undoing the
+// costliest filter over the largest image allowed.
+void PrintPngFigures() {
+    std::printf("PNG loader (median of 3 passes through its fuzz entry, which decodes at the game's limit and scaled):\n");
+    const std::pair<const char*, Bytes> files[] = {
+        {"536 zTXt of 8 MB each", Hostile::TextChunkPng("zTXt", 536, 7999000)},
+        {"536 iTXt of 8 MB each", Hostile::TextChunkPng("iTXt", 536, 7999000)},
+        {"RGBA16 4096 x 2048 Paeth", Hostile::PaethPng16(4096, 2048)},
+    };
+    const Fuzz::Entry png = Fuzz::FindTarget("png");
+    for (const auto& file : files) {
+        const Bytes& bytes = file.second;
+        const double ms = MedianMilliseconds(3, [png, &bytes] { png(bytes.data(), bytes.size()); });
+        std::printf("%-26s %8zu bytes %10.2f ms\n", file.first, bytes.size(), ms);
+    }
 }
 
 // A real image of zeros, deflated a block at a time, so that a decoder has all of
@@ -111,6 +129,9 @@ int WriteHostileFiles(const std::string& folder) {
     ok = WriteZeroPng(folder + "/grey1-65535-interlaced.png", {65535, 65535, 1, 0, true}) && ok;
     ok = WriteZeroPng(folder + "/grey1-16384.png", {16384, 16384, 1, 0, false}) && ok;
     ok = WriteZeroPng(folder + "/grey16-16384.png", {16384, 16384, 16, 0, false}) && ok;
+    ok = WriteBytes(folder + "/ztxt-536.png", Hostile::TextChunkPng("zTXt", 536, 7999000)) && ok;
+    ok = WriteBytes(folder + "/itxt-536.png", Hostile::TextChunkPng("iTXt", 536, 7999000)) && ok;
+    ok = WriteBytes(folder + "/rgba16-paeth-4096x2048.png", Hostile::PaethPng16(4096, 2048)) && ok;
     ok = WriteBytes(folder + "/parts-32767-descending.bin", Hostile::DescendingParts(32767)) && ok;
     ok = WriteBytes(folder + "/chain-5793.bin", Hostile::Chain(5793, 1)) && ok;
     ok = WriteBytes(folder + "/chain-8000.bin", Hostile::Chain(8000, 1)) && ok;
@@ -176,5 +197,6 @@ int main(int argc, char** argv) {
     }
     Fuzz::PrepareProcess();
     PrintAnimationFigures();
+    PrintPngFigures();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ImageTestSupport.h"
+#include "support/HostileFiles.h"
 #include "support/RegressionInputs.h"
 
 using namespace Platform::Image;
@@ -198,5 +199,137 @@ TEST(ImageFrame, HeaderClaimingMoreThanItsDataCanHoldIsRefused) {
         C_ImageFrame frame;
         ASSERT_EQ(frame.Initialize(file.data(), file.size()), kImageOk) << interlaced;
         EXPECT_EQ(ImageTest::CopyAll(frame), Bytes(2048u * 1024 * 4, 0)) << interlaced;
+    }
+}
+
+namespace {
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Concatenated(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// What a frame makes of a file: all a texture is built from.
+struct S_Decoded {
+    ePixelFormat m_format = ePixelFormat::Undefined;
+    Bytes m_pixels;
+    std::vector<std::array<std::uint8_t, 4>> m_palette;
+    bool m_srgb = false;
+    std::uint32_t m_intent = 0;
+
+    bool operator==(const S_Decoded& o) const {
+        return m_format == o.m_format && m_pixels == o.m_pixels && m_palette == o.m_palette && m_srgb == o.m_srgb &&
+               m_intent == o.m_intent;
+    }
+};
+
+S_Decoded DecodeFrame(const Bytes& file) {
+    S_Decoded decoded;
+    C_ImageFrame frame;
+    if (frame.Initialize(file.data(), file.size()) != kImageOk) return decoded;
+    decoded.m_format = frame.GetPixelFormat();
+    decoded.m_pixels = ImageTest::CopyAll(frame);
+    if (const S_Palette* palette = frame.GetPalette())
+        decoded.m_palette.assign(palette->m_entries.begin(), palette->m_entries.begin() + palette->m_count);
+    S_MetadataValue value;
+    decoded.m_srgb = frame.GetMetadataQueryReader()->GetMetadataByName("/sRGB/RenderingIntent", &value);
+    decoded.m_intent = value.m_value;
+    return decoded;
+}
+
+}  // namespace
+
+// A texture is made of the pixels, the palette with its transparency and the
+// sRGB mark. Every other chunk before the image data, text of any kind, colour
+// profiles and the rest, is passed over unread and changes nothing; the sRGB
+// mark comes from the sRGB chunk alone, as its metadata item names it.
+TEST(ImageFrame, ChunksATextureDoesNotUseChangeNothing) {
+    const Bytes megabyte(1 << 20, 'a');
+    struct S_Chunk {
+        const char* m_name;
+        const char* m_type;
+        Bytes m_data;
+        int m_count;
+        bool m_after_header;  // where colour chunks belong; the others go before the image data
+    };
+    const S_Chunk chunks[] = {
+        {"tEXt", "tEXt", Concatenated({Text("Comment"), {0}, Bytes(1000, 'a')}), 3, false},
+        {"zTXt", "zTXt", Concatenated({Text("Comment"), {0, 0}, Hostile::Deflated(megabyte)}), 4, false},
+        {"zTXt that does not inflate", "zTXt", Concatenated({Text("Comment"), {0, 0}, {1, 2, 3, 4, 5}}), 1, false},
+        {"iTXt", "iTXt", Concatenated({Text("XML:com.adobe.xmp"), {0, 1, 0, 0, 0}, Hostile::Deflated(megabyte)}), 4,
+         false},
+        {"iTXt uncompressed", "iTXt", Concatenated({Text("Title"), {0, 0, 0}, Text("en"), {0, 0}, Text("x")}), 1,
+         false},
+        {"iCCP", "iCCP", Concatenated({Text("profile"), {0, 0}, Hostile::Deflated(Bytes(3000, 7))}), 1, true},
+        {"gAMA of 1.0", "gAMA", {0, 1, 0x86, 0xA0}, 1, true},
+        // The primaries and white of sRGB.
+        {"cHRM of sRGB", "cHRM",
+         {0, 0, 0x7A, 0x26, 0, 0, 0x80, 0x84, 0, 0, 0xFA, 0, 0, 0, 0x80, 0xE8, 0, 0, 0x75, 0x30, 0, 0, 0xEA, 0x60,
+          0, 0, 0x3A, 0x98, 0, 0, 0x17, 0x70},
+         1, true},
+        {"sBIT", "sBIT", {5, 5, 5}, 1, true},
+        {"bKGD", "bKGD", {0}, 1, false},
+        {"hIST", "hIST", {0, 1, 0, 2, 0, 3}, 1, false},
+        {"pHYs", "pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1}, 1, false},
+        {"sPLT", "sPLT", Concatenated({Text("colours"), {0, 8}, {1, 2, 3, 4, 0, 1}}), 2, false},
+        {"tIME", "tIME", {0x07, 0xEA, 12, 19, 15, 0, 0}, 1, false},
+        {"eXIf", "eXIf", {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0}, 1, false},
+        {"a private chunk", "prVt", Bytes(5000, 9), 2, false},
+    };
+
+    // A palette image with transparency and an sRGB chunk, and an RGBA one without.
+    DataKit::S_PngImage palette = ImageTest::MakePng(ePngColour::Palette, 8, 3, 1, {0, 1, 2});
+    palette.m_palette = {{10, 20, 30, 255}, {40, 50, 60, 128}, {70, 80, 90, 0}};
+    palette.m_srgb = true;
+    palette.m_srgb_intent = 1;
+    const Bytes images[] = {ImageTest::Encode(palette),
+                            ImageTest::Encode(ImageTest::MakePng(ePngColour::Rgba, 8, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}))};
+    const S_Decoded expected[] = {
+        {ePixelFormat::Indexed8bpp, {0, 1, 2}, palette.m_palette, true, 1},
+        {ePixelFormat::BGRA32bpp, {3, 2, 1, 4, 7, 6, 5, 8}, {}, false, 0},
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Bytes& image = images[i];
+        const S_Decoded plain = DecodeFrame(image);
+        ASSERT_TRUE(plain == expected[i]) << i;
+        for (const S_Chunk& chunk : chunks) {
+            const Bytes file = Hostile::WithChunk(image, chunk.m_type, chunk.m_data, chunk.m_count, chunk.m_after_header);
+            EXPECT_TRUE(DecodeFrame(file) == plain) << chunk.m_name << (plain.m_srgb ? " in the palette image" : "");
+        }
+    }
+}
+
+// The pixels are read on from where the header's read stopped; the bytes before
+// the image data are parsed once. A second read of the same frame starts again.
+TEST(ImageFrame, PixelsAreReadOnFromTheHeader) {
+    Bytes samples(7 * 5 * 4);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    DataKit::S_PngImage image = ImageTest::MakePng(ePngColour::Rgba, 8, 7, 5, samples);
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+        image.m_interlaced = interlaced;
+        Bytes file = ImageTest::Encode(image);
+        const Bytes whole = file;
+        C_ImageFrame frame;
+        ASSERT_EQ(frame.Initialize(file.data(), file.size()), kImageOk);
+        const Bytes pixels = ImageTest::CopyAll(frame);
+        ASSERT_EQ(pixels.size(), samples.size());
+        EXPECT_EQ(ImageTest::CopyAll(frame), pixels);
+
+        // The signature and header spoilt once they are read: the first read of
+        // the pixels does not look at them, the next does.
+        for (const bool row_by_row : {false, true}) {
+            ASSERT_EQ(frame.Initialize(file.data(), file.size()), kImageOk);
+            std::fill(file.begin(), file.begin() + 33, 0);
+            Bytes read(pixels.size());
+            C_BufferRowSink sink(read.data(), 7 * 4, 7 * 4);
+            EXPECT_EQ(row_by_row ? frame.ReadRows(sink) : frame.CopyPixels(7 * 4, read.size(), read.data()), kImageOk);
+            EXPECT_EQ(read, pixels) << row_by_row;
+            EXPECT_EQ(frame.CopyPixels(7 * 4, read.size(), read.data()), kImageUnknownFormat) << row_by_row;
+            file = whole;
+        }
     }
 }

@@ -4,6 +4,8 @@
 // built in code so that no multi-megabyte file is kept. Shared by the loaders'
 // tests and the loader benchmark.
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +78,125 @@ inline std::uint64_t PngRawBytes(const S_PngShape& shape) {
 inline Bytes ClaimedSizePng(const S_PngShape& shape) {
     Bytes file = PngSignatureAndHeader(shape);
     AppendPngChunk(file, "IDAT", Bytes(static_cast<std::size_t>(PngRawBytes(shape) / 1032 + 1), 0));
+    AppendPngChunk(file, "IEND", {});
+    return file;
+}
+
+// Compresses bytes into a zlib stream, as PNG chunks hold them.
+class C_Deflater {
+public:
+    explicit C_Deflater(int level = 9) { m_ok = deflateInit(&m_stream, level) == Z_OK; }
+    ~C_Deflater() { deflateEnd(&m_stream); }
+    C_Deflater(const C_Deflater&) = delete;
+    C_Deflater& operator=(const C_Deflater&) = delete;
+
+    // Adds size bytes; the last call finishes the stream.
+    void Add(const std::uint8_t* data, std::size_t size, bool last) {
+        m_stream.next_in = const_cast<std::uint8_t*>(data);
+        m_stream.avail_in = static_cast<uInt>(size);
+        std::uint8_t out[1 << 16];
+        int result = Z_OK;
+        do {
+            m_stream.next_out = out;
+            m_stream.avail_out = sizeof(out);
+            result = deflate(&m_stream, last ? Z_FINISH : Z_NO_FLUSH);
+            m_out.insert(m_out.end(), out, out + (sizeof(out) - m_stream.avail_out));
+        } while (m_stream.avail_out == 0 || (last && result == Z_OK));
+        if (result == Z_STREAM_ERROR || (last && result != Z_STREAM_END)) m_ok = false;
+    }
+    // The whole stream, or nothing when zlib failed.
+    Bytes Take() { return m_ok ? std::move(m_out) : Bytes(); }
+
+private:
+    z_stream m_stream{};
+    Bytes m_out;
+    bool m_ok = false;
+};
+
+inline Bytes Deflated(const Bytes& raw) {
+    C_Deflater deflater;
+    deflater.Add(raw.data(), raw.size(), true);
+    return deflater.Take();
+}
+
+// A 1 × 1 RGBA image of (1, 2, 3, 4) with count text chunks of type ("tEXt",
+// "zTXt" or "iTXt") before its image data, each text text_bytes of 'a' (deflated
+// but for tEXt). A texture needs none of it; a decoder that inflates them pays
+// text_bytes for each chunk out of a file of a thousandth of that.
+inline Bytes TextChunkPng(const char* type, int count, std::uint32_t text_bytes) {
+    Bytes file = PngSignatureAndHeader({1, 1, 8, 6, false});
+    const std::string kind(type);
+    const Bytes text(text_bytes, 'a');
+    Bytes chunk = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    if (kind == "zTXt") chunk.push_back(0);  // deflate
+    if (kind == "iTXt") chunk.insert(chunk.end(), {1, 0, 0, 0});  // compressed, deflate, no language, no translation
+    const Bytes body = kind == "tEXt" ? text : Deflated(text);
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    for (int i = 0; i < count; ++i) AppendPngChunk(file, type, chunk);
+    AppendPngChunk(file, "IDAT", Deflated({0, 1, 2, 3, 4}));
+    AppendPngChunk(file, "IEND", {});
+    return file;
+}
+
+// file with count copies of a chunk put in right after its header, or right
+// before its image data.
+inline Bytes WithChunk(const Bytes& file, const char* type, const Bytes& data, int count, bool after_header) {
+    constexpr std::size_t kHeaderEnd = 8 + 12 + 13;  // the signature and IHDR
+    std::size_t at = kHeaderEnd;
+    while (!after_header && at + 8 <= file.size() && std::string(file.begin() + at + 4, file.begin() + at + 8) != "IDAT") {
+        const std::size_t length = std::size_t{file[at]} << 24 | std::size_t{file[at + 1]} << 16 |
+                                   std::size_t{file[at + 2]} << 8 | file[at + 3];
+        at += 12 + length;
+    }
+    Bytes chunks;
+    for (int i = 0; i < count; ++i) AppendPngChunk(chunks, type, data);
+    Bytes out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    out.insert(out.end(), chunks.begin(), chunks.end());
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
+    return out;
+}
+
+// Sample c (0 red … 3 alpha) of pixel (x, y) of PaethPng16: noise that repeats
+// every 64 pixels across and down, so the file stays small while no two
+// neighbours predict each other.
+inline std::uint16_t PaethSample(std::uint32_t x, std::uint32_t y, std::uint32_t c) {
+    std::uint32_t h = (x % 64) * 0x9E3779B1u ^ (y % 64) * 0x85EBCA77u ^ c * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return static_cast<std::uint16_t>(h);
+}
+
+inline std::uint8_t PaethPredictor(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
+    return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// A 16-bit RGBA image of PaethSample with every row filtered by the Paeth
+// predictor, the costliest filter to undo.
+inline Bytes PaethPng16(std::uint32_t width, std::uint32_t height) {
+    Bytes file = PngSignatureAndHeader({width, height, 16, 6, false});
+    const std::size_t row_bytes = std::size_t{width} * 8;
+    Bytes previous(row_bytes, 0), row(row_bytes), filtered(row_bytes + 1);
+    C_Deflater deflater(6);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            for (std::uint32_t c = 0; c < 4; ++c) {
+                const std::uint16_t v = PaethSample(x, y, c);
+                row[8 * std::size_t{x} + 2 * c] = static_cast<std::uint8_t>(v >> 8);
+                row[8 * std::size_t{x} + 2 * c + 1] = static_cast<std::uint8_t>(v);
+            }
+        }
+        filtered[0] = 4;  // Paeth
+        for (std::size_t i = 0; i < row_bytes; ++i) {
+            const int a = i >= 8 ? row[i - 8] : 0, b = previous[i], c = i >= 8 ? previous[i - 8] : 0;
+            filtered[i + 1] = static_cast<std::uint8_t>(row[i] - PaethPredictor(a, b, c));
+        }
+        deflater.Add(filtered.data(), filtered.size(), y + 1 == height);
+        previous.swap(row);
+    }
+    AppendPngChunk(file, "IDAT", deflater.Take());
     AppendPngChunk(file, "IEND", {});
     return file;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "TextureTestSupport.h"
@@ -212,4 +213,55 @@ TEST_F(TextureDecodeTest, ImagesLargerThanAnyTextureAreRefusedFromTheirHeader) {
             << shape.m_width << " x " << shape.m_height;
         EXPECT_EQ(view, nullptr);
     }
+}
+
+// Files whose cost lay where a texture has nothing to take: 536 compressed text
+// chunks before the image data, each inflating to 8 MB from 7.8 KB of file, once
+// took the decoder two minutes and 4 GB; the kept ones have 10 such chunks. And the largest image allowed, 16-bit
+// RGBA with every row filtered by the Paeth predictor, the costliest to undo.
+// Each decodes to its pixels, at the game's limit and scaled.
+TEST_F(TextureDecodeTest, FilesCostlyToReadGiveTheirPixels) {
+    std::vector<std::pair<std::string, Bytes>> texts = {{"zTXt", Hostile::TextChunkPng("zTXt", 536, 7999000)},
+                                                        {"iTXt", Hostile::TextChunkPng("iTXt", 536, 7999000)}};
+    for (S_RegressionInput& input : RegressionInputs("png")) {
+        if (input.m_name.rfind("png-text", 0) == 0) texts.emplace_back(input.m_name, std::move(input.m_bytes));
+    }
+    ASSERT_GE(texts.size(), 4u);
+    for (const auto& [what, file] : texts) {
+        SCOPED_TRACE(what);
+        for (const std::uint32_t limit : {16384u, 64u}) {
+            C_GpuShaderResourceView* view = nullptr;
+            ASSERT_EQ(Decode(file, &view, limit), GPU_OK);
+            const TextureTest::S_Texels texels = TextureTest::ReadTexels(view);
+            EXPECT_EQ(texels.m_desc.m_format, FORMAT_B8G8R8A8_UNORM);
+            EXPECT_EQ(texels.m_data, (Bytes{3, 2, 1, 4}));
+            ReleaseAndClear(view);
+        }
+    }
+
+    const std::uint32_t width = 4096, height = 2048;
+    const Bytes paeth = Hostile::PaethPng16(width, height);
+    C_GpuShaderResourceView* view = nullptr;
+    ASSERT_EQ(Decode(paeth, &view, 16384), GPU_OK);
+    const TextureTest::S_Texels texels = TextureTest::ReadTexels(view);
+    EXPECT_EQ(texels.m_desc.m_format, FORMAT_R16G16B16A16_UNORM);
+    ASSERT_EQ(texels.m_data.size(), std::size_t{width} * height * 8);
+    std::size_t wrong = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t* texel = texels.m_data.data() + (std::size_t{y} * width + x) * 8;
+            for (std::uint32_t c = 0; c < 4; ++c)
+                wrong += (texel[2 * c] | texel[2 * c + 1] << 8) != Hostile::PaethSample(x, y, c);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    ReleaseAndClear(view);
+    // Scaled, each texel is the mean of a 64 × 64 tile of the repeating noise.
+    ASSERT_EQ(Decode(paeth, &view, 64), GPU_OK);
+    const TextureTest::S_Texels scaled = TextureTest::ReadTexels(view);
+    EXPECT_EQ(scaled.m_desc.m_width, 64u);
+    EXPECT_EQ(scaled.m_desc.m_height, 32u);
+    ASSERT_EQ(scaled.m_data.size(), 64u * 32 * 8);
+    EXPECT_TRUE(std::equal(scaled.m_data.begin(), scaled.m_data.begin() + 8, scaled.m_data.end() - 8));
+    ReleaseAndClear(view);
 }
