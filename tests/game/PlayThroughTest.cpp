@@ -1110,6 +1110,9 @@ void AddLeaveRow(std::vector<S_Step>& steps, const S_LeaveRow& row, S_LeaveSeen&
                      }});
 }
 
+// The stage music's fade-out as the stage ends.
+constexpr std::size_t kEndingFadeFrames = 120;
+
 void ExpectSilenceBeforeTheStop(const S_LeaveRow& row, const S_LeaveSeen& seen) {
     SCOPED_TRACE(row.m_name);
     EXPECT_EQ(std::count(seen.m_tops.begin(), seen.m_tops.end(), "cutin"), 0) << "the end word went out";
@@ -1136,9 +1139,11 @@ void ExpectSilenceBeforeTheStop(const S_LeaveRow& row, const S_LeaveSeen& seen) 
     std::size_t silent_from = peaks.size();
     while (silent_from > 0 && peaks[silent_from - 1] == 0.0f) --silent_from;
     EXPECT_LE(silent_from, chosen + 2 + 30);
-    // Nor later than the ending's own fade, asked for as the end was decided,
-    // would have come to silence.
-    if (row.m_cause != nullptr) EXPECT_LE(silent_from, 120u);
+    // Nor later than the ending's own fade, asked for in the update that
+    // decided the end, would have come to silence.
+    if (row.m_cause != nullptr) {
+        EXPECT_LE(silent_from, kEndingFadeFrames);
+    }
 }
 
 // BACK TO MENU from a pause opened between the stage's end and its end word,
