@@ -26,6 +26,7 @@ function ResourceLoad()
     LoadSound("data/sound/damage", "damage", 0.4)
     LoadSoundStream("data/sound/menu", "menu", 0.45, 0, 846720)
     LoadSoundStream("data/sound/stage", "stage", 0.45, 151200, 756000)
+    Music.StartClock()
 end
 
 -- A black cover over the whole screen whose opacity steps each update until
@@ -106,15 +107,48 @@ local playing = ""
 local MUSIC_VOLUME = 0.45
 -- Under the pause the music goes on, quieter.
 local LOWERED_VOLUME = 0.2
+-- The playing piece's volume: a fade of it runs from there.
+local volume = 0
 -- The playing piece is on its way to silence, and whether it is lowered.
 local fadingOut = false
 local lowered = false
+-- The running fade-out's length, and the clock as it was asked for.
+local fadeFrames = 0
+local fadeAskedAt = nil
+
+-- The frames as the sounds count them, one a frame whatever screen is on
+-- top: the age of an object of the screen beneath all the others, which
+-- updates in every frame. It is made as that screen starts, with the
+-- resources, so it is that screen's.
+local clock = 0
+
+function Music.StartClock()
+    clock = CreateGameObject(CreateGameObjectType.SCRIPT_OBJ, 0, 0)
+end
+
+local function Now()
+    if clock == 0 or not IsExistence(clock) then
+        return nil
+    end
+    return GetExistenceFrame(clock)
+end
+
+-- The updates the running fade-out still takes to silence, this one's step
+-- among them; nil when the clock cannot tell.
+local function FadeLeft()
+    local now = Now()
+    if now == nil or fadeAskedAt == nil then
+        return nil
+    end
+    return fadeFrames - (now - fadeAskedAt)
+end
 
 -- The volume at once, in place of any fade: a fade asked for before the piece
 -- plays waits until it does, and would then undo a volume set meanwhile.
-local function SetLevel(name, volume)
-    SetVolume(name, volume)
-    SetVolumeFade(name, volume, 0)
+local function SetLevel(name, level)
+    SetVolume(name, level)
+    SetVolumeFade(name, level, 0)
+    volume = level
 end
 
 -- One piece at a time; asking for the piece that plays already lets it go on.
@@ -139,13 +173,28 @@ function Music.Stop()
     lowered = false
 end
 
--- A fade-out asked for again goes on as it was: started afresh it would run
--- from the volume before the first, louder than where that one has come to.
+-- To silence within the given updates. Asked for again while one runs, the
+-- fade goes on from where it has come to, and takes no longer than it had
+-- left: a fade started afresh would run from the piece's volume, swelling
+-- back to it first.
 function Music.FadeOut(frames)
-    if playing ~= "" and not fadingOut then
-        SetVolumeFade(playing, 0, frames)
-        fadingOut = true
+    if playing == "" then
+        return
     end
+    if fadingOut then
+        local left = FadeLeft()
+        if left == nil or left <= 0 then
+            return
+        end
+        frames = math.min(frames, left)
+        -- The step the running fade takes in this update, taken now.
+        volume = volume * left / fadeFrames
+        SetVolume(playing, volume)
+    end
+    SetVolumeFade(playing, 0, frames)
+    fadingOut = true
+    fadeFrames = frames
+    fadeAskedAt = Now()
 end
 
 -- For a screen laid over the one whose music plays (the pause). A piece fading
@@ -160,6 +209,7 @@ function Music.Lower()
     lowered = true
     if fadingOut then
         SetVolume(playing, LOWERED_VOLUME)
+        volume = LOWERED_VOLUME
     else
         SetLevel(playing, LOWERED_VOLUME)
     end

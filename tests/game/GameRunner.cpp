@@ -128,6 +128,7 @@ C_DrivenWindow::S_SoundLevel C_DrivenWindow::SoundLevel(const char* name) {
     if (const auto* handle = dynamic_cast<const Orvin::Resource::SoundManager::C_SoundHandleBase*>(sound.Get())) {
         level.m_volume = handle->GetVolume();
         level.m_fading = handle->IsFading();
+        level.m_playing = handle->GetPlayState() == Orvin::Resource::SoundManager::PLAY_STATE_PLAYING;
     }
     return level;
 }

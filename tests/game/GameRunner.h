@@ -50,11 +50,12 @@ public:
     static std::vector<std::string> Texts();
     // Whether one of those strings is the text, whole.
     static bool Shows(const std::string& text);
-    // A loaded sound's volume (where a running fade started from) and whether
-    // a fade runs; -1 and false for a name not loaded.
+    // A loaded sound's volume (where a running fade started from), whether
+    // a fade runs and whether it plays; -1 and false for a name not loaded.
     struct S_SoundLevel {
         float m_volume = -1.0f;
         bool m_fading = false;
+        bool m_playing = false;
     };
     static S_SoundLevel SoundLevel(const char* name);
     static lua_State* Lua();

@@ -14,6 +14,7 @@
 #include "support/ByteFile.h"
 #include "platform/window/WindowTesting.h"
 #include "support/TempFolder.h"
+#include "tools/wav/WavWriter.h"
 
 namespace {
 
@@ -1033,6 +1034,140 @@ TEST(PlayThroughTest, TheNextRunPlaysItsMusicAfterLeavingAPausedEnd) {
     EXPECT_EQ(seen.m_frames, 330);
     EXPECT_EQ(seen.m_levels, std::vector<std::string>{});
     EXPECT_GT(seen.m_peak, 0.02f);
+}
+
+// ---- Back to the menu from a pause in the stage's ending, heard ----
+
+// A tone of constant level plays in the stage music's place, and the sound
+// effects are silenced: the loudest sample of each frame's mix is then the
+// tone's 0.5 times the music's volume in that frame.
+constexpr const char* kToneInPlaceOfTheMusic = R"(
+for _, name in ipairs({ "cursor", "decide", "swing", "hit", "jump", "damage" }) do SetVolume(name, 0) end
+LoadSound("tone", "tone", 0.45)
+)";
+
+// Ten seconds at 0.5, longer than any row below plays it.
+void WriteTone() {
+    constexpr std::uint32_t kRate = 8000;
+    WriteFileBytes("tone.wav", DataKit::MakeWav16(std::vector<std::int16_t>(10 * kRate, 16384), 1, kRate));
+}
+
+struct S_LeaveRow {
+    const char* m_name;
+    const char* m_cause;  // what ends the stage; null for a pause in its play
+    int m_tap_at;         // the frame, from the decision (from the stage's first without one), of the pause's tap
+    int m_first_pause;    // frames a first pause stays open before a second opens; 0 for one pause
+};
+
+struct S_LeaveSeen {
+    std::vector<float> m_peaks;  // by frame, from the decision (from the pause's tap without one) to the menu's
+    std::vector<bool> m_playing;
+    std::vector<std::string> m_tops;
+    int m_chosen = -1;  // the frame among those in which BACK TO MENU's decide was tapped
+    bool m_fading_at_pause = false;
+};
+
+void AddLeaveRow(std::vector<S_Step>& steps, const S_LeaveRow& row, S_LeaveSeen& seen) {
+    auto listen = [&seen](C_DrivenWindow& w) {
+        seen.m_peaks.push_back(w.TakeAudioPeak());
+        seen.m_playing.push_back(C_DrivenWindow::SoundLevel("tone").m_playing);
+        seen.m_tops.push_back(w.TopScene());
+    };
+    steps.push_back(StartFromMenu("a run starts"));
+    steps.push_back({"the tone plays, and the stage decides its end", 300, [row](C_DrivenWindow& w, int frame) {
+                         w.TakeAudioPeak();
+                         if (frame == 1) C_DrivenWindow::LuaRun("Music.Play('tone')");
+                         if (frame == 3 && row.m_cause != nullptr) C_DrivenWindow::LuaRun(row.m_cause);
+                         if (row.m_cause == nullptr) return frame == 3;
+                         return C_DrivenWindow::LuaNumber("Stage.ending == nil and 0 or 1") != 0;
+                     }});
+    steps.push_back({"a pause", row.m_tap_at + 20, [&seen, row, listen](C_DrivenWindow& w, int frame) {
+                         listen(w);
+                         if (frame == row.m_tap_at) w.Tap(kPause);
+                         if (w.TopScene() != "pause") return false;
+                         seen.m_fading_at_pause = C_DrivenWindow::SoundLevel("tone").m_fading;
+                         return true;
+                     }});
+    if (row.m_first_pause > 0) {
+        steps.push_back({"it stays open, closes, and a second opens", row.m_first_pause + 40,
+                         [row, listen](C_DrivenWindow& w, int frame) {
+                             listen(w);
+                             if (frame == row.m_first_pause) w.Tap(kPause);
+                             if (frame == row.m_first_pause + 6) w.Tap(kPause);
+                             return frame > row.m_first_pause + 6 && w.TopScene() == "pause";
+                         }});
+    }
+    steps.push_back({"BACK TO MENU", 100, [&seen, listen](C_DrivenWindow& w, int frame) {
+                         // The menu's own music starts with it.
+                         if (w.TopScene() == "menu") return true;
+                         listen(w);
+                         if (frame == 5) w.Tap(kDown);
+                         if (frame == 15) {
+                             w.Tap(kDecide);
+                             seen.m_chosen = static_cast<int>(seen.m_peaks.size()) - 1;
+                         }
+                         return false;
+                     }});
+}
+
+// The stage music's fade-out as the stage ends.
+constexpr std::size_t kEndingFadeFrames = 120;
+
+void ExpectSilenceBeforeTheStop(const S_LeaveRow& row, const S_LeaveSeen& seen) {
+    SCOPED_TRACE(row.m_name);
+    EXPECT_EQ(std::count(seen.m_tops.begin(), seen.m_tops.end(), "cutin"), 0) << "the end word went out";
+    EXPECT_EQ(seen.m_fading_at_pause, row.m_cause != nullptr);
+    ASSERT_GE(seen.m_chosen, 0);
+    const std::vector<float>& peaks = seen.m_peaks;
+    const auto chosen = static_cast<std::size_t>(seen.m_chosen);
+    EXPECT_GT(peaks[chosen], 0.0f) << "the music was heard as BACK TO MENU was chosen";
+    std::string rises;
+    for (std::size_t at = 1; at < peaks.size(); ++at) {
+        if (peaks[at] > peaks[at - 1]) {
+            rises += " frame " + std::to_string(at) + ": " + std::to_string(peaks[at - 1]) + " to " +
+                     std::to_string(peaks[at]);
+        }
+    }
+    EXPECT_EQ(rises, "") << "the music rose";
+    // The piece plays until it is stopped, and is silent in its last frame.
+    const auto stop = static_cast<std::size_t>(
+        std::find(seen.m_playing.begin() + seen.m_chosen, seen.m_playing.end(), false) - seen.m_playing.begin());
+    ASSERT_LT(stop, peaks.size()) << "the piece was not stopped";
+    EXPECT_EQ(peaks[stop - 1], 0.0f) << "heard as it was stopped";
+    // Silent from at most thirty updates after decide reached the pause, two
+    // frames after its tap, to the menu.
+    std::size_t silent_from = peaks.size();
+    while (silent_from > 0 && peaks[silent_from - 1] == 0.0f) --silent_from;
+    EXPECT_LE(silent_from, chosen + 2 + 30);
+    // Nor later than the ending's own fade, asked for in the update that
+    // decided the end, would have come to silence.
+    if (row.m_cause != nullptr) {
+        EXPECT_LE(silent_from, kEndingFadeFrames);
+    }
+}
+
+// BACK TO MENU from a pause opened between the stage's end and its end word,
+// as from one opened in its play: the music goes to silence within the fade's
+// thirty updates, never louder on the way, and only then is stopped.
+TEST(PlayThroughTest, BackToMenuFromAPausedEndingFadesTheMusicToSilenceBeforeItStops) {
+    const S_LeaveRow rows[] = {
+        {"a pause in the stage's play", nullptr, 20, 0},
+        {"a game over, paused at once", EndingCause(eEnding::GAME_OVER), 1, 0},
+        {"a time up, paused in the last update before the word", EndingCause(eEnding::TIME_UP), 27, 0},
+        {"a stage clear, paused at once", EndingCause(eEnding::STAGE_CLEAR), 1, 0},
+        // Its fade has less than thirty updates left as BACK TO MENU is chosen.
+        {"a game over, a long pause and a second one", EndingCause(eEnding::GAME_OVER), 1, 80},
+    };
+    std::vector<S_LeaveSeen> seen(std::size(rows));
+    std::vector<S_Step> steps = {LogoToMenu(), {"a tone for the music", 5, [](C_DrivenWindow&, int) {
+                                                    WriteTone();
+                                                    return C_DrivenWindow::LuaRun(kToneInPlaceOfTheMusic).empty();
+                                                }}};
+    for (std::size_t i = 0; i < std::size(rows); ++i) AddLeaveRow(steps, rows[i], seen[i]);
+    steps.push_back(ExitFromMenu());
+    PlayToACleanEnd(std::move(steps), 6000);
+
+    for (std::size_t i = 0; i < std::size(rows); ++i) ExpectSilenceBeforeTheStop(rows[i], seen[i]);
 }
 
 // ---- The stage music under a pause ----
