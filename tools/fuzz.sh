@@ -10,7 +10,8 @@
 # among them (the system libraries' own leaks are listed in tests/fuzz/lsan.supp),
 # is written to build-fuzz/fuzz-failures/<loader>/; keep it in
 # tests/fuzz/regressions/<loader>/ so that every build replays it.
-# TALVIRA_FUZZ_BUILD_DIR chooses another build folder.
+# TALVIRA_FUZZ_BUILD_DIR chooses another build folder, CMAKE_BUILD_PARALLEL_LEVEL the
+# build's jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TALVIRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -43,7 +44,7 @@ cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=cl
   || { cat "$build.configure.log"; exit 1; }
 targets=()
 for loader in "${loaders[@]}"; do targets+=("fuzz_$loader"); done
-cmake --build "$build" -j "$(nproc)" --target talvira_fuzz_seed_inputs "${targets[@]}"
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target talvira_fuzz_seed_inputs "${targets[@]}"
 
 # Every run's scratch folders live in one folder of this script's own, removed
 # however the script ends: a run that stops on a failure leaves its folder behind.

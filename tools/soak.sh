@@ -3,7 +3,8 @@
 # default) with random key presses, in a folder of its own so that its "config"
 # and "record" stay apart. Prints frames, scenes, memory and error lines; fails on
 # a crash, an error line or memory that keeps growing.
-# Usage: tools/soak.sh [minutes] [seed]   (TALVIRA_BUILD_DIR chooses the build)
+# Usage: tools/soak.sh [minutes] [seed]   (TALVIRA_BUILD_DIR chooses the build,
+# CMAKE_BUILD_PARALLEL_LEVEL its jobs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TALVIRA_BUILD_DIR:-$root/build}
@@ -12,7 +13,7 @@ case $build in /*) ;; *) build=$PWD/$build ;; esac
 minutes=${1:-1}
 seed=${2:-2463534242}
 cmake -S "$root" -B "$build" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "$(nproc)" --target talvira_soak > "$build.soak-build.log" 2>&1 || { cat "$build.soak-build.log"; exit 1; }
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target talvira_soak > "$build.soak-build.log" 2>&1 || { cat "$build.soak-build.log"; exit 1; }
 folder=$(mktemp -d /tmp/talvira_soak_XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 cp "$build/game/talvira.ovpak" "$folder/"

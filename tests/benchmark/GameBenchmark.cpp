@@ -9,14 +9,16 @@
 // driver's draw calls alone; and for the whole of the update and the drawing.
 // Each frame is timed once the rasteriser has finished the frames before it,
 // which it would otherwise still be drawing on every processor beside the update.
-// Defaults: 600 frames, 1000 objects, 5000 particles, 500 colliders.
+// Defaults: 600 frames, 1000 objects, 5000 particles, 500 colliders. Each count
+// is a whole number in decimal digits alone, up to a million (frames from 1);
+// anything else is refused with the usage line and status 2, before the
+// window opens.
 #include <lua.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,44 @@ struct S_Counts {
 };
 
 S_Counts g_counts;
+
+constexpr long kMostCount = 1000000;
+constexpr int kUsageStatus = 2;
+const char* const kCountNames[] = {"frames", "objects", "particles", "colliders"};
+constexpr int kCountArguments = sizeof(kCountNames) / sizeof(kCountNames[0]);
+
+// Digits alone: a sign, a space, a fraction or a trailing letter would be read
+// by atoi as some other count, or as none. The bound keeps the arithmetic on
+// the frame count (the particles live it and a hundred more) far from overflow.
+bool ReadCount(const char* text, long lowest, int& count) {
+    if (*text == '\0') return false;
+    long value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + (*c - '0');
+        if (value > kMostCount) return false;
+    }
+    if (value < lowest) return false;
+    count = static_cast<int>(value);
+    return true;
+}
+
+bool ReadCounts(int argc, char** argv, S_Counts& counts) {
+    int* const fields[] = {&counts.m_frames, &counts.m_objects, &counts.m_particles, &counts.m_colliders};
+    if (argc - 1 > kCountArguments) {
+        std::fprintf(stderr, "talvira_bench: at most %d counts\n", kCountArguments);
+        return false;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const long lowest = i == 1 ? 1 : 0;
+        if (!ReadCount(argv[i], lowest, *fields[i - 1])) {
+            std::fprintf(stderr, "talvira_bench: \"%s\" is not a count of %s (a whole number from %ld to %ld)\n",
+                         argv[i], kCountNames[i - 1], lowest, kMostCount);
+            return false;
+        }
+    }
+    return true;
+}
 
 // Without its textures the scene would draw nothing, and its figures would be
 // those of an empty frame.
@@ -180,10 +220,10 @@ void Print(const char* what, std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) g_counts.m_frames = std::max(1, std::atoi(argv[1]));
-    if (argc > 2) g_counts.m_objects = std::max(0, std::atoi(argv[2]));
-    if (argc > 3) g_counts.m_particles = std::max(0, std::atoi(argv[3]));
-    if (argc > 4) g_counts.m_colliders = std::max(0, std::atoi(argv[4]));
+    if (!ReadCounts(argc, argv, g_counts)) {
+        std::fprintf(stderr, "usage: talvira_bench [frames] [objects] [particles] [colliders]\n");
+        return kUsageStatus;
+    }
     if (!Orvin::Game::EnterGameFolder()) return 1;
     C_BenchWindow* window = new C_BenchWindow();
     const int status = Orvin::Game::RunApplication(window);
