@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "engine/utility/DebugPrint.h"
@@ -75,6 +76,7 @@ private:
 };
 
 bool C_CodebookReader::ReadSetup(const ogg_packet& packet) {
+    if (packet.bytes > INT_MAX) return Judge(eCodebookVerdict::UNREADABLE);  // more than the bit reader takes
     oggpack_buffer bits;
     oggpack_readinit(&bits, packet.packet, static_cast<int>(packet.bytes));
     oggpack_adv(&bits, 7 * 8);

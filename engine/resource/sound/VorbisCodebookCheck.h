@@ -7,13 +7,13 @@ namespace Orvin::Resource::SoundManager {
 
 // A Vorbis setup header declares each codebook's entries in 24 bits, and can
 // declare a codebook of millions of entries in a few bytes. The decoder builds
-// every codebook at its first read, on the stack as well as on the heap: one of
-// about a million entries overflows an 8 MB stack, and a few hundred of half a
-// million take seconds and gigabytes. Streams from encoders keep far inside these
-// limits (the largest codebook of libvorbis at any quality, rate or channel count
-// has 6,561 entries, its largest setup 19,413 entries and 85,928 lookup values in
-// all), and a codebook at the first limit leaves the decoder well inside a thread's
-// stack.
+// every codebook at its first read, partly on the stack (12 bytes an entry used):
+// one of about a million entries overflows an 8 MB stack, and a few hundred of
+// half a million take seconds and gigabytes. Streams from encoders keep far inside
+// these limits: the game's own music has codebooks of at most 6,561 entries and
+// 11,241 in all, and libvorbis at any quality, rate or channel count writes at most
+// 6,561 entries a codebook, 19,413 and 85,928 lookup values a setup. A codebook at
+// the first limit takes about 1.5 MB of the decoding thread's stack.
 constexpr std::uint32_t kMaxCodebookEntries = 131072;
 // Of every codebook of every setup header in one file: a chained file's links are
 // all read when it opens.
