@@ -76,40 +76,26 @@ void WriteCodebook(oggpack_buffer& out, const S_CodebookShape& shape) {
     for (std::uint64_t v = 0; v < values; ++v) oggpack_write(&out, 0, 1);
 }
 
+struct S_Field {
+    unsigned long m_value;
+    int m_bits;
+};
+
+// What follows the codebooks: the least a decoder takes.
+const S_Field kSetupTail[] = {
+    {0, 6}, {0, 16},                                                              // one time slot
+    {0, 6}, {1, 16}, {0, 5}, {0, 2}, {8, 4},                                      // one floor of type 1, no partitions
+    {0, 6}, {0, 16}, {0, 24}, {0, 24}, {0, 24}, {0, 6}, {0, 8}, {0, 3}, {0, 1},  // one residue over nothing, book 0
+    {0, 6}, {0, 16}, {0, 1}, {0, 1}, {0, 2}, {0, 8}, {0, 8}, {0, 8},              // one mapping, no coupling
+    {0, 6}, {0, 1}, {0, 16}, {0, 16}, {0, 8},                                     // one mode: short blocks
+    {1, 1},                                                                       // framing
+};
+
 void WriteSetup(oggpack_buffer& out, int count, const S_CodebookShape& shape) {
     WriteHeaderStart(out, 5);
     oggpack_write(&out, static_cast<unsigned long>(count - 1), 8);
     for (int i = 0; i < count; ++i) WriteCodebook(out, shape);
-    oggpack_write(&out, 0, 6);   // one time slot
-    oggpack_write(&out, 0, 16);
-    oggpack_write(&out, 0, 6);   // one floor: type 1, no partitions
-    oggpack_write(&out, 1, 16);
-    oggpack_write(&out, 0, 5);
-    oggpack_write(&out, 0, 2);   // multiplier 1
-    oggpack_write(&out, 8, 4);   // range bits
-    oggpack_write(&out, 0, 6);   // one residue: type 0 over nothing, one class, book 0
-    oggpack_write(&out, 0, 16);
-    oggpack_write(&out, 0, 24);
-    oggpack_write(&out, 0, 24);
-    oggpack_write(&out, 0, 24);
-    oggpack_write(&out, 0, 6);
-    oggpack_write(&out, 0, 8);
-    oggpack_write(&out, 0, 3);
-    oggpack_write(&out, 0, 1);
-    oggpack_write(&out, 0, 6);   // one mapping: one submap, no coupling
-    oggpack_write(&out, 0, 16);
-    oggpack_write(&out, 0, 1);
-    oggpack_write(&out, 0, 1);
-    oggpack_write(&out, 0, 2);
-    oggpack_write(&out, 0, 8);
-    oggpack_write(&out, 0, 8);
-    oggpack_write(&out, 0, 8);
-    oggpack_write(&out, 0, 6);   // one mode: short blocks, mapping 0
-    oggpack_write(&out, 0, 1);
-    oggpack_write(&out, 0, 16);
-    oggpack_write(&out, 0, 16);
-    oggpack_write(&out, 0, 8);
-    oggpack_write(&out, 1, 1);
+    for (const S_Field& field : kSetupTail) oggpack_write(&out, field.m_value, field.m_bits);
 }
 
 // Hands the written bits to the stream as one packet.
