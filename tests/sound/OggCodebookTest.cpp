@@ -20,7 +20,8 @@ namespace {
 
 std::vector<std::int16_t> Ramp(int frames, int channels) {
     std::vector<std::int16_t> out(static_cast<std::size_t>(frames * channels));
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::int16_t>(static_cast<int>(i * 61 % 30000) - 15000);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<std::int16_t>(static_cast<int>(i * 61 % 30000) - 15000);
     return out;
 }
 
@@ -137,6 +138,7 @@ TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
         const DataKit::Bytes bytes = DataKit::MakeOggVorbis(Ramp(3000, c.channels), c.channels, c.rate, c.quality);
         ASSERT_FALSE(bytes.empty());
         const S_CodebookVerdict verdict = CheckVorbisCodebooks(bytes.data(), bytes.size());
-        EXPECT_EQ(verdict.m_verdict, eCodebookVerdict::BOUNDED) << c.channels << " channels at " << c.rate << " Hz, quality " << c.quality;
+        EXPECT_EQ(verdict.m_verdict, eCodebookVerdict::BOUNDED)
+            << c.channels << " channels at " << c.rate << " Hz, quality " << c.quality;
     }
 }
