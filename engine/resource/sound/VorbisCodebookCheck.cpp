@@ -12,7 +12,6 @@ namespace Orvin::Resource::SoundManager {
 
 namespace {
 
-constexpr std::size_t kFeedBytes = 65536;
 // Streams whose headers are being read at one time; an encoder starts one.
 constexpr int kMaxStartingStreams = 16;
 // A Vorbis stream's identification, comment and setup headers come first.
@@ -151,6 +150,32 @@ bool C_CodebookReader::SkipLookup(oggpack_buffer& bits, long type, std::uint32_t
     return true;
 }
 
+constexpr std::size_t kPageHeaderBytes = 27;
+
+// The first capture pattern starting in [from, limit), or size when there is none.
+std::size_t FindCapture(const std::uint8_t* data, std::size_t size, std::size_t from, std::size_t limit) {
+    const std::size_t last = std::min(limit, size >= 4 ? size - 3 : 0);  // a pattern must fit in the data
+    for (std::size_t at = from; at < last;) {
+        const void* found = std::memchr(data + at, 'O', last - at);
+        if (found == nullptr) break;
+        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data);
+        if (std::memcmp(data + at, "OggS", 4) == 0) return at;
+        ++at;
+    }
+    return size;
+}
+
+// Where the page at `at` ends by its own segment table; 0 when it runs past the
+// data, which is where the library's framing stops too.
+std::size_t PageEnd(const std::uint8_t* data, std::size_t size, std::size_t at) {
+    if (size - at < kPageHeaderBytes) return 0;
+    const std::size_t header = kPageHeaderBytes + std::size_t{data[at + 26]};
+    if (size - at < header) return 0;
+    std::size_t end = at + header;
+    for (std::size_t i = at + kPageHeaderBytes; i < at + header; ++i) end += data[i];
+    return end <= size ? end : 0;
+}
+
 // A logical stream whose headers are still to come.
 struct S_StartingStream {
     ogg_stream_state m_state{};
@@ -159,7 +184,8 @@ struct S_StartingStream {
 };
 
 // Follows every Vorbis stream that starts in the file through its headers, the
-// pages framed and checked by the same library the decoder reads them with.
+// pages framed as the library the decoder reads them with frames them, and
+// checked by it where they matter.
 class C_SetupHeaderScan {
 public:
     C_SetupHeaderScan() { ogg_sync_init(&m_sync); }
@@ -170,8 +196,12 @@ public:
     S_CodebookVerdict Run(const std::uint8_t* data, std::size_t size);
 
 private:
+    // Whether the page could begin a stream, carries headers, or hides a capture
+    // pattern that the framing would fall back on if the page proved damaged.
+    bool MayMatter(const std::uint8_t* data, std::size_t size, std::size_t at, std::size_t end);
+    // The page checked by the library and taken; false when it is damaged.
+    bool TakeCheckedPage(const std::uint8_t* page, std::size_t size);
     // False once the file is judged.
-    bool TakePages();
     bool TakePage(ogg_page& page);
     bool TakePackets(S_StartingStream& stream);
     S_StartingStream* Find(int serial);
@@ -181,6 +211,7 @@ private:
     ogg_sync_state m_sync{};
     S_StartingStream m_streams[kMaxStartingStreams];
     C_CodebookReader m_reader;
+    bool m_judged = false;
 };
 
 C_SetupHeaderScan::~C_SetupHeaderScan() {
@@ -188,24 +219,37 @@ C_SetupHeaderScan::~C_SetupHeaderScan() {
     ogg_sync_clear(&m_sync);
 }
 
+// The library's framing goes on right after a good page, and after a damaged one
+// at the next capture pattern past its start. A page with no capture pattern inside
+// it leads to the same place either way, so one that cannot matter is passed over
+// without checking its sum, which is nearly all of a file's cost.
 S_CodebookVerdict C_SetupHeaderScan::Run(const std::uint8_t* data, std::size_t size) {
-    for (std::size_t offset = 0; offset < size;) {
-        const std::size_t take = std::min(kFeedBytes, size - offset);
-        char* buffer = ogg_sync_buffer(&m_sync, static_cast<long>(take));
-        if (buffer == nullptr) return {eCodebookVerdict::UNREADABLE, 0};
-        std::memcpy(buffer, data + offset, take);
-        ogg_sync_wrote(&m_sync, static_cast<long>(take));
-        offset += take;
-        if (!TakePages()) break;
+    for (std::size_t at = FindCapture(data, size, 0, size); at < size && !m_judged;) {
+        const std::size_t end = PageEnd(data, size, at);
+        if (end == 0) break;
+        std::size_t next = end;
+        if (MayMatter(data, size, at, end) && !TakeCheckedPage(data + at, end - at)) next = at + 1;
+        at = FindCapture(data, size, next, size);
     }
     return m_reader.GetVerdict();
 }
 
-bool C_SetupHeaderScan::TakePages() {
+bool C_SetupHeaderScan::MayMatter(const std::uint8_t* data, std::size_t size, std::size_t at, std::size_t end) {
+    const bool begins = (data[at + 5] & 0x02) != 0;
+    const int serial = static_cast<int>(std::uint32_t{data[at + 14]} | std::uint32_t{data[at + 15]} << 8 |
+                                        std::uint32_t{data[at + 16]} << 16 | std::uint32_t{data[at + 17]} << 24);
+    return begins || Find(serial) != nullptr || FindCapture(data, size, at + 1, end) < end;
+}
+
+bool C_SetupHeaderScan::TakeCheckedPage(const std::uint8_t* bytes, std::size_t size) {
+    ogg_sync_reset(&m_sync);
+    char* buffer = ogg_sync_buffer(&m_sync, static_cast<long>(size));
+    if (buffer == nullptr) return false;
+    std::memcpy(buffer, bytes, size);
+    ogg_sync_wrote(&m_sync, static_cast<long>(size));
     ogg_page page;
-    for (int result; (result = ogg_sync_pageout(&m_sync, &page)) != 0;) {
-        if (result > 0 && !TakePage(page)) return false;  // a negative result skipped bytes that frame no page
-    }
+    if (ogg_sync_pageout(&m_sync, &page) != 1) return false;
+    m_judged = !TakePage(page);
     return true;
 }
 
