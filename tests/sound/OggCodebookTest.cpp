@@ -48,6 +48,21 @@ DataKit::Bytes WithStreamsBegunAfterTheFirstPage(const DataKit::Bytes& file, int
     return out;
 }
 
+// The bytes as the body of a page whose checksum is wrong. Finding the page
+// damaged, the library looks for the next page inside it.
+DataKit::Bytes InsideADamagedPage(const DataKit::Bytes& body) {
+    DataKit::Bytes page = {'O', 'g', 'g', 'S', 0, 0};
+    page.resize(26, 0);
+    page[14] = 0x60;      // a serial of its own
+    page[22] = 0xA5;      // no page sums to this
+    std::vector<std::uint8_t> lacing(body.size() / 255, 255);
+    lacing.push_back(static_cast<std::uint8_t>(body.size() % 255));
+    page.push_back(static_cast<std::uint8_t>(lacing.size()));
+    page.insert(page.end(), lacing.begin(), lacing.end());
+    page.insert(page.end(), body.begin(), body.end());
+    return page;
+}
+
 C_SoundHandleBase* Base(const C_SharedPtr<IC_SoundHandle>& handle) {
     return static_cast<C_SoundHandleBase*>(handle.Get());
 }
@@ -88,6 +103,9 @@ TEST_F(OggStreamTest, CodebooksBeyondTheDecodersLimitsAreRefusedWhenTheStreamLoa
         {"2 x 2048 of 1025 dimensions", DataKit::MakeOggWithCodebooks(2, Shape{2048, 1025, true}), values},
         // A chained file: the second link's setup is read as well.
         {"a good link, then 1 x 1048577", Concatenated(tone, DataKit::MakeOggWithCodebooks(1, Shape{1048577})),
+         too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        {"a good link, then 1 x 1048577 inside a damaged page",
+         Concatenated(tone, InsideADamagedPage(DataKit::MakeOggWithCodebooks(1, Shape{1048577}))),
          too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
         {"17 streams begun at once", WithStreamsBegunAfterTheFirstPage(tone, 16),
          "FAILED opening music.ogg: more than 16 streams begin at once\n"},

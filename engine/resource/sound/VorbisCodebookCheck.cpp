@@ -3,7 +3,6 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "engine/utility/DebugPrint.h"
@@ -52,6 +51,37 @@ std::uint64_t LatticeValues(std::uint32_t entries, std::uint32_t dimensions) {
     return low;
 }
 
+// Bits least significant first, as Vorbis packs them. A read past the end gives
+// -1, and so does every read after it.
+class C_BitReader {
+public:
+    C_BitReader(const unsigned char* data, std::size_t size) : m_data(data), m_bits(std::uint64_t{size} * 8) {}
+
+    // Up to 32 bits.
+    long Read(int count) {
+        if (!Skip(static_cast<std::uint64_t>(count))) return -1;
+        const std::uint64_t start = m_position - static_cast<std::uint64_t>(count);
+        const int shift = static_cast<int>(start & 7);
+        std::uint64_t value = 0;
+        for (int i = 0; 8 * i < count + shift; ++i) value |= std::uint64_t{m_data[(start >> 3) + i]} << (8 * i);
+        return static_cast<long>((value >> shift) & ((std::uint64_t{1} << count) - 1));
+    }
+    bool Skip(std::uint64_t count) {
+        if (m_failed || m_bits - m_position < count) {
+            m_failed = true;
+            return false;
+        }
+        m_position += count;
+        return true;
+    }
+
+private:
+    const unsigned char* m_data;
+    std::uint64_t m_bits;
+    std::uint64_t m_position = 0;
+    bool m_failed = false;
+};
+
 // Reads the codebooks of setup headers, bit for bit as the decoder does, keeping
 // the totals over every header of the file.
 class C_CodebookReader {
@@ -65,9 +95,9 @@ public:
     }
 
 private:
-    bool ReadCodebook(oggpack_buffer& bits);
-    bool SkipLengths(oggpack_buffer& bits, std::uint32_t entries);
-    bool SkipLookup(oggpack_buffer& bits, long type, std::uint32_t entries, std::uint32_t dimensions);
+    bool ReadCodebook(C_BitReader& bits);
+    bool SkipLengths(C_BitReader& bits, std::uint32_t entries);
+    bool SkipLookup(C_BitReader& bits, long type, std::uint32_t entries, std::uint32_t dimensions);
 
     std::uint64_t m_entries = 0;
     std::uint64_t m_values = 0;
@@ -75,11 +105,9 @@ private:
 };
 
 bool C_CodebookReader::ReadSetup(const ogg_packet& packet) {
-    if (packet.bytes > INT_MAX) return Judge(eCodebookVerdict::UNREADABLE);  // more than the bit reader takes
-    oggpack_buffer bits;
-    oggpack_readinit(&bits, packet.packet, static_cast<int>(packet.bytes));
-    oggpack_adv(&bits, 7 * 8);
-    const long count = oggpack_read(&bits, 8);
+    C_BitReader bits(packet.packet, static_cast<std::size_t>(packet.bytes));
+    bits.Skip(7 * 8);
+    const long count = bits.Read(8);
     if (count < 0) return Judge(eCodebookVerdict::UNREADABLE);
     for (long i = 0; i <= count; ++i) {
         if (!ReadCodebook(bits)) return false;
@@ -87,10 +115,10 @@ bool C_CodebookReader::ReadSetup(const ogg_packet& packet) {
     return true;
 }
 
-bool C_CodebookReader::ReadCodebook(oggpack_buffer& bits) {
-    if (oggpack_read(&bits, 24) != kCodebookSync) return Judge(eCodebookVerdict::UNREADABLE);
-    const long dimensions = oggpack_read(&bits, 16);
-    const long entries = oggpack_read(&bits, 24);
+bool C_CodebookReader::ReadCodebook(C_BitReader& bits) {
+    if (bits.Read(24) != kCodebookSync) return Judge(eCodebookVerdict::UNREADABLE);
+    const long dimensions = bits.Read(16);
+    const long entries = bits.Read(24);
     if (dimensions < 0 || entries < 0) return Judge(eCodebookVerdict::UNREADABLE);
     // Judged before its lengths are read: a codebook too large costs nothing more.
     if (entries > static_cast<long>(kMaxCodebookEntries))
@@ -99,7 +127,7 @@ bool C_CodebookReader::ReadCodebook(oggpack_buffer& bits) {
     if (m_entries > kMaxStreamCodebookEntries) return Judge(eCodebookVerdict::TOO_MANY_ENTRIES, m_entries);
     const auto count = static_cast<std::uint32_t>(entries);
     if (!SkipLengths(bits, count)) return false;
-    const long type = oggpack_read(&bits, 4);
+    const long type = bits.Read(4);
     if (type < 0 || type > 2) return Judge(eCodebookVerdict::UNREADABLE);
     if (type == 0) return true;
     m_values += static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(dimensions);
@@ -107,23 +135,23 @@ bool C_CodebookReader::ReadCodebook(oggpack_buffer& bits) {
     return SkipLookup(bits, type, count, static_cast<std::uint32_t>(dimensions));
 }
 
-bool C_CodebookReader::SkipLengths(oggpack_buffer& bits, std::uint32_t entries) {
-    const long ordered = oggpack_read(&bits, 1);
-    const long first = oggpack_read(&bits, ordered == 1 ? 5 : 1);  // the first length, or whether sparse
+bool C_CodebookReader::SkipLengths(C_BitReader& bits, std::uint32_t entries) {
+    const long ordered = bits.Read(1);
+    const long first = bits.Read(ordered == 1 ? 5 : 1);  // the first length, or whether sparse
     if (ordered < 0 || first < 0) return Judge(eCodebookVerdict::UNREADABLE);
     if (ordered == 0) {
         // Five bits a length, each after a bit saying whether the entry is used
         // when the lengths are sparse.
         for (std::uint32_t i = 0; i < entries; ++i) {
-            if (first == 1 && oggpack_read(&bits, 1) == 0) continue;
-            if (oggpack_read(&bits, 5) < 0) return Judge(eCodebookVerdict::UNREADABLE);
+            if (first == 1 && bits.Read(1) == 0) continue;
+            if (bits.Read(5) < 0) return Judge(eCodebookVerdict::UNREADABLE);
         }
         return true;
     }
     // Runs of entries, each one bit longer than the last.
     long length = first + 1;
     for (std::uint32_t done = 0; done < entries; ++length) {
-        const long run = oggpack_read(&bits, BitsOf(entries - done));
+        const long run = bits.Read(BitsOf(entries - done));
         if (run < 0 || length > 32 || static_cast<std::uint64_t>(run) > entries - done)
             return Judge(eCodebookVerdict::UNREADABLE);
         done += static_cast<std::uint32_t>(run);
@@ -131,23 +159,14 @@ bool C_CodebookReader::SkipLengths(oggpack_buffer& bits, std::uint32_t entries) 
     return true;
 }
 
-bool C_CodebookReader::SkipLookup(oggpack_buffer& bits, long type, std::uint32_t entries, std::uint32_t dimensions) {
-    oggpack_read(&bits, 32);  // minimum
-    oggpack_read(&bits, 32);  // delta
-    const long value_bits = oggpack_read(&bits, 4) + 1;
-    if (oggpack_read(&bits, 1) < 0) return Judge(eCodebookVerdict::UNREADABLE);
+bool C_CodebookReader::SkipLookup(C_BitReader& bits, long type, std::uint32_t entries, std::uint32_t dimensions) {
+    bits.Read(32);  // minimum
+    bits.Read(32);  // delta
+    const long value_bits = bits.Read(4) + 1;
+    if (bits.Read(1) < 0) return Judge(eCodebookVerdict::UNREADABLE);
     const std::uint64_t values =
         type == 1 ? LatticeValues(entries, dimensions) : static_cast<std::uint64_t>(entries) * dimensions;
-    std::uint64_t skip = values * static_cast<std::uint64_t>(value_bits);
-    const long read = oggpack_bits(&bits);
-    const long total = bits.storage * 8;
-    if (read > total || skip > static_cast<std::uint64_t>(total - read)) return Judge(eCodebookVerdict::UNREADABLE);
-    for (; skip > 0;) {
-        const auto step = static_cast<int>(std::min<std::uint64_t>(skip, 1u << 30));
-        oggpack_adv(&bits, step);
-        skip -= static_cast<std::uint64_t>(step);
-    }
-    return true;
+    return bits.Skip(values * static_cast<std::uint64_t>(value_bits)) || Judge(eCodebookVerdict::UNREADABLE);
 }
 
 constexpr std::size_t kPageHeaderBytes = 27;
