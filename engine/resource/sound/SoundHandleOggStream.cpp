@@ -5,6 +5,7 @@
 
 #include "engine/memory/Allocator.h"
 #include "engine/resource/sound/SoundManager.h"
+#include "engine/resource/sound/VorbisCodebookCheck.h"
 #include "engine/utility/DebugPrint.h"
 #include "platform/audio/SampleFormat.h"
 
@@ -79,6 +80,8 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
     std::strncpy(m_file_name, file_name, sizeof(m_file_name) - 1);
     m_memory_file = MakeOggMemoryFile(file_name);
     if (m_memory_file->IsEmpty()) return false;
+    // Refused before the decoder unpacks a single codebook.
+    if (!MayDecoderBuildCodebooks(m_memory_file->m_file_data, m_memory_file->m_size, file_name)) return false;
     if (ov_open_callbacks(m_memory_file, &m_vorbis_file, nullptr, 0, kCountedOggMemoryCallbacks) != 0) return false;
     g_open_decoders.fetch_add(1, std::memory_order_relaxed);
     m_is_open = true;
