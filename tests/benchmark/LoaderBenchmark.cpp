@@ -52,6 +52,10 @@ void PrintAnimationFigures() {
     for (const int length : {16, 64, 512, 2048, 5793, 8000, 32767}) Line("chain of parents", length, 1, Hostile::Chain(length, 1));
     Line("chain of parents", 2048, 16, Hostile::Chain(2048, 16));
     for (const int frames : {1024, 8192, 32767}) Line("frames sharing a list", 26, frames, Hostile::SharedFrames(26, frames));
+    // The most states the budget holds, nearly all with more than 16 ancestors; at
+    // an opacity below 255 no parent's opacity leaves its children's as they are.
+    for (const std::uint16_t opacity : {255, 128, 254})
+        Line(("chain, opacity " + std::to_string(opacity)).c_str(), 512, 1722, Hostile::ChainInSharedFrames(512, 1722, opacity));
 }
 
 // A real image of zeros, deflated a block at a time, so that a decoder has all of
@@ -115,6 +119,8 @@ int WriteHostileFiles(const std::string& folder) {
     ok = WriteBytes(folder + "/chain-5793.bin", Hostile::Chain(5793, 1)) && ok;
     ok = WriteBytes(folder + "/chain-8000.bin", Hostile::Chain(8000, 1)) && ok;
     ok = WriteBytes(folder + "/parts-26-frames-32767.bin", Hostile::SharedFrames(26, 32767)) && ok;
+    ok = WriteBytes(folder + "/chain-512-frames-1722.bin", Hostile::ChainInSharedFrames(512, 1722)) && ok;
+    ok = WriteBytes(folder + "/chain-512-frames-1722-opacity-128.bin", Hostile::ChainInSharedFrames(512, 1722, 128)) && ok;
     return ok ? 0 : 1;
 }
 

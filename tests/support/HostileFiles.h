@@ -127,10 +127,9 @@ inline std::int32_t LoadS32(const Bytes& bytes, std::size_t at) {
                                      std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24);
 }
 
-// part_count parts in frame_count frames that all share frame 0's part list: a
-// file of a few bytes a frame that asks for part_count × frame_count states.
-inline Bytes SharedFrames(int part_count, int frame_count) {
-    SS::S_SSDataDesc desc = PlainAnimation(part_count, 1);
+// The one-frame animation of desc in frame_count frames that all share frame 0's
+// part list: a file of a few bytes a frame that asks for parts × frame_count states.
+inline Bytes SharedFrames(SS::S_SSDataDesc desc, int frame_count) {
     desc.m_packs[0].m_animations[0].m_frame_count = static_cast<std::int16_t>(frame_count);
     Bytes bytes = SS::BuildSSData(desc);
     const std::size_t pack = static_cast<std::size_t>(LoadS32(bytes, 20));
@@ -140,6 +139,17 @@ inline Bytes SharedFrames(int part_count, int frame_count) {
         for (std::size_t i = 0; i < 4; ++i) bytes[frame_table + 4 * static_cast<std::size_t>(f) + i] = bytes[frame_table + i];
     }
     return bytes;
+}
+inline Bytes SharedFrames(int part_count, int frame_count) {
+    return SharedFrames(PlainAnimation(part_count, 1), frame_count);
+}
+
+// A chain of part_count parents in frame_count frames sharing one list: nearly
+// every state has more ancestors than are composed one at a time.
+inline Bytes ChainInSharedFrames(int part_count, int frame_count, std::uint16_t opacity = 255) {
+    SS::S_SSDataDesc desc = ChainAnimation(part_count, 1);
+    for (SS::S_InitialDesc& initial : desc.m_packs[0].m_animations[0].m_initial) initial.m_opacity = opacity;
+    return SharedFrames(desc, frame_count);
 }
 
 }  // namespace Hostile
