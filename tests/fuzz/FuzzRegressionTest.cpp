@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,13 +15,19 @@
 #include "tools/ogg/OggWriter.h"
 
 // Every input that ever made a loader fail goes through that loader again on
-// every build, with the same entry the fuzzers use.
+// every build, with the same entry the fuzzers use. Each runs in a process of
+// its own, started afresh, so that one that aborts or crashes its loader is
+// named and the others still run; the leak checker of a sanitizer build looks
+// at each as the process ends.
 TEST(FuzzRegressions, EveryKeptInputRunsThroughItsLoader) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::size_t replayed = 0;
     for (const Fuzz::S_Target& target : Fuzz::kTargets) {
         for (const S_RegressionInput& input : RegressionInputs(target.m_name)) {
-            SCOPED_TRACE(std::string(target.m_name) + "/" + input.m_name);
-            EXPECT_EQ(target.m_entry(input.m_bytes.data(), input.m_bytes.size()), 0);
+            const std::string kept = std::string(target.m_name) + "/" + input.m_name;
+            EXPECT_EXIT(std::exit(target.m_entry(input.m_bytes.data(), input.m_bytes.size())),
+                        ::testing::ExitedWithCode(0), "")
+                << "the kept input " << kept;
             ++replayed;
         }
     }
