@@ -121,6 +121,7 @@ int WriteHostileFiles(const std::string& folder) {
     ok = WriteBytes(folder + "/parts-26-frames-32767.bin", Hostile::SharedFrames(26, 32767)) && ok;
     ok = WriteBytes(folder + "/chain-512-frames-1722.bin", Hostile::ChainInSharedFrames(512, 1722)) && ok;
     ok = WriteBytes(folder + "/chain-512-frames-1722-opacity-128.bin", Hostile::ChainInSharedFrames(512, 1722, 128)) && ok;
+    ok = WriteBytes(folder + "/pack-15405-whole-file-entries.ovpak", Hostile::PackOfWholeFileEntries(15405)) && ok;
     return ok ? 0 : 1;
 }
 

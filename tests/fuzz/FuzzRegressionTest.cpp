@@ -10,9 +10,11 @@
 #include "fuzz/FuzzTargets.h"
 #include "platform/DebugOutput.h"
 #include "platform/image/ImageFrame.h"
+#include "support/HostileFiles.h"
 #include "support/PngTestSupport.h"
 #include "support/RegressionInputs.h"
 #include "tools/ogg/OggWriter.h"
+#include "tools/pack/PackWriter.h"
 
 // Every input that ever made a loader fail goes through that loader again on
 // every build, with the same entry the fuzzers use. Each runs in a process of
@@ -32,6 +34,37 @@ TEST(FuzzRegressions, EveryKeptInputRunsThroughItsLoader) {
         }
     }
     EXPECT_GE(replayed, 9u);
+}
+
+// The game reads only the pack entries it names, the pack entry every one: a
+// pack of entries that each span the whole file once took it a minute. It reads
+// within its budget, and every entry of a pack of the usual kind.
+TEST(FuzzRegressions, PackEntryReadsWithinItsBudget) {
+    using Bytes = std::vector<std::uint8_t>;
+    Bytes three;
+    ASSERT_TRUE(DataKit::BuildResourcePack({{"data/script/a.lua", {'x', '=', '1'}}, {"data/b.bin", Bytes(13, 7)}, {"c", {}}},
+                                           three));
+    const Bytes whole_file_entries = Hostile::PackOfWholeFileEntries(15405);
+    ASSERT_EQ(whole_file_entries.size(), 4128544u);
+    struct S_Case {
+        const char* m_what;
+        const Bytes& m_pack;
+        std::size_t m_indexed;
+        std::size_t m_read;
+        std::uint64_t m_bytes;
+    };
+    const std::uint64_t fit = Fuzz::kPackReadBudget / whole_file_entries.size();
+    const S_Case cases[] = {
+        {"three entries", three, 3, 3, 16},
+        {"15405 entries, each the whole file", whole_file_entries, 15405, fit, fit * whole_file_entries.size()},
+    };
+    for (const S_Case& c : cases) {
+        SCOPED_TRACE(c.m_what);
+        const Fuzz::S_PackReading reading = Fuzz::ReadPackAsTheEntryDoes(c.m_pack.data(), c.m_pack.size());
+        EXPECT_EQ(reading.m_indexed, c.m_indexed);
+        EXPECT_EQ(reading.m_read, c.m_read);
+        EXPECT_EQ(reading.m_bytes, c.m_bytes);
+    }
 }
 
 // A folder of kept inputs that names no loader would never be replayed.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/pack/PackWriter.h"
 #include "tools/ssdata/SSDataWriter.h"
 
 namespace Hostile {
@@ -150,6 +151,25 @@ inline Bytes ChainInSharedFrames(int part_count, int frame_count, std::uint16_t 
     SS::S_SSDataDesc desc = ChainAnimation(part_count, 1);
     for (SS::S_InitialDesc& initial : desc.m_packs[0].m_animations[0].m_initial) initial.m_opacity = opacity;
     return SharedFrames(desc, frame_count);
+}
+
+// A resource pack of entry_count entries, each of whose data is the whole pack,
+// index included: a file of 268 bytes an entry that reads as entry_count times
+// its own size.
+inline Bytes PackOfWholeFileEntries(int entry_count) {
+    std::vector<DataKit::S_PackInput> entries;
+    for (int i = 0; i < entry_count; ++i) entries.push_back({"e" + std::to_string(i), {}});
+    Bytes pack;
+    if (!DataKit::BuildResourcePack(entries, pack)) return {};
+    const std::uint32_t size = static_cast<std::uint32_t>(pack.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t at = 4 + 268 * i + 260;
+        for (std::size_t k = 0; k < 4; ++k) {
+            pack[at + k] = 0;  // offset
+            pack[at + 4 + k] = static_cast<std::uint8_t>(size >> (8 * k));
+        }
+    }
+    return pack;
 }
 
 }  // namespace Hostile
