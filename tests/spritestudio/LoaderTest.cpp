@@ -394,6 +394,7 @@ TEST_F(SSDataLoaderTest, LyingFilesAreRefused) {
         const char* what;
         std::function<void(SS::S_SSDataDesc&)> edit_desc;
         std::function<void(DataKit::Bytes&)> edit_bytes;
+        int frames = 2;
     };
     const Case cases[] = {
         {"negative cell table", nullptr, [](DataKit::Bytes& b) { PutS32(b, 16, -20); }},
@@ -405,6 +406,8 @@ TEST_F(SSDataLoaderTest, LyingFilesAreRefused) {
         {"part index past the part table", [](SS::S_SSDataDesc& d) { Entry(d, 0, 1).m_part = 2; }, nullptr},
         {"negative part index", [](SS::S_SSDataDesc& d) { Entry(d, 1, 0).m_part = -1; }, nullptr},
         {"part listed twice in frame 0, first given in frame 1", [](SS::S_SSDataDesc& d) { Entry(d, 0, 1).m_part = 0; }, nullptr},
+        // With no later frame to refuse it, only frame 0 can.
+        {"part listed twice in the one frame", [](SS::S_SSDataDesc& d) { Entry(d, 0, 1).m_part = 0; }, nullptr, 1},
         {"part missing from a later frame", [](SS::S_SSDataDesc& d) { Entry(d, 1, 1).m_part = 0; }, nullptr},
         {"unknown part type", [](SS::S_SSDataDesc& d) { d.m_packs[0].m_parts[1].m_type = 4; }, nullptr},
         {"negative part type", [](SS::S_SSDataDesc& d) { d.m_packs[0].m_parts[0].m_type = -1; }, nullptr},
@@ -413,7 +416,7 @@ TEST_F(SSDataLoaderTest, LyingFilesAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SS::S_SSDataDesc desc = SimpleDesc(2, 2);
+        SS::S_SSDataDesc desc = SimpleDesc(2, c.frames);
         if (c.edit_desc) c.edit_desc(desc);
         DataKit::Bytes bytes = SS::BuildSSData(desc);
         if (c.edit_bytes) c.edit_bytes(bytes);
