@@ -587,6 +587,10 @@ TEST_F(SSDataLoaderTest, HostileFilesLoadWholeAndWithinTheBudget) {
         {"a chain of 8000 parents", Hostile::Chain(8000, 1), 8000, 1, false, 800.0f},
         // 852,000 states, nearly the whole budget: a second copy of them would not fit.
         {"26 parts in 32767 frames sharing one list", Hostile::SharedFrames(26, 0x7FFF), 26, 0x7FFF, false, 0.0f},
+        // 881,664 states, as many as the budget holds, nearly all composed with
+        // a chain of more than 16 ancestors.
+        {"a chain of 512 parents in 1722 frames sharing one list", Hostile::ChainInSharedFrames(512, 1722, 254), 512,
+         1722, false, 51.2f},
     };
     for (const S_Case& c : cases) {
         SCOPED_TRACE(c.m_what);
