@@ -36,9 +36,9 @@ TEST(FuzzRegressions, EveryKeptInputRunsThroughItsLoader) {
     EXPECT_GE(replayed, 9u);
 }
 
-// The game reads only the pack entries it names, the pack entry every one: a
-// pack of entries that each span the whole file once took it a minute. It reads
-// within its budget, and every entry of a pack of the usual kind.
+// A pack of entries that each span the whole file once took the pack's fuzz
+// entry a minute. It reads such entries whole within its budget, and every
+// entry of a pack of the usual kind.
 TEST(FuzzRegressions, PackEntryReadsWithinItsBudget) {
     using Bytes = std::vector<std::uint8_t>;
     Bytes three;

@@ -32,12 +32,12 @@ constexpr S_Target kTargets[] = {
     {"config", &InputConfig},      {"record", &RankingRecord},
 };
 
-// The game reads only the pack entries it names, but a pack entry of the fuzzers
-// reads every entry the index holds, and each may span the whole file: thousands
-// of them would read gigabytes from a file of a few megabytes. Every entry is
-// looked up and opened; it is read whole only while what the input has read
-// stays within this. An entry lies inside its pack, so of any pack smaller than
-// this the first entry read is read whole.
+// The game reads only the pack entries it names; the pack's fuzz entry reads
+// every one the index holds, and each may span the whole file: thousands of them
+// would read gigabytes from a file of a few megabytes. Every entry is looked up
+// and opened, and read whole only while what the input has read stays within
+// this. An entry lies inside its pack, so of any pack smaller than this the
+// first entry is read whole.
 constexpr std::uint64_t kPackReadBudget = std::uint64_t{64} << 20;
 
 struct S_PackReading {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/ResourcePack.h"
 #include "tools/pack/PackWriter.h"
 #include "tools/ssdata/SSDataWriter.h"
 
@@ -163,7 +164,8 @@ inline Bytes PackOfWholeFileEntries(int entry_count) {
     if (!DataKit::BuildResourcePack(entries, pack)) return {};
     const std::uint32_t size = static_cast<std::uint32_t>(pack.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::size_t at = 4 + 268 * i + 260;
+        using namespace Orvin::File;
+        const std::size_t at = kPackHeaderSize + kPackEntrySize * i + kPackNameSize;
         for (std::size_t k = 0; k < 4; ++k) {
             pack[at + k] = 0;  // offset
             pack[at + 4 + k] = static_cast<std::uint8_t>(size >> (8 * k));
