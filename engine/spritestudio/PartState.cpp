@@ -1,5 +1,6 @@
 #include "engine/spritestudio/PartState.h"
 
+#include <cstring>
 #include <limits>
 
 #include "engine/math/Matrix.h"
@@ -142,6 +143,17 @@ void MakeEmptyFold(S_ChainFold& fold) {
     for (std::uint32_t v = 0; v < 256; ++v) fold.m_opacity[v] = static_cast<std::uint8_t>(v);
 }
 
+// Nearly the whole cost of baking a long chain: one table a part and frame. The
+// parent's opacity comes by value, so that the stores into the table, which may
+// alias anything, do not make it be read again at every entry.
+void FoldOpacity(const std::uint8_t (&beyond)[256], std::uint16_t parent, std::uint8_t (&folded)[256]) {
+    if (parent == 255) {
+        std::memcpy(folded, beyond, sizeof(folded));  // v x 255 / 255 is v
+        return;
+    }
+    for (std::uint32_t v = 0; v < 256; ++v) folded[v] = beyond[ComposeOpacity(v, parent)];
+}
+
 // The parent's step followed by the fold beyond the parent.
 void FoldParent(S_ChainFold& fold, const S_PartState& parent, const Math::S_Matrix4x4& matrix,
                 const S_ChainFold& beyond) {
@@ -149,7 +161,7 @@ void FoldParent(S_ChainFold& fold, const S_PartState& parent, const Math::S_Matr
     fold.m_rotation = parent.m_rotation + beyond.m_rotation;
     fold.m_scale = Math::S_Vector2<float>(parent.m_scale.m_x * beyond.m_scale.m_x,
                                           parent.m_scale.m_y * beyond.m_scale.m_y);
-    for (std::uint32_t v = 0; v < 256; ++v) fold.m_opacity[v] = beyond.m_opacity[ComposeOpacity(v, parent.m_opacity)];
+    FoldOpacity(beyond.m_opacity, parent.m_opacity, fold.m_opacity);
 }
 
 void ComposeWithFold(S_Composition& c, const S_ChainFold& fold) {

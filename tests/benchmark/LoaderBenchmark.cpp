@@ -4,8 +4,9 @@
 //
 //   loader_benchmark                      the animation loader's and the PNG loader's figures
 //   loader_benchmark write <folder>       writes the hostile files there
-//   loader_benchmark load <png|ssdata> <file>
-//                                         one file through that loader's fuzz entry
+//   loader_benchmark load <loader> <file>
+//                                         one file through that loader's fuzz entry (pack,
+//                                         png, smdl, ssdata, wav, ogg, config, record)
 //                                         (measure its peak memory with /usr/bin/time -v)
 //   loader_benchmark dump <file>          every baked state of an animation file, to
 //                                         compare the loader's results before and after a change
@@ -53,6 +54,10 @@ void PrintAnimationFigures() {
     for (const int length : {16, 64, 512, 2048, 5793, 8000, 32767}) Line("chain of parents", length, 1, Hostile::Chain(length, 1));
     Line("chain of parents", 2048, 16, Hostile::Chain(2048, 16));
     for (const int frames : {1024, 8192, 32767}) Line("frames sharing a list", 26, frames, Hostile::SharedFrames(26, frames));
+    // The most states the budget holds, nearly all with more than 16 ancestors; at
+    // an opacity below 255 every parent changes its children's opacities.
+    for (const std::uint16_t opacity : {255, 254})
+        Line(("chain, opacity " + std::to_string(opacity)).c_str(), 512, 1722, Hostile::ChainInSharedFrames(512, 1722, opacity));
 }
 
 // The PNG files whose cost lay in what a texture does not use, or in undoing the
@@ -136,6 +141,9 @@ int WriteHostileFiles(const std::string& folder) {
     ok = WriteBytes(folder + "/chain-5793.bin", Hostile::Chain(5793, 1)) && ok;
     ok = WriteBytes(folder + "/chain-8000.bin", Hostile::Chain(8000, 1)) && ok;
     ok = WriteBytes(folder + "/parts-26-frames-32767.bin", Hostile::SharedFrames(26, 32767)) && ok;
+    ok = WriteBytes(folder + "/chain-512-frames-1722.bin", Hostile::ChainInSharedFrames(512, 1722)) && ok;
+    ok = WriteBytes(folder + "/chain-512-frames-1722-opacity-254.bin", Hostile::ChainInSharedFrames(512, 1722, 254)) && ok;
+    ok = WriteBytes(folder + "/pack-15405-whole-file-entries.ovpak", Hostile::PackOfWholeFileEntries(15405)) && ok;
     return ok ? 0 : 1;
 }
 
@@ -192,7 +200,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "load") == 0) return LoadOne(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return DumpStates(argv[2]);
     if (argc != 1) {
-        std::fprintf(stderr, "usage: loader_benchmark [write <folder> | load <png|ssdata> <file> | dump <file>]\n");
+        std::fprintf(stderr, "usage: loader_benchmark [write <folder> | load <loader> <file> | dump <file>]\n");
         return 2;
     }
     Fuzz::PrepareProcess();

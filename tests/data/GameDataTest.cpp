@@ -809,4 +809,35 @@ TEST_P(GameDataRecordTemporaryNames, AreNeverOverwrittenAndNeverForceAnOverwrite
 INSTANTIATE_TEST_SUITE_P(Cases, GameDataRecordTemporaryNames, ::testing::ValuesIn(kNameCases),
                          [](const ::testing::TestParamInfo<S_NameCase>& info) { return std::string(info.param.name); });
 
+// A save removes what a killed save of the same file left: "<file>.tmp." and six
+// letters or digits, unlocked. A name that only looks like one is a user's own,
+// or another file's, and stays.
+TEST_F(GameDataRecord, ASaveRemovesOnlyTheLeftOversOfItsOwnFile) {
+    WriteRecord("record", 0644);
+    const char* const left_overs[] = {"record.tmp.Ab3dE9", "record.tmp.000000"};
+    const char* const look_alikes[] = {
+        "record.tmp.abcde",         // five letters
+        "record.tmp.backup1",       // seven
+        "record.tmp.abcdefghijkl",  // twelve
+        "record.tmp.",              // none
+        "record.tmp.abc-de",        // six, one of them neither letter nor digit
+        "record.tmp.abc de",
+        "record.tmp.abcd\xC3\xA9",  // six bytes, the last two a letter of another alphabet
+        "record.tmpXabcdef",
+        "record.TMP.abcdef",
+        "xrecord.tmp.abcdef",
+        "config.tmp.abcdef",        // the other saved file's
+    };
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    for (const char* const name : left_overs) WriteFileBytes(name, bytes);
+    for (const char* const name : look_alikes) WriteFileBytes(name, bytes);
+    for (const char* const name : left_overs) ASSERT_EQ(chmod(name, 0600), 0);
+    for (const char* const name : look_alikes) ASSERT_EQ(chmod(name, 0600), 0);
+
+    ASSERT_TRUE(SaveAResult(250));
+    EXPECT_EQ(ReadFileBytes("record"), RecordAfterResult(250));
+    for (const char* const name : left_overs) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    for (const char* const name : look_alikes) EXPECT_EQ(ReadFileBytes(name), bytes) << name;
+}
+
 }  // namespace

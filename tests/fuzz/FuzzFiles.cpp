@@ -18,20 +18,31 @@ std::uint32_t Sum(const std::uint8_t* data, std::uint32_t size) {
 
 }  // namespace
 
-int PackIndexAndReader(const std::uint8_t* data, std::size_t size) {
+S_PackReading ReadPackAsTheEntryDoes(const std::uint8_t* data, std::size_t size) {
     PrepareProcess();
     WriteInput("fuzz.ovpak", data, size);
     Orvin::File::g_pack_index.clear();
     Orvin::File::ReadPackIndex("fuzz.ovpak");
     const auto index = Orvin::File::g_pack_index;
+    S_PackReading reading;
+    reading.m_indexed = index.size();
     volatile std::uint32_t sink = 0;
     for (const auto& entry : index) {
         Orvin::File::C_FileReader reader;
         reader.Open(entry.first.c_str());
+        if (entry.second.m_size > kPackReadBudget - reading.m_bytes) continue;
         const Orvin::File::S_FileData file = reader.ReadAll();
-        if (file.m_data != nullptr) sink = sink + Sum(static_cast<const std::uint8_t*>(file.m_data), file.m_size);
+        if (file.m_data == nullptr) continue;
+        sink = sink + Sum(static_cast<const std::uint8_t*>(file.m_data), file.m_size);
+        reading.m_bytes += file.m_size;
+        ++reading.m_read;
     }
     Orvin::File::g_pack_index.clear();
+    return reading;
+}
+
+int PackIndexAndReader(const std::uint8_t* data, std::size_t size) {
+    ReadPackAsTheEntryDoes(data, size);
     return 0;
 }
 

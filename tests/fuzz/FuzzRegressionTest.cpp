@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,22 +10,61 @@
 #include "fuzz/FuzzTargets.h"
 #include "platform/DebugOutput.h"
 #include "platform/image/ImageFrame.h"
+#include "support/HostileFiles.h"
 #include "support/PngTestSupport.h"
 #include "support/RegressionInputs.h"
 #include "tools/ogg/OggWriter.h"
+#include "tools/pack/PackWriter.h"
 
 // Every input that ever made a loader fail goes through that loader again on
-// every build, with the same entry the fuzzers use.
+// every build, with the same entry the fuzzers use. Each runs in a process of
+// its own, started afresh, so that one that aborts or crashes its loader is
+// named and the others still run; the leak checker of a sanitizer build looks
+// at each as the process ends.
 TEST(FuzzRegressions, EveryKeptInputRunsThroughItsLoader) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::size_t replayed = 0;
     for (const Fuzz::S_Target& target : Fuzz::kTargets) {
         for (const S_RegressionInput& input : RegressionInputs(target.m_name)) {
-            SCOPED_TRACE(std::string(target.m_name) + "/" + input.m_name);
-            EXPECT_EQ(target.m_entry(input.m_bytes.data(), input.m_bytes.size()), 0);
+            const std::string kept = std::string(target.m_name) + "/" + input.m_name;
+            EXPECT_EXIT(std::exit(target.m_entry(input.m_bytes.data(), input.m_bytes.size())),
+                        ::testing::ExitedWithCode(0), "")
+                << "the kept input " << kept;
             ++replayed;
         }
     }
     EXPECT_GE(replayed, 9u);
+}
+
+// A pack of entries that each span the whole file once took the pack's fuzz
+// entry a minute. It reads such entries whole within its budget, and every
+// entry of a pack of the usual kind.
+TEST(FuzzRegressions, PackEntryReadsWithinItsBudget) {
+    using Bytes = std::vector<std::uint8_t>;
+    Bytes three;
+    ASSERT_TRUE(DataKit::BuildResourcePack({{"data/script/a.lua", {'x', '=', '1'}}, {"data/b.bin", Bytes(13, 7)}, {"c", {}}},
+                                           three));
+    const Bytes whole_file_entries = Hostile::PackOfWholeFileEntries(15405);
+    ASSERT_EQ(whole_file_entries.size(), 4128544u);
+    struct S_Case {
+        const char* m_what;
+        const Bytes& m_pack;
+        std::size_t m_indexed;
+        std::size_t m_read;
+        std::uint64_t m_bytes;
+    };
+    const std::uint64_t fit = Fuzz::kPackReadBudget / whole_file_entries.size();
+    const S_Case cases[] = {
+        {"three entries", three, 3, 3, 16},
+        {"15405 entries, each the whole file", whole_file_entries, 15405, fit, fit * whole_file_entries.size()},
+    };
+    for (const S_Case& c : cases) {
+        SCOPED_TRACE(c.m_what);
+        const Fuzz::S_PackReading reading = Fuzz::ReadPackAsTheEntryDoes(c.m_pack.data(), c.m_pack.size());
+        EXPECT_EQ(reading.m_indexed, c.m_indexed);
+        EXPECT_EQ(reading.m_read, c.m_read);
+        EXPECT_EQ(reading.m_bytes, c.m_bytes);
+    }
 }
 
 // A folder of kept inputs that names no loader would never be replayed.

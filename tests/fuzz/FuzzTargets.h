@@ -32,6 +32,23 @@ constexpr S_Target kTargets[] = {
     {"config", &InputConfig},      {"record", &RankingRecord},
 };
 
+// The game reads only the pack entries it names; the pack's fuzz entry reads
+// every one the index holds, and each may span the whole file: thousands of them
+// would read gigabytes from a file of a few megabytes. Every entry is looked up
+// and opened, and read whole only while what the input has read stays within
+// this. An entry lies inside its pack, so of any pack smaller than this the
+// first entry is read whole.
+constexpr std::uint64_t kPackReadBudget = std::uint64_t{64} << 20;
+
+struct S_PackReading {
+    std::size_t m_indexed = 0;  // entries in the index
+    std::size_t m_read = 0;     // entries read whole
+    std::uint64_t m_bytes = 0;  // bytes of them
+};
+
+// What the pack entry does with the bytes, and what it read.
+S_PackReading ReadPackAsTheEntryDoes(const std::uint8_t* data, std::size_t size);
+
 // Null for an unknown name.
 Entry FindTarget(const char* name);
 

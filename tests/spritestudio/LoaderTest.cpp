@@ -394,6 +394,7 @@ TEST_F(SSDataLoaderTest, LyingFilesAreRefused) {
         const char* what;
         std::function<void(SS::S_SSDataDesc&)> edit_desc;
         std::function<void(DataKit::Bytes&)> edit_bytes;
+        int frames = 2;
     };
     const Case cases[] = {
         {"negative cell table", nullptr, [](DataKit::Bytes& b) { PutS32(b, 16, -20); }},
@@ -405,6 +406,8 @@ TEST_F(SSDataLoaderTest, LyingFilesAreRefused) {
         {"part index past the part table", [](SS::S_SSDataDesc& d) { Entry(d, 0, 1).m_part = 2; }, nullptr},
         {"negative part index", [](SS::S_SSDataDesc& d) { Entry(d, 1, 0).m_part = -1; }, nullptr},
         {"part listed twice in frame 0, first given in frame 1", [](SS::S_SSDataDesc& d) { Entry(d, 0, 1).m_part = 0; }, nullptr},
+        // With no later frame to refuse it, only frame 0 can.
+        {"part listed twice in the one frame", [](SS::S_SSDataDesc& d) { Entry(d, 0, 1).m_part = 0; }, nullptr, 1},
         {"part missing from a later frame", [](SS::S_SSDataDesc& d) { Entry(d, 1, 1).m_part = 0; }, nullptr},
         {"unknown part type", [](SS::S_SSDataDesc& d) { d.m_packs[0].m_parts[1].m_type = 4; }, nullptr},
         {"negative part type", [](SS::S_SSDataDesc& d) { d.m_packs[0].m_parts[0].m_type = -1; }, nullptr},
@@ -413,7 +416,7 @@ TEST_F(SSDataLoaderTest, LyingFilesAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SS::S_SSDataDesc desc = SimpleDesc(2, 2);
+        SS::S_SSDataDesc desc = SimpleDesc(2, c.frames);
         if (c.edit_desc) c.edit_desc(desc);
         DataKit::Bytes bytes = SS::BuildSSData(desc);
         if (c.edit_bytes) c.edit_bytes(bytes);
@@ -584,6 +587,10 @@ TEST_F(SSDataLoaderTest, HostileFilesLoadWholeAndWithinTheBudget) {
         {"a chain of 8000 parents", Hostile::Chain(8000, 1), 8000, 1, false, 800.0f},
         // 852,000 states, nearly the whole budget: a second copy of them would not fit.
         {"26 parts in 32767 frames sharing one list", Hostile::SharedFrames(26, 0x7FFF), 26, 0x7FFF, false, 0.0f},
+        // 881,664 states, as many as the budget holds, nearly all composed with
+        // a chain of more than 16 ancestors.
+        {"a chain of 512 parents in 1722 frames sharing one list", Hostile::ChainInSharedFrames(512, 1722, 254), 512,
+         1722, false, 51.2f},
     };
     for (const S_Case& c : cases) {
         SCOPED_TRACE(c.m_what);

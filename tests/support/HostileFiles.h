@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/ResourcePack.h"
+#include "tools/pack/PackWriter.h"
 #include "tools/ssdata/SSDataWriter.h"
 
 namespace Hostile {
@@ -248,10 +250,9 @@ inline std::int32_t LoadS32(const Bytes& bytes, std::size_t at) {
                                      std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24);
 }
 
-// part_count parts in frame_count frames that all share frame 0's part list: a
-// file of a few bytes a frame that asks for part_count × frame_count states.
-inline Bytes SharedFrames(int part_count, int frame_count) {
-    SS::S_SSDataDesc desc = PlainAnimation(part_count, 1);
+// The one-frame animation of desc in frame_count frames that all share frame 0's
+// part list: a file of a few bytes a frame that asks for parts × frame_count states.
+inline Bytes SharedFrames(SS::S_SSDataDesc desc, int frame_count) {
     desc.m_packs[0].m_animations[0].m_frame_count = static_cast<std::int16_t>(frame_count);
     Bytes bytes = SS::BuildSSData(desc);
     const std::size_t pack = static_cast<std::size_t>(LoadS32(bytes, 20));
@@ -261,6 +262,37 @@ inline Bytes SharedFrames(int part_count, int frame_count) {
         for (std::size_t i = 0; i < 4; ++i) bytes[frame_table + 4 * static_cast<std::size_t>(f) + i] = bytes[frame_table + i];
     }
     return bytes;
+}
+inline Bytes SharedFrames(int part_count, int frame_count) {
+    return SharedFrames(PlainAnimation(part_count, 1), frame_count);
+}
+
+// A chain of part_count parents in frame_count frames sharing one list: nearly
+// every state has more ancestors than are composed one at a time.
+inline Bytes ChainInSharedFrames(int part_count, int frame_count, std::uint16_t opacity = 255) {
+    SS::S_SSDataDesc desc = ChainAnimation(part_count, 1);
+    for (SS::S_InitialDesc& initial : desc.m_packs[0].m_animations[0].m_initial) initial.m_opacity = opacity;
+    return SharedFrames(desc, frame_count);
+}
+
+// A resource pack of entry_count entries, each of whose data is the whole pack,
+// index included: a file of 268 bytes an entry that reads as entry_count times
+// its own size.
+inline Bytes PackOfWholeFileEntries(int entry_count) {
+    std::vector<DataKit::S_PackInput> entries;
+    for (int i = 0; i < entry_count; ++i) entries.push_back({"e" + std::to_string(i), {}});
+    Bytes pack;
+    if (!DataKit::BuildResourcePack(entries, pack)) return {};
+    const std::uint32_t size = static_cast<std::uint32_t>(pack.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        using namespace Orvin::File;
+        const std::size_t at = kPackHeaderSize + kPackEntrySize * i + kPackNameSize;
+        for (std::size_t k = 0; k < 4; ++k) {
+            pack[at + k] = 0;  // offset
+            pack[at + 4 + k] = static_cast<std::uint8_t>(size >> (8 * k));
+        }
+    }
+    return pack;
 }
 
 }  // namespace Hostile
