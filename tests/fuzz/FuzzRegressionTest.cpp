@@ -84,6 +84,7 @@ TEST(FuzzRegressions, OggPagesWithBadChecksumsStillReachTheDecoder) {
     ASSERT_NE(ogg, nullptr);
     std::size_t replayed = 0;
     for (const S_RegressionInput& input : RegressionInputs("ogg")) {
+        if (input.m_name.rfind("ogg-decoder-", 0) != 0) continue;
         SCOPED_TRACE(input.m_name);
         Platform::StartDebugCapture();
         EXPECT_EQ(ogg(input.m_bytes.data(), input.m_bytes.size()), 0);
@@ -92,6 +93,31 @@ TEST(FuzzRegressions, OggPagesWithBadChecksumsStillReachTheDecoder) {
         ++replayed;
     }
     EXPECT_GE(replayed, 6u);
+}
+
+// Codebooks too large for the decoder once overflowed its stack or took seconds
+// and gigabytes to build; the kept streams that hold them are refused as they
+// open, before the decoder sees them.
+TEST(FuzzRegressions, OggCodebooksTooLargeAreRefusedAsTheStreamOpens) {
+    const Fuzz::Entry ogg = Fuzz::FindTarget("ogg");
+    ASSERT_NE(ogg, nullptr);
+    std::size_t replayed = 0;
+    for (const S_RegressionInput& input : RegressionInputs("ogg")) {
+        if (input.m_name.rfind("codebook-", 0) != 0 && input.m_name.rfind("lookup-", 0) != 0) continue;
+        SCOPED_TRACE(input.m_name);
+        Platform::StartDebugCapture();
+        EXPECT_EQ(ogg(input.m_bytes.data(), input.m_bytes.size()), 0);
+        const std::vector<std::string> lines = Platform::StopDebugCapture();
+        const auto refused = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("FAILED opening fuzz.ogg: ", 0) == 0;
+        });
+        EXPECT_EQ(refused, 1);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.rfind("FAILED decoding", 0) == 0; }),
+                  0);
+        ++replayed;
+    }
+    EXPECT_GE(replayed, 8u);
 }
 
 // A stream in a format no voice plays is opened and never read, so a decoder it
