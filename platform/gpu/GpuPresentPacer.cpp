@@ -9,10 +9,16 @@ namespace Gpu {
 
 namespace {
 
+constexpr std::uint64_t UPDATES_A_SECOND = 60;
 constexpr double UPDATE_RATE = 60.0;
 // Displays sold as 60 Hz run at 59.94 or thereabouts, and SDL reports whole
 // hertz: a game a thousandth slower is not seen in play.
 constexpr double RATE_TOLERANCE = 1.0;
+// Fewer presents a second than this, where the game's own work would have
+// made 60, are the swap interval's doing: the display's blanks come slower
+// than the updates, whatever rate it reported. A loaded machine at 60 Hz
+// stays above it; a 59.94 Hz display is well above it.
+constexpr std::uint64_t FEWEST_PRESENTS_A_SECOND = 58;
 
 S_PresentPlan PacedPlan(double display_rate) {
     S_PresentPlan plan;
@@ -34,11 +40,9 @@ S_PresentPlan ChoosePresentPlan(std::uint32_t sync_interval, eDriverType driver_
     plan.m_swap_interval = 1;
     if (headless) return plan;
     // Mesa's software rasteriser presents without waiting for the vertical
-    // blank (under Xvfb and most window systems).
-    if (driver_type != DRIVER_TYPE_HARDWARE) {
-        plan.m_path = PRESENT_PATH_PACED;
-        return plan;
-    }
+    // blank under Xvfb and most window systems; where it does wait, a slower
+    // display would hold it to the display's rate.
+    if (driver_type != DRIVER_TYPE_HARDWARE) return PacedPlan(display_rate);
     const double blanks = std::round(display_rate / UPDATE_RATE);
     if (blanks < 1.0 || std::fabs(display_rate - blanks * UPDATE_RATE) > RATE_TOLERANCE) {
         return PacedPlan(display_rate);
@@ -49,27 +53,41 @@ S_PresentPlan ChoosePresentPlan(std::uint32_t sync_interval, eDriverType driver_
 }
 
 C_GpuPresentPacer::C_GpuPresentPacer(IC_GpuPresentSystem& system, eDriverType driver_type, bool headless)
-    : m_system(system), m_driver_type(driver_type), m_headless(headless) {}
+    : m_system(system),
+      m_driver_type(driver_type),
+      m_headless(headless),
+      m_frequency(system.GetCounterFrequency()) {}
 
+// The clock bounds every path but the free one, the trusted blank's too: a
+// driver that takes the interval and does not wait is held to 60 a second
+// from its first present, not after a second of counting. The blank's wait,
+// where it works, leaves the clock nothing to hold.
 void C_GpuPresentPacer::Present(std::uint32_t sync_interval) {
     Replan(sync_interval);
-    m_system.SwapWindow();
-    if (m_plan.m_path == PRESENT_PATH_PACED) {
-        Pace();
-    } else if (m_plan.m_path == PRESENT_PATH_BLANK) {
-        WatchBlank();
+    if (m_plan.m_path == PRESENT_PATH_FREE) {
+        m_system.SwapWindow();
+        m_last_return = 0;
+        return;
     }
+    const std::uint64_t called = m_system.GetCounter();
+    const std::uint64_t swapping = HoldForTheLastSecond(called);
+    m_system.SwapWindow();
+    const std::uint64_t swapped = m_system.GetCounter();
+    const std::uint64_t returned = HoldForTheDeadline(swapped);
+    Watch(called, swapped - swapping, returned);
+    m_last_return = returned;
 }
 
 // The display's rate is read at every present, so the plan follows the window
-// to another display and the display to another mode.
+// to another display and the display to another mode. The clock's record of
+// the last second goes on across the change, and so do its deadlines where it
+// paces, so the hand-over neither hurries nor stalls a present.
 void C_GpuPresentPacer::Replan(std::uint32_t sync_interval) {
     const double rate = sync_interval > 0 && !m_headless ? m_system.GetDisplayRate() : 0.0;
     if (m_planned && sync_interval == m_planned_sync_interval && rate == m_planned_rate) return;
     m_planned = true;
     m_planned_sync_interval = sync_interval;
     m_planned_rate = rate;
-    m_watched_presents = 0;
     S_PresentPlan plan = ChoosePresentPlan(sync_interval, m_driver_type, m_headless, rate);
     // A driver that will not wait the blanks asked for cannot be trusted with the rate.
     if (!SetSwapInterval(plan.m_swap_interval) && plan.m_path == PRESENT_PATH_BLANK) {
@@ -77,6 +95,7 @@ void C_GpuPresentPacer::Replan(std::uint32_t sync_interval) {
         SetSwapInterval(plan.m_swap_interval);
     }
     m_plan = plan;
+    m_watch = S_Watch();
 }
 
 bool C_GpuPresentPacer::SetSwapInterval(int interval) {
@@ -86,39 +105,88 @@ bool C_GpuPresentPacer::SetSwapInterval(int interval) {
     return taken;
 }
 
-// A driver may take an interval and still not wait for it (a user's setting
-// that turns the wait off, a largest interval it keeps quiet about): where a
-// second brings a tenth more presents than updates, the clock takes over until
-// the plan is made again.
-void C_GpuPresentPacer::WatchBlank() {
-    const std::uint64_t now = m_system.GetCounter();
-    if (m_watched_presents == 0) m_watch_start = now;
-    ++m_watched_presents;
-    const std::uint64_t frequency = m_system.GetCounterFrequency();
-    const std::uint64_t elapsed = now - m_watch_start;
-    if (elapsed < frequency) return;
-    const double presents_a_second =
-        static_cast<double>(m_watched_presents - 1) * static_cast<double>(frequency) / static_cast<double>(elapsed);
-    m_watch_start = now;
-    m_watched_presents = 1;
-    if (presents_a_second <= UPDATE_RATE * 1.1) return;
-    m_plan = PacedPlan(m_planned_rate);
-    SetSwapInterval(m_plan.m_swap_interval);
+void C_GpuPresentPacer::ChangePlan(const S_PresentPlan& plan) {
+    m_plan = plan;
+    SetSwapInterval(plan.m_swap_interval);
+    m_watch = S_Watch();
 }
 
-// Holds the frame back to 1/60 s against a steady deadline that does not drift;
-// a frame that ran late by more than a period starts a new deadline.
-void C_GpuPresentPacer::Pace() {
-    const std::uint64_t frequency = m_system.GetCounterFrequency();
-    const std::uint64_t period = frequency / 60;
-    std::uint64_t now = m_system.GetCounter();
-    if (m_next_deadline == 0 || now > m_next_deadline + period) m_next_deadline = now;
-    while (now < m_next_deadline) {
-        const std::uint64_t remaining_ms = (m_next_deadline - now) * 1000 / frequency;
+// No swap is asked for within a second of the 60th before it, so no second
+// holds more than 60 presents, not even where a late frame was caught up.
+std::uint64_t C_GpuPresentPacer::HoldForTheLastSecond(std::uint64_t now) {
+    if (m_swaps_known == m_swaps.size()) now = WaitUntil(now, m_swaps[m_swap_next] + m_frequency);
+    m_swaps[m_swap_next] = now;
+    m_swap_next = (m_swap_next + 1) % m_swaps.size();
+    if (m_swaps_known < m_swaps.size()) ++m_swaps_known;
+    return now;
+}
+
+// Holds the frame back to 1/60 s against steady deadlines that do not drift.
+// A frame late by less than a period is caught up by the next ones, so work
+// that is uneven but fits 60 a second on average keeps 60; one later than
+// that starts the deadlines anew.
+std::uint64_t C_GpuPresentPacer::HoldForTheDeadline(std::uint64_t now) {
+    const std::uint64_t period = m_frequency / UPDATES_A_SECOND;
+    std::uint64_t deadline = m_deadline_base + m_deadline_index * m_frequency / UPDATES_A_SECOND;
+    if (m_deadline_base == 0 || now > deadline + period) {
+        m_deadline_base = now;
+        m_deadline_index = 0;
+        deadline = now;
+    }
+    now = WaitUntil(now, deadline);
+    if (++m_deadline_index == UPDATES_A_SECOND) {
+        m_deadline_base += m_frequency;
+        m_deadline_index = 0;
+    }
+    return now;
+}
+
+std::uint64_t C_GpuPresentPacer::WaitUntil(std::uint64_t now, std::uint64_t until) {
+    while (now < until) {
+        const std::uint64_t remaining_ms = (until - now) * 1000 / m_frequency;
         if (remaining_ms > 1) m_system.Delay(static_cast<std::uint32_t>(remaining_ms - 1));
         now = m_system.GetCounter();
     }
-    m_next_deadline += period;
+    return now;
+}
+
+// Counts what a second of frames spent in the game's work, from the return of
+// one present to the return of the next, and how many swaps did not wait.
+void C_GpuPresentPacer::Watch(std::uint64_t called, std::uint64_t swap_time, std::uint64_t returned) {
+    if (m_last_return == 0) return;
+    if (m_watch.m_start == 0) m_watch.m_start = m_last_return;
+    ++m_watch.m_frames;
+    m_watch.m_work += called - m_last_return;
+    // A sixteenth of a period is far less than any wait for a blank the game's
+    // work leaves, and far more than a swap that only hands the frame over.
+    if (swap_time * UPDATES_A_SECOND * 16 < m_frequency) ++m_watch.m_at_once;
+    if (returned - m_watch.m_start < m_frequency) return;
+    JudgeTheSecond(returned - m_watch.m_start);
+    m_watch = S_Watch();
+}
+
+// What a second of presents says of the driver and the display:
+// - the blank was trusted, yet most swaps returned at once: the driver took
+//   the interval and does not wait for it (a user's setting that turns the
+//   wait off), and the clock, which has bounded it all along, paces alone;
+// - fewer than 60 a second came, though the game's work would have fitted 60:
+//   the blanks the swap waits for come too seldom, so it waits for fewer (one
+//   instead of several, none instead of one) and the clock paces.
+// Both hold until the plan is made again for another display.
+void C_GpuPresentPacer::JudgeTheSecond(std::uint64_t elapsed) {
+    if (m_plan.m_swap_interval <= 0) return;
+    if (m_plan.m_path == PRESENT_PATH_BLANK && m_watch.m_at_once * 2 > m_watch.m_frames) {
+        ChangePlan(PacedPlan(m_planned_rate));
+        return;
+    }
+    const std::uint64_t frames_in_counts = m_watch.m_frames * m_frequency;
+    const bool fewer = frames_in_counts < FEWEST_PRESENTS_A_SECOND * elapsed;
+    const bool work_fits = m_watch.m_work * UPDATES_A_SECOND < frames_in_counts;
+    if (!fewer || !work_fits) return;
+    S_PresentPlan plan;
+    plan.m_path = PRESENT_PATH_PACED;
+    plan.m_swap_interval = m_plan.m_swap_interval > 1 ? 1 : 0;
+    ChangePlan(plan);
 }
 
 }  // namespace Gpu
