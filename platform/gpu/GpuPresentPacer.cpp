@@ -1,5 +1,6 @@
 #include "platform/gpu/GpuPresentPacer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gpu/GpuPresentSystem.h"
@@ -14,10 +15,9 @@ constexpr double UPDATE_RATE = 60.0;
 // Displays sold as 60 Hz run at 59.94 or thereabouts, and SDL reports whole
 // hertz: a game a thousandth slower is not seen in play.
 constexpr double RATE_TOLERANCE = 1.0;
-// Fewer presents a second than this, where the game's own work would have
-// made 60, are the swap interval's doing: the display's blanks come slower
-// than the updates, whatever rate it reported. A loaded machine at 60 Hz
-// stays above it; a 59.94 Hz display is well above it.
+// Fewer presents a second than this, where the swaps' waits cost a share of
+// the second, are the swap interval's doing. A loaded machine at 60 Hz stays above it; a
+// 59.94 Hz display is well above it.
 constexpr std::uint64_t FEWEST_PRESENTS_A_SECOND = 58;
 
 S_PresentPlan PacedPlan(double display_rate) {
@@ -60,8 +60,10 @@ C_GpuPresentPacer::C_GpuPresentPacer(IC_GpuPresentSystem& system, eDriverType dr
 
 // The clock bounds every path but the free one, the trusted blank's too: a
 // driver that takes the interval and does not wait is held to 60 a second
-// from its first present, not after a second of counting. The blank's wait,
-// where it works, leaves the clock nothing to hold.
+// from its first present, not after a second of counting. It holds the swap
+// back, not the frame after it, so that it bounds the swaps themselves; where
+// the blank does its work, the swap still shows the frame at the first blank
+// after the clock let it go.
 void C_GpuPresentPacer::Present(std::uint32_t sync_interval) {
     Replan(sync_interval);
     if (m_plan.m_path == PRESENT_PATH_FREE) {
@@ -70,12 +72,11 @@ void C_GpuPresentPacer::Present(std::uint32_t sync_interval) {
         return;
     }
     const std::uint64_t called = m_system.GetCounter();
-    const std::uint64_t swapping = HoldForTheLastSecond(called);
+    const std::uint64_t swapping = HoldForTheClock(called);
     m_system.SwapWindow();
     const std::uint64_t swapped = m_system.GetCounter();
-    const std::uint64_t returned = HoldForTheDeadline(swapped);
-    Watch(called, swapped - swapping, returned);
-    m_last_return = returned;
+    Watch(called, swapped - swapping, swapped);
+    m_last_return = swapped;
 }
 
 // The display's rate is read at every present, so the plan follows the window
@@ -111,33 +112,29 @@ void C_GpuPresentPacer::ChangePlan(const S_PresentPlan& plan) {
     m_watch = S_Watch();
 }
 
-// No swap is asked for within a second of the 60th before it, so no second
-// holds more than 60 presents, not even where a late frame was caught up.
-std::uint64_t C_GpuPresentPacer::HoldForTheLastSecond(std::uint64_t now) {
-    if (m_swaps_known == m_swaps.size()) now = WaitUntil(now, m_swaps[m_swap_next] + m_frequency);
-    m_swaps[m_swap_next] = now;
-    m_swap_next = (m_swap_next + 1) % m_swaps.size();
-    if (m_swaps_known < m_swaps.size()) ++m_swaps_known;
-    return now;
-}
-
-// Holds the frame back to 1/60 s against steady deadlines that do not drift.
-// A frame late by less than a period is caught up by the next ones, so work
-// that is uneven but fits 60 a second on average keeps 60; one later than
-// that starts the deadlines anew.
-std::uint64_t C_GpuPresentPacer::HoldForTheDeadline(std::uint64_t now) {
+// Holds the swap back to its deadline, one of steady sixtieths of a second
+// that do not drift. A frame late by less than a period is caught up by the
+// next ones, so work that is uneven but fits 60 a second on average keeps 60;
+// one later than that starts the deadlines anew. And no swap is asked for
+// within a second of the 60th before it, so no second holds more than 60, not
+// even where a late frame was caught up.
+std::uint64_t C_GpuPresentPacer::HoldForTheClock(std::uint64_t now) {
     const std::uint64_t period = m_frequency / UPDATES_A_SECOND;
-    std::uint64_t deadline = m_deadline_base + m_deadline_index * m_frequency / UPDATES_A_SECOND;
-    if (m_deadline_base == 0 || now > deadline + period) {
+    std::uint64_t until = m_deadline_base + m_deadline_index * m_frequency / UPDATES_A_SECOND;
+    if (m_deadline_base == 0 || now > until + period) {
         m_deadline_base = now;
         m_deadline_index = 0;
-        deadline = now;
+        until = now;
     }
-    now = WaitUntil(now, deadline);
+    if (m_swaps_known == m_swaps.size()) until = std::max(until, m_swaps[m_swap_next] + m_frequency);
+    now = WaitUntil(now, until);
     if (++m_deadline_index == UPDATES_A_SECOND) {
         m_deadline_base += m_frequency;
         m_deadline_index = 0;
     }
+    m_swaps[m_swap_next] = now;
+    m_swap_next = (m_swap_next + 1) % m_swaps.size();
+    if (m_swaps_known < m_swaps.size()) ++m_swaps_known;
     return now;
 }
 
@@ -150,13 +147,17 @@ std::uint64_t C_GpuPresentPacer::WaitUntil(std::uint64_t now, std::uint64_t unti
     return now;
 }
 
-// Counts what a second of frames spent in the game's work, from the return of
-// one present to the return of the next, and how many swaps did not wait.
+// Counts over a second of frames, each from the return of one swap to the
+// return of the next, what the swaps' waits cost: the time a frame took
+// beyond the longer of the game's own work and a period, which a swap that
+// waits for no blank would not have taken. And how many swaps did not wait.
 void C_GpuPresentPacer::Watch(std::uint64_t called, std::uint64_t swap_time, std::uint64_t returned) {
     if (m_last_return == 0) return;
     if (m_watch.m_start == 0) m_watch.m_start = m_last_return;
     ++m_watch.m_frames;
-    m_watch.m_work += called - m_last_return;
+    const std::uint64_t needed = std::max(called - m_last_return, m_frequency / UPDATES_A_SECOND);
+    const std::uint64_t took = returned - m_last_return;
+    if (took > needed) m_watch.m_lost += took - needed;
     // A sixteenth of a period is far less than any wait for a blank the game's
     // work leaves, and far more than a swap that only hands the frame over.
     if (swap_time * UPDATES_A_SECOND * 16 < m_frequency) ++m_watch.m_at_once;
@@ -169,9 +170,11 @@ void C_GpuPresentPacer::Watch(std::uint64_t called, std::uint64_t swap_time, std
 // - the blank was trusted, yet most swaps returned at once: the driver took
 //   the interval and does not wait for it (a user's setting that turns the
 //   wait off), and the clock, which has bounded it all along, paces alone;
-// - fewer than 60 a second came, though the game's work would have fitted 60:
-//   the blanks the swap waits for come too seldom, so it waits for fewer (one
-//   instead of several, none instead of one) and the clock paces.
+// - fewer than 58 a second came, and the swaps' waits cost a fortieth of the
+//   second or more: the blanks the swap waits for come too seldom for the
+//   game (a display slower than it said, frames that miss their blank), so it
+//   waits for none and the clock paces. A frame the game itself made long (a scene loading) costs
+//   the wait for one blank at most, too little to be a reason.
 // Both hold until the plan is made again for another display.
 void C_GpuPresentPacer::JudgeTheSecond(std::uint64_t elapsed) {
     if (m_plan.m_swap_interval <= 0) return;
@@ -181,11 +184,10 @@ void C_GpuPresentPacer::JudgeTheSecond(std::uint64_t elapsed) {
     }
     const std::uint64_t frames_in_counts = m_watch.m_frames * m_frequency;
     const bool fewer = frames_in_counts < FEWEST_PRESENTS_A_SECOND * elapsed;
-    const bool work_fits = m_watch.m_work * UPDATES_A_SECOND < frames_in_counts;
-    if (!fewer || !work_fits) return;
+    const bool waits_cost = m_watch.m_lost * 40 >= elapsed;
+    if (!fewer || !waits_cost) return;
     S_PresentPlan plan;
     plan.m_path = PRESENT_PATH_PACED;
-    plan.m_swap_interval = m_plan.m_swap_interval > 1 ? 1 : 0;
     ChangePlan(plan);
 }
 

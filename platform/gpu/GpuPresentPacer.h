@@ -37,8 +37,8 @@ class C_GpuPresentPacer {
 public:
     C_GpuPresentPacer(IC_GpuPresentSystem& system, eDriverType driver_type, bool headless);
 
-    // Swaps the window's buffers, then holds the present back as planned for
-    // the display the window is on now.
+    // Holds the present back as planned for the display the window is on
+    // now, then swaps the window's buffers.
     void Present(std::uint32_t sync_interval);
     const S_PresentPlan& GetPlan() const { return m_plan; }
 
@@ -47,15 +47,14 @@ private:
     struct S_Watch {
         std::uint64_t m_start = 0;  // when the first frame counted began; 0: none counted yet
         std::uint64_t m_frames = 0;
-        std::uint64_t m_work = 0;     // the game's own time between presents
+        std::uint64_t m_lost = 0;     // what the swaps' waits cost
         std::uint64_t m_at_once = 0;  // swaps that returned without waiting
     };
 
     void Replan(std::uint32_t sync_interval);
     bool SetSwapInterval(int interval);
     void ChangePlan(const S_PresentPlan& plan);
-    std::uint64_t HoldForTheLastSecond(std::uint64_t now);
-    std::uint64_t HoldForTheDeadline(std::uint64_t now);
+    std::uint64_t HoldForTheClock(std::uint64_t now);
     std::uint64_t WaitUntil(std::uint64_t now, std::uint64_t until);
     void Watch(std::uint64_t called, std::uint64_t swap_time, std::uint64_t returned);
     void JudgeTheSecond(std::uint64_t elapsed);
@@ -78,7 +77,7 @@ private:
     std::array<std::uint64_t, 60> m_swaps{};
     std::uint32_t m_swap_next = 0;
     std::uint32_t m_swaps_known = 0;
-    std::uint64_t m_last_return = 0;  // when the last present returned; 0 before the first held one
+    std::uint64_t m_last_return = 0;  // when the last swap returned; 0 before the first held one
     S_Watch m_watch;
 };
 

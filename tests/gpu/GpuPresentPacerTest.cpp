@@ -64,13 +64,14 @@ private:
 };
 
 // Frames of the game presented with sync interval 1 over the given seconds of
-// the clock, the game's work between two presents taken in turn from `work`.
+// the clock, the game's work before each present taken in turn from `work`
+// (counted from the first present of the run).
 int PresentsOver(C_GpuPresentPacer& pacer, C_FakePresentSystem& system, double seconds,
                  const std::vector<std::uint64_t>& work = {FRAME_WORK}) {
     const std::uint64_t end = system.m_now + static_cast<std::uint64_t>(seconds * SECOND);
     int presents = 0;
     while (system.m_now < end) {
-        system.m_now += work[presents % work.size()];
+        system.m_now += work[system.m_swaps.size() % work.size()];
         pacer.Present(1);
         ++presents;
     }
@@ -247,4 +248,105 @@ TEST(GpuPresentPacerTest, FollowsTheWindowToAnotherDisplay) {
         EXPECT_NEAR(presents, 300.0, 2.0);
     }
     EXPECT_EQ(system.m_intervals_asked, (std::vector<int>{1, 2, 1, 4, 1}));
+}
+
+// The game's work changes from frame to frame. A frame late by less than a
+// period is caught up by the frames after it, so work that fits 60 a second
+// on average keeps 60 (a deadline started anew at every late frame makes 54.6
+// of alternating 10 and 20 ms), and where the blank's wait drops the frames
+// below 60 the swap is asked to wait for none. Catching up never
+// crowds 61 into a second: a frame late by 13 ms every seventh, with 60
+// presents in every second, would need 60 intervals of every second to last
+// the same, so those rows keep 58 or more.
+TEST(GpuPresentPacerTest, UnevenWorkKeepsSixtyASecond) {
+    struct S_Case {
+        const char* m_name;
+        eDriverType m_driver;
+        bool m_driver_waits;
+        double m_rate;
+        std::vector<std::uint64_t> m_work;  // milliseconds, in turn
+        int m_settled_interval;
+        double m_settling;  // seconds before which a second may hold fewer
+        int m_fewest;       // presents in any second after that
+    };
+    const std::vector<std::uint64_t> ALTERNATING = {10, 20};
+    const std::vector<std::uint64_t> NOW_AND_THEN = {30, 2, 2, 2, 2, 2, 2};
+    std::vector<std::uint64_t> LOADING(2000, 2);
+    LOADING[60] = 900;
+    const S_Case cases[] = {
+        {"software, 10 and 20 ms", DRIVER_TYPE_WARP, false, 60.0, ALTERNATING, 1, 0.0, 59},
+        {"60 Hz, wait forced off, 10 and 20 ms", DRIVER_TYPE_HARDWARE, false, 60.0, ALTERNATING, 1, 0.0, 59},
+        {"60 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 60.0, ALTERNATING, 0, 1.5, 59},
+        {"144 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 144.0, ALTERNATING, 0, 1.5, 59},
+        {"120 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 120.0, ALTERNATING, 0, 1.5, 59},
+        // Frames that miss every blank: 30 a second waiting for it, 50 without.
+        {"60 Hz, 20 ms", DRIVER_TYPE_HARDWARE, true, 60.0, {20}, 0, 1.5, 49},
+        // A scene that loads is no reason to stop waiting for the blank.
+        {"60 Hz, a second of loading", DRIVER_TYPE_HARDWARE, true, 60.0, LOADING, 1, 2.0, 59},
+        {"software, 30 ms now and then", DRIVER_TYPE_WARP, false, 60.0, NOW_AND_THEN, 1, 0.0, 58},
+        {"60 Hz, wait forced off, 30 ms now and then", DRIVER_TYPE_HARDWARE, false, 60.0, NOW_AND_THEN, 1, 0.0, 58},
+    };
+    for (const S_Case& test : cases) {
+        SCOPED_TRACE(test.m_name);
+        C_FakePresentSystem system;
+        system.SetDisplay(test.m_rate);
+        system.m_driver_waits = test.m_driver_waits;
+        C_GpuPresentPacer pacer(system, test.m_driver, false);
+        std::vector<std::uint64_t> work;
+        for (std::uint64_t milliseconds : test.m_work) work.push_back(milliseconds * 1000000);
+        const std::uint64_t start = system.m_now;
+        PresentsOver(pacer, system, 2.0, work);
+        const int presents = PresentsOver(pacer, system, 10.0, work);
+        EXPECT_LE(presents, 602);
+        EXPECT_GE(presents, test.m_fewest * 10 + 8);
+        EXPECT_EQ(pacer.GetPlan().m_swap_interval, test.m_settled_interval);
+        const S_PerSecond per_second = PresentsPerSecond(system.m_swaps, start + Seconds(test.m_settling));
+        EXPECT_LE(per_second.m_most, 60);
+        EXPECT_GE(per_second.m_fewest, test.m_fewest);
+    }
+}
+
+// The window goes to another display while the game runs: the first present
+// there is planned for the new rate, and the seconds across each change hold
+// 59 or 60 presents with no frame kept waiting longer than a period and a
+// half, whether the driver waits for the blank or its wait is forced off.
+TEST(GpuPresentPacerTest, HandsOverToAnotherDisplayAtOnce) {
+    struct S_Stretch {
+        double m_rate;  // reported; 0 is a display of 144 Hz that does not say
+        ePresentPath m_path;
+        int m_interval;
+    };
+    const S_Stretch stretches[] = {
+        {60.0, PRESENT_PATH_BLANK, 1},  {144.0, PRESENT_PATH_PACED, 1}, {120.0, PRESENT_PATH_BLANK, 2},
+        {75.0, PRESENT_PATH_PACED, 1},  {0.0, PRESENT_PATH_PACED, 1},   {59.94, PRESENT_PATH_BLANK, 1},
+        {240.0, PRESENT_PATH_BLANK, 4}, {50.0, PRESENT_PATH_PACED, 0},  {60.0, PRESENT_PATH_BLANK, 1},
+    };
+    for (bool driver_waits : {true, false}) {
+        SCOPED_TRACE(driver_waits ? "the driver waits" : "the blank's wait forced off");
+        C_FakePresentSystem system;
+        system.m_driver_waits = driver_waits;
+        C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+        const std::uint64_t start = system.m_now;
+        std::vector<std::size_t> changes;
+        for (const S_Stretch& stretch : stretches) {
+            SCOPED_TRACE(stretch.m_rate);
+            system.SetDisplay(stretch.m_rate > 0.0 ? stretch.m_rate : 144.0, stretch.m_rate);
+            changes.push_back(system.m_swaps.size());
+            pacer.Present(1);
+            EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(stretch.m_path));
+            EXPECT_EQ(pacer.GetPlan().m_swap_interval, stretch.m_interval);
+            EXPECT_EQ(system.m_intervals_asked.back(), stretch.m_interval);
+            PresentsOver(pacer, system, 3.0);
+        }
+        const S_PerSecond per_second = PresentsPerSecond(system.m_swaps, start);
+        EXPECT_LE(per_second.m_most, 60);
+        EXPECT_GE(per_second.m_fewest, 59);
+        std::uint64_t longest = 0;
+        for (std::size_t change : changes) {
+            for (std::size_t i = std::max<std::size_t>(change, 1); i < change + 60; ++i) {
+                longest = std::max(longest, system.m_swaps[i] - system.m_swaps[i - 1]);
+            }
+        }
+        EXPECT_LE(longest, SECOND / 40);
+    }
 }
