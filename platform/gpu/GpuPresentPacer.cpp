@@ -80,9 +80,9 @@ void C_GpuPresentPacer::Present(std::uint32_t sync_interval) {
 }
 
 // The display's rate is read at every present, so the plan follows the window
-// to another display and the display to another mode. The clock's record of
-// the last second goes on across the change, and so do its deadlines where it
-// paces, so the hand-over neither hurries nor stalls a present.
+// to another display and the display to another mode. The clock's deadlines
+// and its record of the last second go on across the change, so the
+// hand-over neither hurries nor stalls a present.
 void C_GpuPresentPacer::Replan(std::uint32_t sync_interval) {
     const double rate = sync_interval > 0 && !m_headless ? m_system.GetDisplayRate() : 0.0;
     if (m_planned && sync_interval == m_planned_sync_interval && rate == m_planned_rate) return;
@@ -172,9 +172,10 @@ void C_GpuPresentPacer::Watch(std::uint64_t called, std::uint64_t swap_time, std
 //   wait off), and the clock, which has bounded it all along, paces alone;
 // - fewer than 58 a second came, and the swaps' waits cost a fortieth of the
 //   second or more: the blanks the swap waits for come too seldom for the
-//   game (a display slower than it said, frames that miss their blank), so it
-//   waits for none and the clock paces. A frame the game itself made long (a scene loading) costs
-//   the wait for one blank at most, too little to be a reason.
+//   game (a display slower than it said, frames that miss their blank), so
+//   it waits for none and the clock paces. A frame the game itself made long
+//   (a scene loading) costs the wait for one blank at most, too little to be
+//   a reason.
 // Both hold until the plan is made again for another display.
 void C_GpuPresentPacer::JudgeTheSecond(std::uint64_t elapsed) {
     if (m_plan.m_swap_interval <= 0) return;
