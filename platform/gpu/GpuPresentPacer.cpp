@@ -126,7 +126,11 @@ std::uint64_t C_GpuPresentPacer::HoldForTheClock(std::uint64_t now) {
         m_deadline_index = 0;
         until = now;
     }
-    if (m_swaps_known == m_swaps.size()) until = std::max(until, m_swaps[m_swap_next] + m_frequency);
+    // A second and 20 microseconds: the clock that counts the presents may run
+    // some millionths apart from this one (SDL's counter is the raw one, the
+    // system's clock is slewed).
+    const std::uint64_t second = m_frequency + m_frequency / 50000;
+    if (m_swaps_known == m_swaps.size()) until = std::max(until, m_swaps[m_swap_next] + second);
     now = WaitUntil(now, until);
     if (++m_deadline_index == UPDATES_A_SECOND) {
         m_deadline_base += m_frequency;
