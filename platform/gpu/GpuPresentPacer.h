@@ -2,8 +2,10 @@
 
 // Keeps a window's presents at 60 a second, the rate the game counts its
 // updates in, on whatever display the window is on: the driver's wait for the
-// vertical blank where the display's rate allows it, a clock otherwise.
+// vertical blank where the display's rate allows it, a clock always, so that
+// no second holds more than 60 presents whatever the driver does.
 
+#include <array>
 #include <cstdint>
 
 #include "platform/gpu/GpuTypes.h"
@@ -15,7 +17,7 @@ class IC_GpuPresentSystem;
 
 enum ePresentPath {
     PRESENT_PATH_FREE,   // nothing holds the present back
-    PRESENT_PATH_BLANK,  // the driver's wait for the blank alone makes 60 a second
+    PRESENT_PATH_BLANK,  // the driver's wait for the blank makes 60 a second; the clock only bounds it
     PRESENT_PATH_PACED,  // the clock holds each present back to 1/60 s
 };
 
@@ -35,30 +37,48 @@ class C_GpuPresentPacer {
 public:
     C_GpuPresentPacer(IC_GpuPresentSystem& system, eDriverType driver_type, bool headless);
 
-    // Swaps the window's buffers, then holds the present back as planned for
-    // the display the window is on now.
+    // Holds the present back as planned for the display the window is on
+    // now, then swaps the window's buffers.
     void Present(std::uint32_t sync_interval);
     const S_PresentPlan& GetPlan() const { return m_plan; }
 
 private:
+    // What one second of presents showed of the driver.
+    struct S_Watch {
+        std::uint64_t m_start = 0;  // when the first frame counted began; 0: none counted yet
+        std::uint64_t m_frames = 0;
+        std::uint64_t m_lost = 0;     // what the swaps' waits cost
+        std::uint64_t m_at_once = 0;  // swaps that returned without waiting
+    };
+
     void Replan(std::uint32_t sync_interval);
     bool SetSwapInterval(int interval);
-    void WatchBlank();
-    void Pace();
+    void ChangePlan(const S_PresentPlan& plan);
+    std::uint64_t HoldForTheClock(std::uint64_t now);
+    std::uint64_t WaitUntil(std::uint64_t now, std::uint64_t until);
+    void Watch(std::uint64_t called, std::uint64_t swap_time, std::uint64_t returned);
+    void JudgeTheSecond(std::uint64_t elapsed);
 
     IC_GpuPresentSystem& m_system;
     eDriverType m_driver_type;
     bool m_headless;
+    std::uint64_t m_frequency;  // counts a second
     S_PresentPlan m_plan;
     // What the plan was made for, so it is made again only when either changes.
     bool m_planned = false;
     std::uint32_t m_planned_sync_interval = 0;
     double m_planned_rate = 0.0;
     int m_swap_interval = -1;  // the interval the driver holds; -1 unknown
-    // Presents counted since the start of the present rate's current check.
-    std::uint64_t m_watch_start = 0;
-    std::uint64_t m_watched_presents = 0;
-    std::uint64_t m_next_deadline = 0;
+    // The deadlines of the presents: m_deadline_base (0: none yet) plus
+    // m_deadline_index sixtieths of a second, exact, so 60 of them last a second.
+    std::uint64_t m_deadline_base = 0;
+    std::uint32_t m_deadline_index = 0;
+    // When the last 60 swaps were asked for, oldest at m_swap_next once full.
+    std::array<std::uint64_t, 60> m_swaps{};
+    std::uint32_t m_swap_next = 0;
+    std::uint32_t m_swaps_known = 0;
+    std::uint64_t m_last_return = 0;  // when the last swap returned; 0 before the first held one
+    S_Watch m_watch;
 };
 
 }  // namespace Gpu

@@ -54,11 +54,11 @@ public:
 
     // The back buffer as a texture (only buffer 0 exists).
     GpuResult GetBuffer(std::uint32_t index, C_GpuTexture2D** texture);
-    // Shows the frame. Sync interval 1 keeps presents at 60 a second: by the
-    // vertical blank where a hardware driver waits for it on a display whose
-    // rate is 60 Hz or a whole multiple of it, by a clock otherwise (see
-    // C_GpuPresentPacer). Headless runs (the offscreen video driver) are not
-    // held back.
+    // Shows the frame. Sync interval 1 keeps presents at 60 a second: a clock
+    // bounds them always, and the vertical blank paces them where a hardware
+    // driver waits for it on a display whose rate is 60 Hz or a whole
+    // multiple of it (see C_GpuPresentPacer). Headless runs (the offscreen
+    // video driver) are not held back.
     GpuResult Present(std::uint32_t sync_interval, std::uint32_t flags);
     void GetDesc(S_SwapChainDesc* desc) const;
 

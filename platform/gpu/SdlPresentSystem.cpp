@@ -9,40 +9,66 @@ namespace {
 
 class C_SdlPresentSystem : public IC_GpuPresentSystem {
 public:
-    explicit C_SdlPresentSystem(SDL_Window* window) : m_window(window) {}
+    C_SdlPresentSystem(void* window, const S_SdlPresentCalls& calls) : m_window(window), m_calls(calls) {}
 
     // SDL keeps the window's position and every display's bounds and mode
     // itself, so this reads no more than its own tables.
     double GetDisplayRate() override {
-        const int display = SDL_GetWindowDisplayIndex(m_window);
-        SDL_DisplayMode mode;
-        if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0;
-        return mode.refresh_rate > 0 ? static_cast<double>(mode.refresh_rate) : 0.0;
+        const int display = m_calls.m_get_window_display_index(m_window);
+        int refresh_rate = 0;
+        if (display < 0 || m_calls.m_get_current_display_rate(display, &refresh_rate) != 0) return 0.0;
+        return refresh_rate > 0 ? static_cast<double>(refresh_rate) : 0.0;
     }
 
     // A driver may accept an interval and hold a smaller one (its largest, or
     // a user's setting that turns the wait off): read it back. A negative
     // reading is the same interval with late swaps let through at once.
     bool SetSwapInterval(int interval) override {
-        if (SDL_GL_SetSwapInterval(interval) != 0) return false;
-        const int held = SDL_GL_GetSwapInterval();
+        if (m_calls.m_gl_set_swap_interval(interval) != 0) return false;
+        const int held = m_calls.m_gl_get_swap_interval();
         return held == interval || -held == interval;
     }
 
-    void SwapWindow() override { SDL_GL_SwapWindow(m_window); }
+    void SwapWindow() override { m_calls.m_gl_swap_window(m_window); }
 
-    std::uint64_t GetCounter() override { return SDL_GetPerformanceCounter(); }
-    std::uint64_t GetCounterFrequency() override { return SDL_GetPerformanceFrequency(); }
-    void Delay(std::uint32_t milliseconds) override { SDL_Delay(milliseconds); }
+    std::uint64_t GetCounter() override { return m_calls.m_get_performance_counter(); }
+    std::uint64_t GetCounterFrequency() override { return m_calls.m_get_performance_frequency(); }
+    void Delay(std::uint32_t milliseconds) override { m_calls.m_delay(milliseconds); }
 
 private:
-    SDL_Window* m_window;
+    void* m_window;
+    const S_SdlPresentCalls& m_calls;
 };
+
+int GetWindowDisplayIndex(void* window) { return SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window)); }
+
+int GetCurrentDisplayRate(int display, int* refresh_rate) {
+    SDL_DisplayMode mode;
+    const int result = SDL_GetCurrentDisplayMode(display, &mode);
+    if (result == 0) *refresh_rate = mode.refresh_rate;
+    return result;
+}
+
+void SwapWindow(void* window) { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
 
 }  // namespace
 
-std::unique_ptr<IC_GpuPresentSystem> MakeSdlPresentSystem(SDL_Window* window) {
-    return std::make_unique<C_SdlPresentSystem>(window);
+const S_SdlPresentCalls& GetSdlPresentCalls() {
+    static const S_SdlPresentCalls calls = {
+        GetWindowDisplayIndex,
+        GetCurrentDisplayRate,
+        SDL_GL_SetSwapInterval,
+        SDL_GL_GetSwapInterval,
+        SwapWindow,
+        SDL_GetPerformanceCounter,
+        SDL_GetPerformanceFrequency,
+        SDL_Delay,
+    };
+    return calls;
+}
+
+std::unique_ptr<IC_GpuPresentSystem> MakeSdlPresentSystem(void* window, const S_SdlPresentCalls& calls) {
+    return std::make_unique<C_SdlPresentSystem>(window, calls);
 }
 
 }  // namespace Gpu

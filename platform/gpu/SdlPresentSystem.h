@@ -3,14 +3,15 @@
 #include <memory>
 
 #include "platform/gpu/GpuPresentSystem.h"
-
-struct SDL_Window;
+#include "platform/gpu/SdlPresentCalls.h"
 
 namespace Platform {
 namespace Gpu {
 
-// Presents in the window through SDL's GL context that is current when called.
-std::unique_ptr<IC_GpuPresentSystem> MakeSdlPresentSystem(SDL_Window* window);
+// Presents in the SDL window through SDL's GL context that is current when
+// called.
+std::unique_ptr<IC_GpuPresentSystem> MakeSdlPresentSystem(void* window,
+                                                          const S_SdlPresentCalls& calls = GetSdlPresentCalls());
 
 }  // namespace Gpu
 }  // namespace Platform

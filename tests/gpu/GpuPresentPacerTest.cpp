@@ -32,6 +32,7 @@ public:
     int m_held_interval = 8;     // larger ones are taken, but this one held
 
     std::vector<int> m_intervals_asked;
+    std::vector<std::uint64_t> m_swaps;  // when each swap was asked for
     std::uint64_t m_now = SECOND;
 
     double GetDisplayRate() override { return m_reported_rate; }
@@ -44,6 +45,7 @@ public:
     // The frame flips at the first blank that is both not before now and the
     // interval's number of blanks after the last flip.
     void SwapWindow() override {
+        m_swaps.push_back(m_now);
         if (!m_driver_waits || m_interval <= 0 || m_rate <= 0.0) return;
         const double blank = static_cast<double>(SECOND) / m_rate;
         const double earliest = std::max(static_cast<double>(m_now), m_last_flip + m_interval * blank - 1.0);
@@ -61,17 +63,41 @@ private:
     double m_last_flip = 0.0;
 };
 
-// Frames of the game presented with sync interval 1 over the given seconds of the clock.
-int PresentsOver(C_GpuPresentPacer& pacer, C_FakePresentSystem& system, double seconds) {
+// Frames of the game presented with sync interval 1 over the given seconds of
+// the clock, the game's work before each present taken in turn from `work`
+// (counted from the first present of the run).
+int PresentsOver(C_GpuPresentPacer& pacer, C_FakePresentSystem& system, double seconds,
+                 const std::vector<std::uint64_t>& work = {FRAME_WORK}) {
     const std::uint64_t end = system.m_now + static_cast<std::uint64_t>(seconds * SECOND);
     int presents = 0;
     while (system.m_now < end) {
-        system.m_now += FRAME_WORK;
+        system.m_now += work[system.m_swaps.size() % work.size()];
         pacer.Present(1);
         ++presents;
     }
     return presents;
 }
+
+// The most presents in any second of the swaps, and the fewest in any second
+// that starts at or after `from` (and ends before the last swap).
+struct S_PerSecond {
+    int m_most = 0;
+    int m_fewest = 0;
+};
+S_PerSecond PresentsPerSecond(const std::vector<std::uint64_t>& swaps, std::uint64_t from) {
+    S_PerSecond counts;
+    counts.m_fewest = 1 << 30;
+    std::size_t end = 0;
+    for (std::size_t start = 0; start < swaps.size(); ++start) {
+        while (end < swaps.size() && swaps[end] < swaps[start] + SECOND) ++end;
+        const int presents = static_cast<int>(end - start);
+        counts.m_most = std::max(counts.m_most, presents);
+        if (swaps[start] >= from && end < swaps.size()) counts.m_fewest = std::min(counts.m_fewest, presents);
+    }
+    return counts;
+}
+
+std::uint64_t Seconds(double seconds) { return static_cast<std::uint64_t>(seconds * SECOND); }
 
 const char* PathName(ePresentPath path) {
     switch (path) {
@@ -87,11 +113,12 @@ const char* PathName(ePresentPath path) {
 
 }  // namespace
 
-// Whatever the display's rate and the driver, a second holds 60 presents: the
-// blank is trusted only where a whole number of blanks lasts 1/60 s on a driver
-// that waits for it; elsewhere the clock holds each present back. Counted
-// after two seconds, in which a driver that trusted with the blank does not
-// wait as it said is found out and the clock takes over.
+// Whatever the display's rate and the driver, no second holds more than 60
+// presents, from the first on, and none fewer than 59 (59.94 Hz makes 59 or
+// 60) once the pacer has seen a second of what the driver does: the blank is
+// trusted only where a whole number of blanks lasts 1/60 s on a hardware
+// driver, the clock bounds it even there, and a swap that holds the game
+// below 60 a second is asked to wait for fewer blanks.
 TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
     enum eDriverWait { WAITS, WAITS_ONE, NO_WAIT };  // WAITS_ONE: holds interval 1 for any larger
     struct S_Case {
@@ -104,28 +131,38 @@ TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
         ePresentPath m_path;  // as planned at the first present
         int m_interval;
         double m_presents_a_second;
-        bool m_found_out = false;  // the clock, interval 1, has taken over by the count
+        ePresentPath m_settled_path;  // after a second and more of presents
+        int m_settled_interval;
+        double m_settling = 0.0;  // seconds before which a second may hold fewer than 59
     };
     const eDriverType HARDWARE = DRIVER_TYPE_HARDWARE;
     const eDriverType SOFTWARE = DRIVER_TYPE_WARP;
+    const ePresentPath BLANK = PRESENT_PATH_BLANK;
+    const ePresentPath PACED = PRESENT_PATH_PACED;
     const S_Case cases[] = {
-        {"60 Hz", HARDWARE, WAITS, 60.0, 60.0, 8, PRESENT_PATH_BLANK, 1, 60.0},
-        {"59.94 Hz", HARDWARE, WAITS, 59.94, 59.94, 8, PRESENT_PATH_BLANK, 1, 59.94},
-        {"59.94 Hz read as 59", HARDWARE, WAITS, 59.94, 59.0, 8, PRESENT_PATH_BLANK, 1, 59.94},
-        {"120 Hz", HARDWARE, WAITS, 120.0, 120.0, 8, PRESENT_PATH_BLANK, 2, 60.0},
-        {"119.88 Hz", HARDWARE, WAITS, 119.88, 119.88, 8, PRESENT_PATH_BLANK, 2, 59.94},
-        {"240 Hz", HARDWARE, WAITS, 240.0, 240.0, 8, PRESENT_PATH_BLANK, 4, 60.0},
-        {"120 Hz, interval 2 refused", HARDWARE, WAITS, 120.0, 120.0, 1, PRESENT_PATH_PACED, 1, 60.0},
-        {"120 Hz, interval 1 held for 2", HARDWARE, WAITS_ONE, 120.0, 120.0, 8, PRESENT_PATH_BLANK, 2, 60.0, true},
-        {"60 Hz, interval taken, no wait", HARDWARE, NO_WAIT, 60.0, 60.0, 8, PRESENT_PATH_BLANK, 1, 60.0, true},
-        {"144 Hz", HARDWARE, WAITS, 144.0, 144.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"165 Hz", HARDWARE, WAITS, 165.0, 165.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"75 Hz", HARDWARE, WAITS, 75.0, 75.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"unknown rate, 144 Hz", HARDWARE, WAITS, 144.0, 0.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"50 Hz", HARDWARE, WAITS, 50.0, 50.0, 8, PRESENT_PATH_PACED, 0, 60.0},
-        {"software, 60 Hz", SOFTWARE, NO_WAIT, 60.0, 60.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"software, 144 Hz", SOFTWARE, NO_WAIT, 144.0, 144.0, 8, PRESENT_PATH_PACED, 1, 60.0},
-        {"software, 50 Hz", SOFTWARE, NO_WAIT, 50.0, 50.0, 8, PRESENT_PATH_PACED, 1, 60.0},
+        {"60 Hz", HARDWARE, WAITS, 60.0, 60.0, 8, BLANK, 1, 60.0, BLANK, 1},
+        {"59.94 Hz", HARDWARE, WAITS, 59.94, 59.94, 8, BLANK, 1, 59.94, BLANK, 1},
+        {"59.94 Hz read as 59", HARDWARE, WAITS, 59.94, 59.0, 8, BLANK, 1, 59.94, BLANK, 1},
+        {"120 Hz", HARDWARE, WAITS, 120.0, 120.0, 8, BLANK, 2, 60.0, BLANK, 2},
+        {"119.88 Hz", HARDWARE, WAITS, 119.88, 119.88, 8, BLANK, 2, 59.94, BLANK, 2},
+        {"240 Hz", HARDWARE, WAITS, 240.0, 240.0, 8, BLANK, 4, 60.0, BLANK, 4},
+        {"120 Hz, interval 2 refused", HARDWARE, WAITS, 120.0, 120.0, 1, PACED, 1, 60.0, PACED, 1},
+        // Held to 60 by the clock from the first present, the driver's single
+        // blank shows no tearing: nothing is left to change.
+        {"120 Hz, interval 2 read back, one blank waited", HARDWARE, WAITS_ONE, 120.0, 120.0, 8, BLANK, 2, 60.0, BLANK,
+         2},
+        {"60 Hz, interval taken, blank's wait forced off", HARDWARE, NO_WAIT, 60.0, 60.0, 8, BLANK, 1, 60.0, PACED, 1},
+        {"144 Hz", HARDWARE, WAITS, 144.0, 144.0, 8, PACED, 1, 60.0, PACED, 1},
+        {"165 Hz", HARDWARE, WAITS, 165.0, 165.0, 8, PACED, 1, 60.0, PACED, 1},
+        {"75 Hz", HARDWARE, WAITS, 75.0, 75.0, 8, PACED, 1, 60.0, PACED, 1},
+        {"unknown rate, 144 Hz", HARDWARE, WAITS, 144.0, 0.0, 8, PACED, 1, 60.0, PACED, 1},
+        {"unknown rate, 50 Hz", HARDWARE, WAITS, 50.0, 0.0, 8, PACED, 1, 60.0, PACED, 0, 1.5},
+        {"50 Hz", HARDWARE, WAITS, 50.0, 50.0, 8, PACED, 0, 60.0, PACED, 0},
+        {"software, 60 Hz", SOFTWARE, NO_WAIT, 60.0, 60.0, 8, PACED, 1, 60.0, PACED, 1},
+        {"software, 144 Hz", SOFTWARE, NO_WAIT, 144.0, 144.0, 8, PACED, 1, 60.0, PACED, 1},
+        {"software, 50 Hz", SOFTWARE, NO_WAIT, 50.0, 50.0, 8, PACED, 0, 60.0, PACED, 0},
+        {"software that waits, 50 Hz", SOFTWARE, WAITS, 50.0, 50.0, 8, PACED, 0, 60.0, PACED, 0},
+        {"software that waits, unknown rate, 50 Hz", SOFTWARE, WAITS, 50.0, 0.0, 8, PACED, 1, 60.0, PACED, 0, 1.5},
     };
     for (const S_Case& test : cases) {
         SCOPED_TRACE(test.m_name);
@@ -135,6 +172,7 @@ TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
         system.m_driver_waits = test.m_wait != NO_WAIT;
         if (test.m_wait == WAITS_ONE) system.m_held_interval = 1;
         C_GpuPresentPacer pacer(system, test.m_driver, false);
+        const std::uint64_t start = system.m_now;
         pacer.Present(1);
         EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(test.m_path));
         EXPECT_EQ(pacer.GetPlan().m_swap_interval, test.m_interval);
@@ -143,10 +181,13 @@ TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
         PresentsOver(pacer, system, 2.0);
         const int presents = PresentsOver(pacer, system, 10.0);
         const S_PresentPlan settled = pacer.GetPlan();
-        EXPECT_STREQ(PathName(settled.m_path), PathName(test.m_found_out ? PRESENT_PATH_PACED : test.m_path));
-        EXPECT_EQ(settled.m_swap_interval, test.m_found_out ? 1 : test.m_interval);
+        EXPECT_STREQ(PathName(settled.m_path), PathName(test.m_settled_path));
+        EXPECT_EQ(settled.m_swap_interval, test.m_settled_interval);
         EXPECT_EQ(system.m_intervals_asked.back(), settled.m_swap_interval);
         EXPECT_NEAR(presents, test.m_presents_a_second * 10.0, 2.0);
+        const S_PerSecond per_second = PresentsPerSecond(system.m_swaps, start + Seconds(test.m_settling));
+        EXPECT_LE(per_second.m_most, 60);
+        EXPECT_GE(per_second.m_fewest, 59);
     }
 }
 
@@ -207,4 +248,105 @@ TEST(GpuPresentPacerTest, FollowsTheWindowToAnotherDisplay) {
         EXPECT_NEAR(presents, 300.0, 2.0);
     }
     EXPECT_EQ(system.m_intervals_asked, (std::vector<int>{1, 2, 1, 4, 1}));
+}
+
+// The game's work changes from frame to frame. A frame late by less than a
+// period is caught up by the frames after it, so work that fits 60 a second
+// on average keeps 60 (a deadline started anew at every late frame makes 54.6
+// of alternating 10 and 20 ms), and where the blank's wait drops the frames
+// below 60 the swap is asked to wait for none. Catching up never
+// crowds 61 into a second: a frame late by 13 ms every seventh, with 60
+// presents in every second, would need 60 intervals of every second to last
+// the same, so those rows keep 58 or more.
+TEST(GpuPresentPacerTest, UnevenWorkKeepsSixtyASecond) {
+    struct S_Case {
+        const char* m_name;
+        eDriverType m_driver;
+        bool m_driver_waits;
+        double m_rate;
+        std::vector<std::uint64_t> m_work;  // milliseconds, in turn
+        int m_settled_interval;
+        double m_settling;  // seconds before which a second may hold fewer
+        int m_fewest;       // presents in any second after that
+    };
+    const std::vector<std::uint64_t> ALTERNATING = {10, 20};
+    const std::vector<std::uint64_t> NOW_AND_THEN = {30, 2, 2, 2, 2, 2, 2};
+    std::vector<std::uint64_t> LOADING(2000, 2);
+    LOADING[60] = 900;
+    const S_Case cases[] = {
+        {"software, 10 and 20 ms", DRIVER_TYPE_WARP, false, 60.0, ALTERNATING, 1, 0.0, 59},
+        {"60 Hz, wait forced off, 10 and 20 ms", DRIVER_TYPE_HARDWARE, false, 60.0, ALTERNATING, 1, 0.0, 59},
+        {"60 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 60.0, ALTERNATING, 0, 1.5, 59},
+        {"144 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 144.0, ALTERNATING, 0, 1.5, 59},
+        {"120 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 120.0, ALTERNATING, 0, 1.5, 59},
+        // Frames that miss every blank: 30 a second waiting for it, 50 without.
+        {"60 Hz, 20 ms", DRIVER_TYPE_HARDWARE, true, 60.0, {20}, 0, 1.5, 49},
+        // A scene that loads is no reason to stop waiting for the blank.
+        {"60 Hz, a second of loading", DRIVER_TYPE_HARDWARE, true, 60.0, LOADING, 1, 2.0, 59},
+        {"software, 30 ms now and then", DRIVER_TYPE_WARP, false, 60.0, NOW_AND_THEN, 1, 0.0, 58},
+        {"60 Hz, wait forced off, 30 ms now and then", DRIVER_TYPE_HARDWARE, false, 60.0, NOW_AND_THEN, 1, 0.0, 58},
+    };
+    for (const S_Case& test : cases) {
+        SCOPED_TRACE(test.m_name);
+        C_FakePresentSystem system;
+        system.SetDisplay(test.m_rate);
+        system.m_driver_waits = test.m_driver_waits;
+        C_GpuPresentPacer pacer(system, test.m_driver, false);
+        std::vector<std::uint64_t> work;
+        for (std::uint64_t milliseconds : test.m_work) work.push_back(milliseconds * 1000000);
+        const std::uint64_t start = system.m_now;
+        PresentsOver(pacer, system, 2.0, work);
+        const int presents = PresentsOver(pacer, system, 10.0, work);
+        EXPECT_LE(presents, 602);
+        EXPECT_GE(presents, test.m_fewest * 10 + 8);
+        EXPECT_EQ(pacer.GetPlan().m_swap_interval, test.m_settled_interval);
+        const S_PerSecond per_second = PresentsPerSecond(system.m_swaps, start + Seconds(test.m_settling));
+        EXPECT_LE(per_second.m_most, 60);
+        EXPECT_GE(per_second.m_fewest, test.m_fewest);
+    }
+}
+
+// The window goes to another display while the game runs: the first present
+// there is planned for the new rate, and the seconds across each change hold
+// 59 or 60 presents with no frame kept waiting longer than a period and a
+// half, whether the driver waits for the blank or its wait is forced off.
+TEST(GpuPresentPacerTest, HandsOverToAnotherDisplayAtOnce) {
+    struct S_Stretch {
+        double m_rate;  // reported; 0 is a display of 144 Hz that does not say
+        ePresentPath m_path;
+        int m_interval;
+    };
+    const S_Stretch stretches[] = {
+        {60.0, PRESENT_PATH_BLANK, 1},  {144.0, PRESENT_PATH_PACED, 1}, {120.0, PRESENT_PATH_BLANK, 2},
+        {75.0, PRESENT_PATH_PACED, 1},  {0.0, PRESENT_PATH_PACED, 1},   {59.94, PRESENT_PATH_BLANK, 1},
+        {240.0, PRESENT_PATH_BLANK, 4}, {50.0, PRESENT_PATH_PACED, 0},  {60.0, PRESENT_PATH_BLANK, 1},
+    };
+    for (bool driver_waits : {true, false}) {
+        SCOPED_TRACE(driver_waits ? "the driver waits" : "the blank's wait forced off");
+        C_FakePresentSystem system;
+        system.m_driver_waits = driver_waits;
+        C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+        const std::uint64_t start = system.m_now;
+        std::vector<std::size_t> changes;
+        for (const S_Stretch& stretch : stretches) {
+            SCOPED_TRACE(stretch.m_rate);
+            system.SetDisplay(stretch.m_rate > 0.0 ? stretch.m_rate : 144.0, stretch.m_rate);
+            changes.push_back(system.m_swaps.size());
+            pacer.Present(1);
+            EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(stretch.m_path));
+            EXPECT_EQ(pacer.GetPlan().m_swap_interval, stretch.m_interval);
+            EXPECT_EQ(system.m_intervals_asked.back(), stretch.m_interval);
+            PresentsOver(pacer, system, 3.0);
+        }
+        const S_PerSecond per_second = PresentsPerSecond(system.m_swaps, start);
+        EXPECT_LE(per_second.m_most, 60);
+        EXPECT_GE(per_second.m_fewest, 59);
+        std::uint64_t longest = 0;
+        for (std::size_t change : changes) {
+            for (std::size_t i = std::max<std::size_t>(change, 1); i < change + 60; ++i) {
+                longest = std::max(longest, system.m_swaps[i] - system.m_swaps[i - 1]);
+            }
+        }
+        EXPECT_LE(longest, SECOND / 40);
+    }
 }
