@@ -143,25 +143,45 @@ void MakeEmptyFold(S_ChainFold& fold) {
     for (std::uint32_t v = 0; v < 256; ++v) fold.m_opacity[v] = static_cast<std::uint8_t>(v);
 }
 
-// Nearly the whole cost of baking a long chain: one table a part and frame. The
-// parent's opacity comes by value, so that the stores into the table, which may
-// alias anything, do not make it be read again at every entry.
-void FoldOpacity(const std::uint8_t (&beyond)[256], std::uint16_t parent, std::uint8_t (&folded)[256]) {
+// Where each opacity lands in the table beyond a parent of one opacity. Parents
+// of a long chain mostly share their opacity, so the products and divisions are
+// made once for it rather than once a part and frame.
+struct S_OpacityIndex {
+    std::uint16_t m_parent = 255;
+    std::uint8_t m_entry[256];
+
+    S_OpacityIndex() {
+        for (std::uint32_t v = 0; v < 256; ++v) m_entry[v] = static_cast<std::uint8_t>(v);
+    }
+
+    const std::uint8_t* For(std::uint16_t parent) {
+        if (parent != m_parent) {
+            for (std::uint32_t v = 0; v < 256; ++v) m_entry[v] = static_cast<std::uint8_t>(ComposeOpacity(v, parent));
+            m_parent = parent;
+        }
+        return m_entry;
+    }
+};
+
+// Nearly the whole cost of baking a long chain: one table a part and frame.
+void FoldOpacity(const std::uint8_t (&beyond)[256], std::uint16_t parent, std::uint8_t (&folded)[256],
+                 S_OpacityIndex& index) {
     if (parent == 255) {
         std::memcpy(folded, beyond, sizeof(folded));  // v x 255 / 255 is v
         return;
     }
-    for (std::uint32_t v = 0; v < 256; ++v) folded[v] = beyond[ComposeOpacity(v, parent)];
+    const std::uint8_t* entry = index.For(parent);
+    for (std::uint32_t v = 0; v < 256; ++v) folded[v] = beyond[entry[v]];
 }
 
 // The parent's step followed by the fold beyond the parent.
 void FoldParent(S_ChainFold& fold, const S_PartState& parent, const Math::S_Matrix4x4& matrix,
-                const S_ChainFold& beyond) {
+                const S_ChainFold& beyond, S_OpacityIndex& index) {
     fold.m_matrix = beyond.m_matrix.MultiplyMatrix(matrix);  // the parent's acts first
     fold.m_rotation = parent.m_rotation + beyond.m_rotation;
     fold.m_scale = Math::S_Vector2<float>(parent.m_scale.m_x * beyond.m_scale.m_x,
                                           parent.m_scale.m_y * beyond.m_scale.m_y);
-    FoldOpacity(beyond.m_opacity, parent.m_opacity, fold.m_opacity);
+    FoldOpacity(beyond.m_opacity, parent.m_opacity, fold.m_opacity, index);
 }
 
 void ComposeWithFold(S_Composition& c, const S_ChainFold& fold) {
@@ -246,7 +266,7 @@ private:
                 MakeEmptyFold(fold);
             } else {
                 FoldParent(fold, State(parent, frame), m_matrices[static_cast<std::size_t>(parent)],
-                           m_folds[static_cast<std::size_t>(parent)]);
+                           m_folds[static_cast<std::size_t>(parent)], m_opacity_index);
             }
         }
     }
@@ -282,6 +302,7 @@ private:
     Vector<std::uint8_t> m_needs_fold;
     Vector<Math::S_Matrix4x4> m_matrices;  // ParentMatrix of each parent's state in the frame
     Vector<S_ChainFold> m_folds;           // of each part that needs one, in the frame
+    S_OpacityIndex m_opacity_index;
     Vector<S_Composition> m_composed;
 };
 
