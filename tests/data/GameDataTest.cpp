@@ -567,14 +567,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GameDataRecordFile, ::testing::ValuesIn(kFileCas
                          [](const ::testing::TestParamInfo<S_FileCase>& info) { return std::string(info.param.name); });
 
 // Entries of the working folder that are temporaries of "record".
-std::vector<std::string> RecordTemporaries() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("record.tmp", 0) == 0) names.push_back(name);
-    }
-    return names;
-}
+std::vector<std::string> RecordTemporaries() { return WorkingFolderEntriesStartingWith("record.tmp"); }
 
 // kGoodRecord after a run's result of score, between its first and second.
 std::vector<std::uint8_t> RecordAfterResult(std::int32_t score) {

@@ -223,14 +223,7 @@ TEST_F(GameInputConfigFile, AHugeFileLoadsItsFirstMasksWithoutReadingTheRest) {
 }
 
 // Entries of the working folder that are temporaries of "config".
-std::vector<std::string> ConfigTemporaries() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("config.tmp", 0) == 0) names.push_back(name);
-    }
-    return names;
-}
+std::vector<std::string> ConfigTemporaries() { return WorkingFolderEntriesStartingWith("config.tmp"); }
 
 TEST_F(GameInputConfigFile, ASaveCutShortLeavesTheOldFileWhole) {
     const std::vector<std::uint8_t> old_bytes = LittleEndianWords({5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A fresh temporary folder made the working folder while the object lives; the
 // previous working folder comes back and the folder is removed after it.
@@ -40,3 +41,14 @@ protected:
     void TearDown() override { m_temp.reset(); }
     std::optional<C_TempWorkingFolder> m_temp;
 };
+
+// The names in the working folder that begin with the prefix, such as the
+// temporaries a save of one file makes.
+inline std::vector<std::string> WorkingFolderEntriesStartingWith(const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    return names;
+}
