@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ImageTestSupport.h"
+#include "platform/image/BitmapScaler.h"
+#include "platform/image/FormatConverter.h"
 #include "support/HostileFiles.h"
 #include "support/RegressionInputs.h"
 
@@ -302,6 +304,45 @@ TEST(ImageFrame, ChunksATextureDoesNotUseChangeNothing) {
     }
 }
 
+namespace {
+
+// The most memory libpng held to read a file's header and pixels; 0 when either fails.
+std::uint64_t PeakDecoderBytes(const Bytes& file) {
+    Png::C_PngReader reader;
+    Png::S_Header header;
+    if (reader.Open(file.data(), file.size(), &header) != kImageOk) return 0;
+    const ePixelFormat format = NativePngFormat(header.m_colour_type, header.m_bit_depth, header.m_has_transparency);
+    const std::uint64_t row_bytes = GetMinimumRowPitch(header.m_width, format);
+    Bytes pixels(row_bytes * header.m_height);
+    std::vector<std::uint8_t*> rows;
+    for (std::uint32_t y = 0; y < header.m_height; ++y) rows.push_back(pixels.data() + row_bytes * y);
+    if (reader.ReadPixels(format, rows.data(), row_bytes) != kImageOk) return 0;
+    return reader.GetPeakDecoderBytes();
+}
+
+}  // namespace
+
+// Text a texture does not use is passed over, neither inflated nor kept: ten
+// compressed texts of 8 MB each, or a plain one, cost libpng no more memory than
+// the same pixels without them.
+TEST(PngReader, TextPassedOverCostsNoMemory) {
+    const std::uint64_t plain = PeakDecoderBytes(Hostile::TextChunkPng("tEXt", 0, 0));
+    ASSERT_GT(plain, 0u);
+    std::vector<S_RegressionInput> inputs = RegressionInputs("png");
+    inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
+                                [](const S_RegressionInput& input) { return input.m_name.rfind("png-text-", 0) != 0; }),
+                 inputs.end());
+    ASSERT_GE(inputs.size(), 2u);
+    inputs.push_back({"a tEXt of 8 MB", Hostile::TextChunkPng("tEXt", 1, 7999000)});
+    // Far below one text's size, which a decoder that inflates or keeps them pays at once.
+    constexpr std::uint64_t kSlack = 64 * 1024;
+    for (const S_RegressionInput& input : inputs) {
+        const std::uint64_t peak = PeakDecoderBytes(input.m_bytes);
+        EXPECT_GT(peak, 0u) << input.m_name;
+        EXPECT_LE(peak, plain + kSlack) << input.m_name << ": " << peak << " bytes at most, " << plain << " without the text";
+    }
+}
+
 // The pixels are read on from where the header's read stopped; the bytes before
 // the image data are parsed once. A second read of the same frame starts again.
 TEST(ImageFrame, PixelsAreReadOnFromTheHeader) {
@@ -330,6 +371,55 @@ TEST(ImageFrame, PixelsAreReadOnFromTheHeader) {
             EXPECT_EQ(read, pixels) << row_by_row;
             EXPECT_EQ(frame.CopyPixels(7 * 4, read.size(), read.data()), kImageUnknownFormat) << row_by_row;
             file = whole;
+        }
+    }
+}
+
+namespace {
+
+// Takes rows in order and refuses row m_refused.
+class C_RefusingSink final : public IC_RowSink {
+public:
+    explicit C_RefusingSink(std::uint32_t refused) : m_refused(refused) {}
+    ImageResult TakeRow(std::uint32_t y, const std::uint8_t*) override {
+        m_taken.push_back(y);
+        return y == m_refused ? kImageOutOfMemory : kImageOk;
+    }
+    std::vector<std::uint32_t> m_taken;
+
+private:
+    std::uint32_t m_refused;
+};
+
+}  // namespace
+
+// A sink's failure ends the reading and is its result, whether the frame gives
+// its rows one at a time or whole, directly or through a converter or scaler:
+// part of an image is never reported as all of it.
+TEST(ImageFrame, SinkFailureEndsTheReadingAndIsItsResult) {
+    constexpr std::uint32_t kWidth = 4, kHeight = 5;
+    DataKit::S_PngImage image = ImageTest::MakePng(ePngColour::Rgba, 8, kWidth, kHeight, Bytes(kWidth * kHeight * 4, 9));
+    for (const bool interlaced : {false, true}) {
+        image.m_interlaced = interlaced;
+        const Bytes file = ImageTest::Encode(image);
+        for (const char* through : {"frame", "converter", "scaler"}) {
+            for (const std::uint32_t refused : {0u, 2u, kHeight - 1}) {
+                C_ImageFrame frame;
+                ASSERT_EQ(frame.Initialize(file.data(), file.size()), kImageOk);
+                C_FormatConverter converter;
+                ASSERT_EQ(converter.Initialize(&frame, ePixelFormat::RGBA32bpp), kImageOk);
+                C_BitmapScaler scaler;
+                ASSERT_EQ(scaler.Initialize(&frame, kWidth / 2, kHeight), kImageOk);
+                IC_BitmapSource& source = std::string(through) == "frame" ? static_cast<IC_BitmapSource&>(frame)
+                                          : std::string(through) == "converter" ? static_cast<IC_BitmapSource&>(converter)
+                                                                                : scaler;
+                C_RefusingSink sink(refused);
+                EXPECT_EQ(source.ReadRows(sink), kImageOutOfMemory)
+                    << through << (interlaced ? ", interlaced" : "") << ", row " << refused << " refused";
+                std::vector<std::uint32_t> taken(refused + 1);
+                for (std::uint32_t y = 0; y <= refused; ++y) taken[y] = y;
+                EXPECT_EQ(sink.m_taken, taken) << through << (interlaced ? ", interlaced" : "");
+            }
         }
     }
 }
