@@ -6,6 +6,7 @@
 #include "platform/image/BitmapScaler.h"
 #include "platform/image/FormatConverter.h"
 #include "support/HostileFiles.h"
+#include "support/PngDecoderMemory.h"
 #include "support/RegressionInputs.h"
 
 using namespace Platform::Image;
@@ -304,29 +305,11 @@ TEST(ImageFrame, ChunksATextureDoesNotUseChangeNothing) {
     }
 }
 
-namespace {
-
-// The most memory libpng held to read a file's header and pixels; 0 when either fails.
-std::uint64_t PeakDecoderBytes(const Bytes& file) {
-    Png::C_PngReader reader;
-    Png::S_Header header;
-    if (reader.Open(file.data(), file.size(), &header) != kImageOk) return 0;
-    const ePixelFormat format = NativePngFormat(header.m_colour_type, header.m_bit_depth, header.m_has_transparency);
-    const std::uint64_t row_bytes = GetMinimumRowPitch(header.m_width, format);
-    Bytes pixels(row_bytes * header.m_height);
-    std::vector<std::uint8_t*> rows;
-    for (std::uint32_t y = 0; y < header.m_height; ++y) rows.push_back(pixels.data() + row_bytes * y);
-    if (reader.ReadPixels(format, rows.data(), row_bytes) != kImageOk) return 0;
-    return reader.GetPeakDecoderBytes();
-}
-
-}  // namespace
-
 // Text a texture does not use is passed over, neither inflated nor kept: ten
 // compressed texts of 8 MB each, or a plain one, cost libpng no more memory than
 // the same pixels without them.
 TEST(PngReader, TextPassedOverCostsNoMemory) {
-    const std::uint64_t plain = PeakDecoderBytes(Hostile::TextChunkPng("tEXt", 0, 0));
+    const std::uint64_t plain = PngMemory::PeakDecoderBytes(Hostile::TextChunkPng("tEXt", 0, 0));
     ASSERT_GT(plain, 0u);
     std::vector<S_RegressionInput> inputs = RegressionInputs("png");
     inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
@@ -337,7 +320,7 @@ TEST(PngReader, TextPassedOverCostsNoMemory) {
     // Far below one text's size, which a decoder that inflates or keeps them pays at once.
     constexpr std::uint64_t kSlack = 64 * 1024;
     for (const S_RegressionInput& input : inputs) {
-        const std::uint64_t peak = PeakDecoderBytes(input.m_bytes);
+        const std::uint64_t peak = PngMemory::PeakDecoderBytes(input.m_bytes);
         EXPECT_GT(peak, 0u) << input.m_name;
         EXPECT_LE(peak, plain + kSlack) << input.m_name << ": " << peak << " bytes at most, " << plain << " without the text";
     }
