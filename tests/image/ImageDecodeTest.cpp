@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "ImageTestSupport.h"
 #include "platform/image/BitmapScaler.h"
@@ -385,23 +387,23 @@ TEST(ImageFrame, SinkFailureEndsTheReadingAndIsItsResult) {
     for (const bool interlaced : {false, true}) {
         image.m_interlaced = interlaced;
         const Bytes file = ImageTest::Encode(image);
-        for (const char* through : {"frame", "converter", "scaler"}) {
+        C_ImageFrame frame;
+        ASSERT_EQ(frame.Initialize(file.data(), file.size()), kImageOk);
+        C_FormatConverter converter;
+        ASSERT_EQ(converter.Initialize(&frame, ePixelFormat::RGBA32bpp), kImageOk);
+        C_BitmapScaler scaler;
+        ASSERT_EQ(scaler.Initialize(&frame, kWidth / 2, kHeight), kImageOk);
+        const std::pair<const char*, IC_BitmapSource*> sources[] = {
+            {"frame", &frame}, {"converter", &converter}, {"scaler", &scaler}};
+        for (const auto& [through, source] : sources) {
             for (const std::uint32_t refused : {0u, 2u, kHeight - 1}) {
-                C_ImageFrame frame;
-                ASSERT_EQ(frame.Initialize(file.data(), file.size()), kImageOk);
-                C_FormatConverter converter;
-                ASSERT_EQ(converter.Initialize(&frame, ePixelFormat::RGBA32bpp), kImageOk);
-                C_BitmapScaler scaler;
-                ASSERT_EQ(scaler.Initialize(&frame, kWidth / 2, kHeight), kImageOk);
-                IC_BitmapSource& source = std::string(through) == "frame" ? static_cast<IC_BitmapSource&>(frame)
-                                          : std::string(through) == "converter" ? static_cast<IC_BitmapSource&>(converter)
-                                                                                : scaler;
+                SCOPED_TRACE(std::string(through) + (interlaced ? ", interlaced" : "") + ", row " +
+                             std::to_string(refused) + " refused");
                 C_RefusingSink sink(refused);
-                EXPECT_EQ(source.ReadRows(sink), kImageOutOfMemory)
-                    << through << (interlaced ? ", interlaced" : "") << ", row " << refused << " refused";
+                EXPECT_EQ(source->ReadRows(sink), kImageOutOfMemory);
                 std::vector<std::uint32_t> taken(refused + 1);
                 for (std::uint32_t y = 0; y <= refused; ++y) taken[y] = y;
-                EXPECT_EQ(sink.m_taken, taken) << through << (interlaced ? ", interlaced" : "");
+                EXPECT_EQ(sink.m_taken, taken);
             }
         }
     }
