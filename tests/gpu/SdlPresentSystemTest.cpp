@@ -171,7 +171,9 @@ TEST(SdlPresentSystemTest, CallsAreSdlsOwn) {
     int refresh_rate = -7;
     const int mode_result = SDL_GetCurrentDisplayMode(display, &mode);
     EXPECT_EQ(calls.m_get_current_display_rate(display, &refresh_rate), mode_result);
-    if (mode_result == 0) EXPECT_EQ(refresh_rate, mode.refresh_rate);
+    if (mode_result == 0) {
+        EXPECT_EQ(refresh_rate, mode.refresh_rate);
+    }
 
     EXPECT_EQ(calls.m_get_performance_frequency(), SDL_GetPerformanceFrequency());
     const std::uint64_t before = SDL_GetPerformanceCounter();
