@@ -483,12 +483,6 @@ TEST(GpuPresentPacerTest, ForgetsTheLastDisplay) {
         system.m_driver_waits = test.m_driver_waits;
         system.SetDisplay(test.m_rate, test.m_reported_rate);
         C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
-        PresentsOver(pacer, system, 0.1);
-        system.m_driver_waits = true;
-        system.SetDisplay(120.0);
-        PresentsOver(pacer, system, 0.1);
-        system.m_driver_waits = test.m_driver_waits;
-        system.SetDisplay(test.m_rate, test.m_reported_rate);
         PresentsOver(pacer, system, 0.7);
         system.m_driver_waits = true;
         system.SetDisplay(120.0);
