@@ -15,10 +15,11 @@ constexpr double UPDATE_RATE = 60.0;
 // Displays sold as 60 Hz run at 59.94 or thereabouts, and SDL reports whole
 // hertz: a game a thousandth slower is not seen in play.
 constexpr double RATE_TOLERANCE = 1.0;
-// Fewer presents a second than this, where the swaps' waits cost a share of
-// the second, are the swap interval's doing. A loaded machine at 60 Hz stays above it; a
-// 59.94 Hz display is well above it.
-constexpr std::uint64_t FEWEST_PRESENTS_A_SECOND = 58;
+// After the blank's wait was given up it is tried again this long after, and
+// twice as long after each time it was given up again without a good second
+// between, up to the longest.
+constexpr std::uint64_t FIRST_RETRY_SECONDS = 2;
+constexpr std::uint64_t LONGEST_RETRY_SECONDS = 32;
 
 S_PresentPlan PacedPlan(double display_rate) {
     S_PresentPlan plan;
@@ -56,7 +57,8 @@ C_GpuPresentPacer::C_GpuPresentPacer(IC_GpuPresentSystem& system, eDriverType dr
     : m_system(system),
       m_driver_type(driver_type),
       m_headless(headless),
-      m_frequency(system.GetCounterFrequency()) {}
+      m_frequency(system.GetCounterFrequency()),
+      m_retry_after(FIRST_RETRY_SECONDS * m_frequency) {}
 
 // The clock bounds every path but the free one, the trusted blank's too: a
 // driver that takes the interval and does not wait is held to 60 a second
@@ -72,6 +74,7 @@ void C_GpuPresentPacer::Present(std::uint32_t sync_interval) {
         return;
     }
     const std::uint64_t called = m_system.GetCounter();
+    if (m_retry_at != 0 && called >= m_retry_at) TryTheBlankAgain();
     const std::uint64_t swapping = HoldForTheClock(called);
     m_system.SwapWindow();
     const std::uint64_t swapped = m_system.GetCounter();
@@ -96,7 +99,10 @@ void C_GpuPresentPacer::Replan(std::uint32_t sync_interval) {
         SetSwapInterval(plan.m_swap_interval);
     }
     m_plan = plan;
+    m_display_plan = plan;
     m_watch = S_Watch();
+    m_retry_at = 0;
+    m_retry_after = FIRST_RETRY_SECONDS * m_frequency;
 }
 
 bool C_GpuPresentPacer::SetSwapInterval(int interval) {
@@ -131,7 +137,10 @@ std::uint64_t C_GpuPresentPacer::HoldForTheClock(std::uint64_t now) {
     // system's clock is slewed).
     const std::uint64_t second = m_frequency + m_frequency / 50000;
     if (m_swaps_known == m_swaps.size()) until = std::max(until, m_swaps[m_swap_next] + second);
-    now = WaitUntil(now, until);
+    const std::uint64_t released = WaitUntil(now, until);
+    m_held = until > now;
+    m_held_late = released - std::max(now, until);
+    now = released;
     if (++m_deadline_index == UPDATES_A_SECOND) {
         m_deadline_base += m_frequency;
         m_deadline_index = 0;
@@ -151,49 +160,101 @@ std::uint64_t C_GpuPresentPacer::WaitUntil(std::uint64_t now, std::uint64_t unti
     return now;
 }
 
-// Counts over a second of frames, each from the return of one swap to the
-// return of the next, what the swaps' waits cost: the time a frame took
-// beyond the longer of the game's own work and a period, which a swap that
-// waits for no blank would not have taken. And how many swaps did not wait.
+// Watches what the swaps' waits say of the driver and the display, while the
+// swaps wait for a blank at all.
 void C_GpuPresentPacer::Watch(std::uint64_t called, std::uint64_t swap_time, std::uint64_t returned) {
-    if (m_last_return == 0) return;
-    if (m_watch.m_start == 0) m_watch.m_start = m_last_return;
-    ++m_watch.m_frames;
-    const std::uint64_t needed = std::max(called - m_last_return, m_frequency / UPDATES_A_SECOND);
-    const std::uint64_t took = returned - m_last_return;
-    if (took > needed) m_watch.m_lost += took - needed;
-    // A sixteenth of a period is far less than any wait for a blank the game's
-    // work leaves, and far more than a swap that only hands the frame over.
-    if (swap_time * UPDATES_A_SECOND * 16 < m_frequency) ++m_watch.m_at_once;
-    if (returned - m_watch.m_start < m_frequency) return;
-    JudgeTheSecond(returned - m_watch.m_start);
-    m_watch = S_Watch();
+    if (m_last_return == 0 || m_plan.m_swap_interval <= 0) return;
+    if (WatchTheBlanks(called, returned)) WatchTheSecond(swap_time, returned);
 }
 
-// What a second of presents says of the driver and the display:
-// - the blank was trusted, yet most swaps returned at once: the driver took
-//   the interval and does not wait for it (a user's setting that turns the
-//   wait off), and the clock, which has bounded it all along, paces alone;
-// - fewer than 58 a second came, and the swaps' waits cost a fortieth of the
-//   second or more: the blanks the swap waits for come too seldom for the
-//   game (a display slower than it said, frames that miss their blank), so
-//   it waits for none and the clock paces. A frame the game itself made long
-//   (a scene loading) costs the wait for one blank at most, too little to be
-//   a reason.
-// Both hold until the plan is made again for another display.
-void C_GpuPresentPacer::JudgeTheSecond(std::uint64_t elapsed) {
-    if (m_plan.m_swap_interval <= 0) return;
+// A frame whose own work took half a period at most, and whose swap the clock
+// let go when it was due, asked for its swap in time for the blank the
+// display was to show it at. A row of such frames, each from the return of
+// one swap to the return of the next, lasts its periods and one blank more at
+// most (the first may wait a blank out of step with the clock) where the
+// display's blanks come as often as the interval asks; where they come less
+// often, the row falls behind by a share of every frame: a quarter of a
+// period more in a second's row is a display below 59 Hz, in the first few
+// frames one of 50. Frames that came late by their own work, and the blanks
+// they missed, end a row and count in none: a hitch, a load or a busy
+// stretch says nothing of the display. A row that falls behind gives the wait
+// up (false); a second's row that does not makes the wait's next giving-up be
+// tried again soon, and starts the next row in step with the blanks.
+bool C_GpuPresentPacer::WatchTheBlanks(std::uint64_t called, std::uint64_t returned) {
+    const std::uint64_t period = m_frequency / UPDATES_A_SECOND;
+    if (called - m_last_return > period / 2 || m_held_late > period / 8) {
+        m_watch.m_spare_frames = 0;
+        return true;
+    }
+    if (m_watch.m_spare_frames == 0) m_watch.m_spare_start = m_last_return;
+    const std::uint64_t frames = ++m_watch.m_spare_frames;
+    if (returned - m_watch.m_spare_start > (frames + 1) * period + period / 4) {
+        GiveUpTheBlank(returned);
+        return false;
+    }
+    if (frames == UPDATES_A_SECOND) {
+        m_watch.m_spare_frames = 0;
+        m_retry_after = FIRST_RETRY_SECONDS * m_frequency;
+    }
+    return true;
+}
+
+// Counts over a second of swaps those that returned without waiting, far
+// sooner than a sixteenth of a period, which is far less than any wait for a
+// blank the game's work leaves, and far more than a swap that only hands the
+// frame over. Where the blank was trusted and most did, the driver took the
+// interval and does not wait for it (a user's setting that turns the wait
+// off), and the clock, which has bounded it all along, paces alone until the
+// plan is made again for another display.
+void C_GpuPresentPacer::WatchTheSecond(std::uint64_t swap_time, std::uint64_t returned) {
+    if (m_watch.m_start == 0) m_watch.m_start = m_last_return;
+    ++m_watch.m_frames;
+    const bool at_once = swap_time * UPDATES_A_SECOND * 16 < m_frequency;
+    const bool let_go_at_once = at_once && m_held;
+    if (let_go_at_once && m_watch.m_let_go_at_once && !m_watch.m_moved && m_plan.m_path == PRESENT_PATH_BLANK) {
+        MoveOffTheBlank();
+        m_watch.m_moved = true;
+    }
+    m_watch.m_let_go_at_once = let_go_at_once;
+    if (at_once) ++m_watch.m_at_once;
+    if (returned - m_watch.m_start < m_frequency) return;
     if (m_plan.m_path == PRESENT_PATH_BLANK && m_watch.m_at_once * 2 > m_watch.m_frames) {
-        ChangePlan(PacedPlan(m_planned_rate));
+        m_display_plan = PacedPlan(m_planned_rate);
+        ChangePlan(m_display_plan);
         return;
     }
-    const std::uint64_t frames_in_counts = m_watch.m_frames * m_frequency;
-    const bool fewer = frames_in_counts < FEWEST_PRESENTS_A_SECOND * elapsed;
-    const bool waits_cost = m_watch.m_lost * 40 >= elapsed;
-    if (!fewer || !waits_cost) return;
+    m_watch.m_start = 0;
+    m_watch.m_frames = 0;
+    m_watch.m_at_once = 0;
+    m_watch.m_moved = false;
+}
+
+// A driver that waits returns as soon as one that does not where the clock
+// lets the swaps go just before the blanks, its deadlines in step with them
+// (as a hitch may leave them). At the second swap in a row that returns so,
+// once a second at most, the deadlines are put half a blank later, which
+// costs such a driver one blank and leaves its swaps half a blank's wait:
+// only a driver that does not wait goes on returning at once.
+void C_GpuPresentPacer::MoveOffTheBlank() {
+    m_deadline_base += m_frequency / (UPDATES_A_SECOND * 2 * static_cast<std::uint64_t>(m_plan.m_swap_interval));
+}
+
+// The blanks come too seldom for the game (a display slower than it said):
+// the swaps wait for none and the clock paces, until the wait is tried again.
+void C_GpuPresentPacer::GiveUpTheBlank(std::uint64_t now) {
     S_PresentPlan plan;
     plan.m_path = PRESENT_PATH_PACED;
     ChangePlan(plan);
+    m_retry_at = now + m_retry_after;
+    m_retry_after = std::min(2 * m_retry_after, LONGEST_RETRY_SECONDS * m_frequency);
+}
+
+// What made the wait be given up may have passed (a load, a display that
+// changed its mode without saying). On a display that is slow indeed, the
+// first row of frames gives it up again within a few of them.
+void C_GpuPresentPacer::TryTheBlankAgain() {
+    m_retry_at = 0;
+    ChangePlan(m_display_plan);
 }
 
 }  // namespace Gpu

@@ -43,12 +43,17 @@ public:
     const S_PresentPlan& GetPlan() const { return m_plan; }
 
 private:
-    // What one second of presents showed of the driver.
+    // What the presents since the plan was last made showed of the driver.
     struct S_Watch {
+        // One second of swaps: how many did not wait.
         std::uint64_t m_start = 0;  // when the first frame counted began; 0: none counted yet
         std::uint64_t m_frames = 0;
-        std::uint64_t m_lost = 0;     // what the swaps' waits cost
-        std::uint64_t m_at_once = 0;  // swaps that returned without waiting
+        std::uint64_t m_at_once = 0;
+        bool m_let_go_at_once = false;  // the last swap, held back by the clock, returned at once
+        bool m_moved = false;           // the deadlines were moved off the blanks in this second
+        // The frames in a row whose own work left time to spare.
+        std::uint64_t m_spare_start = 0;  // when the swap before the first of them returned
+        std::uint64_t m_spare_frames = 0;
     };
 
     void Replan(std::uint32_t sync_interval);
@@ -57,13 +62,18 @@ private:
     std::uint64_t HoldForTheClock(std::uint64_t now);
     std::uint64_t WaitUntil(std::uint64_t now, std::uint64_t until);
     void Watch(std::uint64_t called, std::uint64_t swap_time, std::uint64_t returned);
-    void JudgeTheSecond(std::uint64_t elapsed);
+    bool WatchTheBlanks(std::uint64_t called, std::uint64_t returned);
+    void WatchTheSecond(std::uint64_t swap_time, std::uint64_t returned);
+    void MoveOffTheBlank();
+    void GiveUpTheBlank(std::uint64_t now);
+    void TryTheBlankAgain();
 
     IC_GpuPresentSystem& m_system;
     eDriverType m_driver_type;
     bool m_headless;
     std::uint64_t m_frequency;  // counts a second
-    S_PresentPlan m_plan;
+    S_PresentPlan m_plan;          // in force
+    S_PresentPlan m_display_plan;  // what the display allows; m_plan unless the blank was given up
     // What the plan was made for, so it is made again only when either changes.
     bool m_planned = false;
     std::uint32_t m_planned_sync_interval = 0;
@@ -78,6 +88,12 @@ private:
     std::uint32_t m_swap_next = 0;
     std::uint32_t m_swaps_known = 0;
     std::uint64_t m_last_return = 0;  // when the last swap returned; 0 before the first held one
+    bool m_held = false;              // the clock held the last swap back
+    std::uint64_t m_held_late = 0;    // how far past its deadline the clock let the last swap go
+    // When the blank's wait, given up, is tried again (0: not given up), and
+    // how long after the next time it is given up.
+    std::uint64_t m_retry_at = 0;
+    std::uint64_t m_retry_after = 0;
     S_Watch m_watch;
 };
 

@@ -30,6 +30,7 @@ public:
     bool m_driver_waits = true;  // a software rasteriser does not
     int m_largest_interval = 8;  // larger ones are refused
     int m_held_interval = 8;     // larger ones are taken, but this one held
+    int m_wait_every = 1;        // only every so many swaps wait; the others return at once
 
     std::vector<int> m_intervals_asked;
     std::vector<std::uint64_t> m_swaps;  // when each swap was asked for
@@ -47,6 +48,7 @@ public:
     void SwapWindow() override {
         m_swaps.push_back(m_now);
         if (!m_driver_waits || m_interval <= 0 || m_rate <= 0.0) return;
+        if (m_swaps.size() % m_wait_every != 0) return;
         const double blank = static_cast<double>(SECOND) / m_rate;
         const double earliest = std::max(static_cast<double>(m_now), m_last_flip + m_interval * blank - 1.0);
         m_last_flip = std::ceil(earliest / blank) * blank;
@@ -83,6 +85,7 @@ int PresentsOver(C_GpuPresentPacer& pacer, C_FakePresentSystem& system, double s
 struct S_PerSecond {
     int m_most = 0;
     int m_fewest = 0;
+    std::uint64_t m_shortest_sixty = 0;  // of any 60 intervals between swaps
 };
 S_PerSecond PresentsPerSecond(const std::vector<std::uint64_t>& swaps, std::uint64_t from) {
     S_PerSecond counts;
@@ -94,10 +97,18 @@ S_PerSecond PresentsPerSecond(const std::vector<std::uint64_t>& swaps, std::uint
         counts.m_most = std::max(counts.m_most, presents);
         if (swaps[start] >= from && end < swaps.size()) counts.m_fewest = std::min(counts.m_fewest, presents);
     }
+    counts.m_shortest_sixty = ~std::uint64_t{0};
+    for (std::size_t i = 60; i < swaps.size(); ++i) {
+        counts.m_shortest_sixty = std::min(counts.m_shortest_sixty, swaps[i] - swaps[i - 60]);
+    }
     return counts;
 }
 
 std::uint64_t Seconds(double seconds) { return static_cast<std::uint64_t>(seconds * SECOND); }
+
+// A second and 20 microseconds: the clock that counts the presents may run
+// some millionths apart from the pacer's.
+constexpr std::uint64_t SIXTY_SWAPS_AT_LEAST = SECOND + 20000;
 
 const char* PathName(ePresentPath path) {
     switch (path) {
@@ -157,6 +168,8 @@ TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
         {"75 Hz", HARDWARE, WAITS, 75.0, 75.0, 8, PACED, 1, 60.0, PACED, 1},
         {"unknown rate, 144 Hz", HARDWARE, WAITS, 144.0, 0.0, 8, PACED, 1, 60.0, PACED, 1},
         {"unknown rate, 50 Hz", HARDWARE, WAITS, 50.0, 0.0, 8, PACED, 1, 60.0, PACED, 0, 1.5},
+        {"unknown rate, 58 Hz", HARDWARE, WAITS, 58.0, 0.0, 8, PACED, 1, 60.0, PACED, 0, 1.5},
+        {"unknown rate, 59.94 Hz", HARDWARE, WAITS, 59.94, 0.0, 8, PACED, 1, 59.94, PACED, 1},
         {"50 Hz", HARDWARE, WAITS, 50.0, 50.0, 8, PACED, 0, 60.0, PACED, 0},
         {"software, 60 Hz", SOFTWARE, NO_WAIT, 60.0, 60.0, 8, PACED, 1, 60.0, PACED, 1},
         {"software, 144 Hz", SOFTWARE, NO_WAIT, 144.0, 144.0, 8, PACED, 1, 60.0, PACED, 1},
@@ -188,6 +201,7 @@ TEST(GpuPresentPacerTest, SixtyPresentsASecondOnEveryDisplay) {
         const S_PerSecond per_second = PresentsPerSecond(system.m_swaps, start + Seconds(test.m_settling));
         EXPECT_LE(per_second.m_most, 60);
         EXPECT_GE(per_second.m_fewest, 59);
+        EXPECT_GE(per_second.m_shortest_sixty, SIXTY_SWAPS_AT_LEAST);
     }
 }
 
@@ -252,12 +266,14 @@ TEST(GpuPresentPacerTest, FollowsTheWindowToAnotherDisplay) {
 
 // The game's work changes from frame to frame. A frame late by less than a
 // period is caught up by the frames after it, so work that fits 60 a second
-// on average keeps 60 (a deadline started anew at every late frame makes 54.6
-// of alternating 10 and 20 ms), and where the blank's wait drops the frames
-// below 60 the swap is asked to wait for none. Catching up never
-// crowds 61 into a second: a frame late by 13 ms every seventh, with 60
-// presents in every second, would need 60 intervals of every second to last
-// the same, so those rows keep 58 or more.
+// on average keeps 60 where the clock paces (a deadline started anew at every
+// late frame makes 54.6 of alternating 10 and 20 ms). Where the driver waits
+// for the blank, a frame late by its own work waits for the next blank: the
+// blanks come as often as ever, so the wait is kept, and the frames are what
+// the blanks make of them. Catching up never crowds 61 into a second: a frame
+// late by 13 ms every seventh, with 60 presents in every second, would need
+// 60 intervals of every second to last the same, so those rows keep 58 or
+// more.
 TEST(GpuPresentPacerTest, UnevenWorkKeepsSixtyASecond) {
     struct S_Case {
         const char* m_name;
@@ -276,11 +292,13 @@ TEST(GpuPresentPacerTest, UnevenWorkKeepsSixtyASecond) {
     const S_Case cases[] = {
         {"software, 10 and 20 ms", DRIVER_TYPE_WARP, false, 60.0, ALTERNATING, 1, 0.0, 59},
         {"60 Hz, wait forced off, 10 and 20 ms", DRIVER_TYPE_HARDWARE, false, 60.0, ALTERNATING, 1, 0.0, 59},
-        {"60 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 60.0, ALTERNATING, 0, 1.5, 59},
-        {"144 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 144.0, ALTERNATING, 0, 1.5, 59},
-        {"120 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 120.0, ALTERNATING, 0, 1.5, 59},
-        // Frames that miss every blank: 30 a second waiting for it, 50 without.
-        {"60 Hz, 20 ms", DRIVER_TYPE_HARDWARE, true, 60.0, {20}, 0, 1.5, 49},
+        // Each 20 ms frame waits for the second blank after the one before:
+        // 40, 56 and 48 a second.
+        {"60 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 60.0, ALTERNATING, 1, 0.0, 39},
+        {"144 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 144.0, ALTERNATING, 1, 0.0, 55},
+        {"120 Hz, 10 and 20 ms", DRIVER_TYPE_HARDWARE, true, 120.0, ALTERNATING, 2, 0.0, 47},
+        // Frames that miss every blank: 30 a second.
+        {"60 Hz, 20 ms", DRIVER_TYPE_HARDWARE, true, 60.0, {20}, 1, 0.0, 29},
         // A scene that loads is no reason to stop waiting for the blank.
         {"60 Hz, a second of loading", DRIVER_TYPE_HARDWARE, true, 60.0, LOADING, 1, 2.0, 59},
         {"software, 30 ms now and then", DRIVER_TYPE_WARP, false, 60.0, NOW_AND_THEN, 1, 0.0, 58},
@@ -303,6 +321,7 @@ TEST(GpuPresentPacerTest, UnevenWorkKeepsSixtyASecond) {
         const S_PerSecond per_second = PresentsPerSecond(system.m_swaps, start + Seconds(test.m_settling));
         EXPECT_LE(per_second.m_most, 60);
         EXPECT_GE(per_second.m_fewest, test.m_fewest);
+        EXPECT_GE(per_second.m_shortest_sixty, SIXTY_SWAPS_AT_LEAST);
     }
 }
 
@@ -349,4 +368,184 @@ TEST(GpuPresentPacerTest, HandsOverToAnotherDisplayAtOnce) {
         }
         EXPECT_LE(longest, SECOND / 40);
     }
+}
+
+// A hitch (a slow frame, a scene that loads, a busy stretch) says nothing of
+// the display: wherever it falls against the blanks, the swaps go on waiting
+// for the blank as they did before it, and the seconds after it hold 59 or 60
+// presents again.
+TEST(GpuPresentPacerTest, AHitchKeepsTheWaitForTheBlank) {
+    struct S_Case {
+        const char* m_name;
+        double m_rate;
+        std::vector<std::uint64_t> m_hitch;  // milliseconds of work, in turn, from where it falls
+    };
+    std::vector<std::uint64_t> EVERY_FOURTH;
+    for (int i = 0; i < 15; ++i) EVERY_FOURTH.insert(EVERY_FOURTH.end(), {18, 2, 2, 2});
+    std::vector<std::uint64_t> BUSY;
+    std::uint64_t busy = 0;
+    for (std::uint64_t random = 1; busy < 2000; random = random * 48271 % 2147483647) {
+        BUSY.push_back(5 + random % 21);
+        busy += BUSY.back();
+    }
+    const S_Case cases[] = {
+        {"60 Hz, two of 18 ms", 60.0, {18, 18}},
+        {"60 Hz, three of 17 ms", 60.0, {17, 17, 17}},
+        {"60 Hz, one of 50 ms", 60.0, {50}},
+        {"60 Hz, one of 300 ms", 60.0, {300}},
+        {"60 Hz, 18 ms every fourth for a second", 60.0, EVERY_FOURTH},
+        {"60 Hz, busy for 2 s", 60.0, BUSY},
+        {"59.94 Hz, two of 17 ms", 59.94, {17, 17}},
+        {"120 Hz, one of 300 ms", 120.0, {300}},
+        {"120 Hz, busy for 2 s", 120.0, BUSY},
+        {"75 Hz, one of 40 ms", 75.0, {40}},
+        {"75 Hz, one of 60 ms", 75.0, {60}},
+        {"144 Hz, one of 40 ms", 144.0, {40}},
+        {"144 Hz, one of 60 ms", 144.0, {60}},
+        {"165 Hz, one of 40 ms", 165.0, {40}},
+        {"165 Hz, one of 60 ms", 165.0, {60}},
+    };
+    for (const S_Case& test : cases) {
+        SCOPED_TRACE(test.m_name);
+        // Falls at 12 places against the blanks and the clock.
+        for (std::uint64_t place = 0; place < 12; ++place) {
+            SCOPED_TRACE(place);
+            C_FakePresentSystem system;
+            system.SetDisplay(test.m_rate);
+            C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+            PresentsOver(pacer, system, 2.0);
+            const S_PresentPlan before = pacer.GetPlan();
+            system.m_now += place * 1390000;
+            for (std::uint64_t milliseconds : test.m_hitch) {
+                system.m_now += milliseconds * 1000000;
+                pacer.Present(1);
+                EXPECT_EQ(pacer.GetPlan().m_swap_interval, before.m_swap_interval);
+            }
+            const std::uint64_t after = system.m_now;
+            for (int i = 0; i < 600; ++i) {
+                system.m_now += FRAME_WORK;
+                pacer.Present(1);
+                ASSERT_EQ(pacer.GetPlan().m_swap_interval, before.m_swap_interval);
+            }
+            EXPECT_EQ(pacer.GetPlan().m_path, before.m_path);
+            const S_PerSecond per_second = PresentsPerSecond(system.m_swaps, after + Seconds(1.0));
+            EXPECT_LE(per_second.m_most, 60);
+            EXPECT_GE(per_second.m_fewest, 59);
+            EXPECT_GE(per_second.m_shortest_sixty, SIXTY_SWAPS_AT_LEAST);
+        }
+    }
+}
+
+// A display slower than it says (a mode changed without a word): the wait is
+// given up within a few frames, and tried again now and then, a try costing a
+// few frames, not a second at the display's rate; once the display is at 60
+// Hz again, a try keeps it.
+TEST(GpuPresentPacerTest, TriesTheBlankAgain) {
+    C_FakePresentSystem system;
+    system.SetDisplay(50.0, 60.0);
+    C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+    const std::uint64_t start = system.m_now;
+    int waiting = 0;  // presents that waited for a blank while it was slow
+    while (system.m_now < start + Seconds(9.0)) {
+        system.m_now += FRAME_WORK;
+        pacer.Present(1);
+        if (pacer.GetPlan().m_swap_interval > 0) ++waiting;
+    }
+    EXPECT_EQ(pacer.GetPlan().m_swap_interval, 0);
+    // The first few, then tries at 2 and 6 s.
+    EXPECT_LE(waiting, 30);
+    const S_PerSecond slow = PresentsPerSecond(system.m_swaps, start + Seconds(0.5));
+    EXPECT_LE(slow.m_most, 60);
+    EXPECT_GE(slow.m_fewest, 59);
+    system.SetDisplay(60.0);
+    PresentsOver(pacer, system, 8.0);
+    EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(PRESENT_PATH_BLANK));
+    EXPECT_EQ(pacer.GetPlan().m_swap_interval, 1);
+}
+
+// What the swaps did on one display counts for nothing on the next: after
+// most of a second of swaps that returned at once, or of blanks too seldom,
+// a good display's blank is trusted.
+TEST(GpuPresentPacerTest, ForgetsTheLastDisplay) {
+    struct S_Case {
+        const char* m_name;
+        bool m_driver_waits;
+        double m_rate;
+        double m_reported_rate;
+    };
+    const S_Case cases[] = {
+        {"swaps at once", false, 60.0, 60.0},
+        {"a slow display", true, 50.0, 0.0},
+    };
+    for (const S_Case& test : cases) {
+        SCOPED_TRACE(test.m_name);
+        C_FakePresentSystem system;
+        system.m_driver_waits = test.m_driver_waits;
+        system.SetDisplay(test.m_rate, test.m_reported_rate);
+        C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+        PresentsOver(pacer, system, 0.7);
+        system.m_driver_waits = true;
+        system.SetDisplay(120.0);
+        PresentsOver(pacer, system, 1.0);
+        EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(PRESENT_PATH_BLANK));
+        EXPECT_EQ(pacer.GetPlan().m_swap_interval, 2);
+    }
+}
+
+// Unsynced presents between synced ones, ending anywhere against the blanks:
+// the first synced second counts from the first synced swap, and the waiting
+// driver stays trusted.
+TEST(GpuPresentPacerTest, UnsyncedPresentsLeaveTheBlankTrusted) {
+    for (std::uint64_t place = 0; place < 40; ++place) {
+        SCOPED_TRACE(place);
+        C_FakePresentSystem system;
+        C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+        PresentsOver(pacer, system, 1.0);
+        const std::uint64_t end = system.m_now + Seconds(1.2);
+        while (system.m_now < end) {
+            system.m_now += FRAME_WORK;
+            pacer.Present(0);
+        }
+        system.m_now += place * 417000;
+        PresentsOver(pacer, system, 2.0);
+        EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(PRESENT_PATH_BLANK));
+    }
+}
+
+// A driver that lets some swaps through at once and waits for others: it is
+// taken as not waiting only where more than half of a second's swaps return
+// at once.
+TEST(GpuPresentPacerTest, MostSwapsAtOnceAreADriverThatDoesNotWait) {
+    struct S_Case {
+        int m_wait_every;
+        ePresentPath m_path;
+    };
+    const S_Case cases[] = {
+        {1, PRESENT_PATH_BLANK},
+        {2, PRESENT_PATH_BLANK},
+        {3, PRESENT_PATH_PACED},
+    };
+    for (const S_Case& test : cases) {
+        SCOPED_TRACE(test.m_wait_every);
+        C_FakePresentSystem system;
+        system.m_wait_every = test.m_wait_every;
+        C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+        PresentsOver(pacer, system, 3.0);
+        EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(test.m_path));
+        EXPECT_EQ(pacer.GetPlan().m_swap_interval, 1);
+    }
+}
+
+// The clock's deadlines go on, steady, from one second to the next: a frame
+// late by a fifth of a period now and then is caught up by the next ones,
+// whichever of the second's frames it is, so a minute of them holds 3600
+// presents.
+TEST(GpuPresentPacerTest, DeadlinesRunOnFromSecondToSecond) {
+    C_FakePresentSystem system;
+    system.m_driver_waits = false;
+    C_GpuPresentPacer pacer(system, DRIVER_TYPE_WARP, false);
+    std::vector<std::uint64_t> work(13, FRAME_WORK);
+    work[0] = 20000000;
+    PresentsOver(pacer, system, 1.0, work);
+    EXPECT_NEAR(PresentsOver(pacer, system, 60.0, work), 3600, 1);
 }

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -149,8 +150,52 @@ TEST(SdlPresentSystemTest, PacesOverSdl) {
         EXPECT_EQ(g_sdl.m_intervals_asked, std::vector<int>{1});
         for (std::size_t i = 60; i < g_sdl.m_swaps.size(); ++i) {
             const std::uint64_t sixty = g_sdl.m_swaps[i] - g_sdl.m_swaps[i - 60];
-            EXPECT_GE(sixty, 1000000000u);
+            EXPECT_GE(sixty, 1000020000u);
             EXPECT_LT(sixty, 1020000000u);
         }
     }
+}
+
+// The table of the calls the game makes is SDL's own, each entry the call its
+// place names: the stand-in above cannot see a table whose entries change
+// places, and the headless runs never present through it.
+TEST(SdlPresentSystemTest, CallsAreSdlsOwn) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("present calls", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    const S_SdlPresentCalls& calls = GetSdlPresentCalls();
+
+    EXPECT_EQ(calls.m_get_window_display_index(window), SDL_GetWindowDisplayIndex(window));
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_DisplayMode mode;
+    int refresh_rate = -7;
+    const int mode_result = SDL_GetCurrentDisplayMode(display, &mode);
+    EXPECT_EQ(calls.m_get_current_display_rate(display, &refresh_rate), mode_result);
+    if (mode_result == 0) {
+        EXPECT_EQ(refresh_rate, mode.refresh_rate);
+    }
+
+    EXPECT_EQ(calls.m_get_performance_frequency(), SDL_GetPerformanceFrequency());
+    const std::uint64_t before = SDL_GetPerformanceCounter();
+    const std::uint64_t counter = calls.m_get_performance_counter();
+    const std::uint64_t after = SDL_GetPerformanceCounter();
+    EXPECT_LE(before, counter);
+    EXPECT_LE(counter, after);
+    const std::uint32_t ticks = SDL_GetTicks();
+    calls.m_delay(20);
+    EXPECT_GE(SDL_GetTicks() - ticks, 20u);
+
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context != nullptr) {
+        for (int interval : {1, 0}) {
+            SCOPED_TRACE(interval);
+            const int result = calls.m_gl_set_swap_interval(interval);
+            EXPECT_EQ(result == 0, SDL_GL_GetSwapInterval() == interval);
+            EXPECT_EQ(calls.m_gl_get_swap_interval(), SDL_GL_GetSwapInterval());
+        }
+        calls.m_gl_swap_window(window);
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
