@@ -211,11 +211,16 @@ TEST(Mixer, DestroyVoiceWaitsForTheCallbackInFlight) {
     voice->SetVolume(0.5f, 0);
     EXPECT_EQ(Queued(voice), 2u);
 
+    // On a loaded machine the destroyer may not run for a while: the wait below
+    // starts once it is about to destroy, so that the callback is released after it.
+    std::atomic<bool> destroying{false};
     std::atomic<bool> destroyed{false};
     std::thread destroyer([&] {
+        destroying = true;
         voice->DestroyVoice();
         destroyed = true;
     });
+    while (!destroying) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(destroyed);
     callback.release = true;
