@@ -19,13 +19,19 @@ void C_FileReader::Open(const char* path) {
     if (path == nullptr) return;
     S_PackEntry entry;
     if (FindInResourcePack(path, &entry)) {
-        if (Platform::IsRegularFile(entry.m_pack_file_name)) m_file = std::fopen(entry.m_pack_file_name, "rb");
-        m_offset = entry.m_offset;
-        m_size = entry.m_size;
-        m_in_pack = true;
+        OpenInPack(entry.m_pack_file_name, entry.m_offset, entry.m_size);
         return;
     }
     if (Platform::IsRegularFile(path)) m_file = std::fopen(path, "rb");
+}
+
+void C_FileReader::OpenInPack(const char* pack_path, std::uint32_t offset, std::uint32_t size) {
+    Close();
+    m_closed = false;
+    if (Platform::IsRegularFile(pack_path)) m_file = std::fopen(pack_path, "rb");
+    m_offset = offset;
+    m_size = size;
+    m_in_pack = true;
 }
 
 bool C_FileReader::PrepareRead(std::uint32_t& size) {

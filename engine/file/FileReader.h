@@ -30,6 +30,10 @@ public:
     // Prepares to read the path, closing what was open before.
     void Open(const char* path);
 
+    // Prepares to read one entry of a pack, given where its index puts it, as
+    // Open does for a path the pack index holds.
+    void OpenInPack(const char* pack_path, std::uint32_t offset, std::uint32_t size);
+
     // The whole content in a buffer the reader keeps and frees on Close; a second
     // call gives the same buffer.
     S_FileData ReadAll();

@@ -1,5 +1,6 @@
 #include "engine/file/ResourcePack.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,16 +21,10 @@ std::uint32_t ReadU32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// One record of a pack's index, its name unscrambled.
-struct S_IndexRecord {
-    std::string m_name;
-    std::uint32_t m_offset;
-    std::uint32_t m_size;
-
-    bool LiesInside(long long file_size) const {
-        return static_cast<unsigned long long>(m_offset) + m_size <= static_cast<unsigned long long>(file_size);
-    }
-};
+bool LiesInside(const S_PackRecord& record, long long file_size) {
+    return static_cast<unsigned long long>(record.m_offset) + record.m_size <=
+           static_cast<unsigned long long>(file_size);
+}
 
 // A pack's index as read from its file.
 struct S_PackFile {
@@ -37,7 +32,7 @@ struct S_PackFile {
     bool m_counted = false;  // the entry count could be read
     long long m_size = 0;
     std::int32_t m_stored_count = 0;
-    std::vector<S_IndexRecord> m_records;
+    std::vector<S_PackRecord> m_records;
 };
 
 // The pack comes from outside: the count is bounded by what the file can hold,
@@ -89,10 +84,24 @@ bool IsForeignName(const std::string& name) {
 bool LooksLikePack(const S_PackFile& pack) {
     if (!pack.m_counted || pack.m_stored_count < 0) return false;
     if (pack.m_stored_count > 0 && pack.m_records.empty()) return false;
-    for (const S_IndexRecord& record : pack.m_records) {
+    for (const S_PackRecord& record : pack.m_records) {
         if (IsForeignName(record.m_name)) return false;
     }
     return true;
+}
+
+// What a user may have meant as a pack: "ovpak" in the name in any letter case.
+bool LooksLikePackName(const std::string& name) {
+    static const char kExtension[] = "ovpak";
+    const std::size_t length = sizeof(kExtension) - 1;
+    for (std::size_t at = 0; at + length <= name.size(); ++at) {
+        bool same = true;
+        for (std::size_t k = 0; k < length && same; ++k) {
+            same = std::tolower(static_cast<unsigned char>(name[at + k])) == kExtension[k];
+        }
+        if (same) return true;
+    }
+    return false;
 }
 
 S_PackCheck JudgePack(const S_PackFile& pack) {
@@ -102,13 +111,13 @@ S_PackCheck JudgePack(const S_PackFile& pack) {
     if (pack.m_records.size() < static_cast<std::size_t>(pack.m_stored_count)) {
         check.m_fault = ePackFault::INDEX_CUT_SHORT;
     }
-    for (const S_IndexRecord& record : pack.m_records) {
-        if (check.m_fault == ePackFault::NONE && !record.LiesInside(pack.m_size)) {
+    for (const S_PackRecord& record : pack.m_records) {
+        if (check.m_fault == ePackFault::NONE && !LiesInside(record, pack.m_size)) {
             check.m_fault = ePackFault::ENTRY_CUT_SHORT;
             check.m_entry = record.m_name;
         }
-        check.m_names.push_back(record.m_name);
     }
+    check.m_records = pack.m_records;
     return check;
 }
 
@@ -116,12 +125,18 @@ S_PackCheck JudgePack(const S_PackFile& pack) {
 
 S_PackCheck CheckResourcePack(const char* path) { return JudgePack(ReadPackFile(path)); }
 
-bool ListResourcePacks(const char* folder, std::vector<std::string>& pack_file_names) {
+bool ListResourcePacks(const char* folder, S_PackListing& listing) {
     std::vector<std::string> names;
-    pack_file_names.clear();
+    listing = S_PackListing();
     if (!Platform::ListFiles(folder, names)) return false;
     for (const std::string& name : names) {
-        if (IsResourcePackName(name.c_str()) && name.size() < kPackFileNameSize) pack_file_names.push_back(name);
+        if (!IsResourcePackName(name.c_str())) {
+            if (LooksLikePackName(name)) listing.m_look_alikes.push_back(name);
+        } else if (name.size() < kPackFileNameSize) {
+            listing.m_packs.push_back(name);
+        } else {
+            listing.m_long_names.push_back(name);
+        }
     }
     return true;
 }
@@ -135,13 +150,13 @@ bool IsResourcePackName(const char* file_name) {
 }
 
 void ScanResourcePacks() {
-    std::vector<std::string> packs;
-    if (!ListResourcePacks(".", packs)) {
+    S_PackListing listing;
+    if (!ListResourcePacks(".", listing)) {
         std::fputs("\n!! ERROR !! no file", stdout);
         std::fflush(stdout);
         return;
     }
-    for (const std::string& pack : packs) ReadPackIndex(pack.c_str());
+    for (const std::string& pack : listing.m_packs) ReadPackIndex(pack.c_str());
 }
 
 void ReadPackIndex(const char* pack_file_name) {
@@ -149,9 +164,9 @@ void ReadPackIndex(const char* pack_file_name) {
     const S_PackFile pack = ReadPackFile(pack_file_name);
     S_PackEntry entry{};
     std::memcpy(entry.m_pack_file_name, pack_file_name, std::strlen(pack_file_name) + 1);
-    for (const S_IndexRecord& record : pack.m_records) {
+    for (const S_PackRecord& record : pack.m_records) {
         // An entry whose data would pass the end of the file is refused.
-        if (!record.LiesInside(pack.m_size)) continue;
+        if (!LiesInside(record, pack.m_size)) continue;
         entry.m_offset = record.m_offset;
         entry.m_size = record.m_size;
         g_pack_index.emplace(record.m_name, entry);

@@ -62,18 +62,36 @@ enum class ePackFault {
     ENTRY_CUT_SHORT,  // an entry's data runs past the end of the file
 };
 
+// One entry as a pack's index lists it, its name unscrambled.
+struct S_PackRecord {
+    std::string m_name;
+    std::uint32_t m_offset;
+    std::uint32_t m_size;
+};
+
 struct S_PackCheck {
     ePackFault m_fault;
-    std::string m_entry;               // the first entry that runs past the end
-    std::vector<std::string> m_names;  // every listed entry, unless the file is no pack
+    std::string m_entry;                  // the first entry that runs past the end
+    std::vector<S_PackRecord> m_records;  // every listed entry, unless the file is no pack
 };
 
 // Reads a pack's index (not its data) and says whether every entry lies inside it.
 S_PackCheck CheckResourcePack(const char* path);
 
-// The packs of a folder that ScanResourcePacks indexes there, sorted by name;
-// false when the folder cannot be listed.
-bool ListResourcePacks(const char* folder, std::vector<std::string>& pack_file_names);
+// A folder's listing as the pack scan takes it, every list sorted by name.
+struct S_PackListing {
+    std::vector<std::string> m_packs;  // what ScanResourcePacks indexes there
+    // Packs by their name whose names do not fit S_PackEntry: the scan passes
+    // them over.
+    std::vector<std::string> m_long_names;
+    // Names that look like a pack's ("ovpak" in any letter case) but are not one
+    // by the rule, such as "talvira.ovpak.bak", "TALVIRA.OVPAK", "talvira.v2.ovpak".
+    std::vector<std::string> m_look_alikes;
+};
+
+// Lists a folder for the pack scan; false when the folder cannot be listed.
+// The one rule by which the scan and the check at start take packs.
+bool ListResourcePacks(const char* folder, S_PackListing& listing);
 
 // True when a file name is a pack's: the text after its first '.' is "ovpak".
 bool IsResourcePackName(const char* file_name);

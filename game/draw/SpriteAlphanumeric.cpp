@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/utility/DebugPrint.h"
+
 namespace Game::Draw {
 
 using namespace Orvin;
@@ -24,6 +26,10 @@ const S_GlyphSet kSetLayout[C_SpriteAlphanumeric::kGlyphSets] = {{0, 16}, {64, 1
 
 C_SpriteAlphanumeric::C_SpriteAlphanumeric() : m_glyphs(kGlyphCount), m_text_items(kTextItems) {
     m_font_texture = Resource::TextureManager::LoadTexture("data/graph/font");
+    // Without it every text is left out of the screen, so it is said as every image the scripts load is.
+    if (!m_font_texture || m_font_texture->GetShaderResourceView() == nullptr) {
+        DebugPrint("cannot load image data/graph/font.png\n");
+    }
     for (int set = 0; set < kGlyphSets; ++set) {
         TextureHandlePtr cells[kGlyphsPerSet];
         Resource::TextureManager::CreateSubTextureGrid(m_font_texture, kSetLayout[set].m_top,

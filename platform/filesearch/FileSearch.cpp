@@ -14,7 +14,7 @@ bool ListFiles(const char* folder, std::vector<std::string>& names) {
     for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;
         std::error_code type_error;
-        if (!it->is_regular_file(type_error) || type_error) continue;
+        if (it->is_directory(type_error) && !type_error) continue;
         names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());

@@ -13,7 +13,12 @@
 #include <vector>
 
 #include "LooseScripts.h"
+#include "engine/app/GameFolder.h"
+#include "engine/file/FileReader.h"
+#include "engine/file/ResourcePack.h"
+#include "script/ScriptFiles.h"
 #include "support/TempFolder.h"
+#include "tools/pack/PackWriter.h"
 
 namespace {
 
@@ -56,7 +61,8 @@ std::uintmax_t FileSize(const fs::path& path) {
 std::vector<std::string> Snapshot(const fs::path& folder) {
     std::vector<std::string> lines;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        const auto changed = entry.last_write_time().time_since_epoch().count();
+        std::error_code error;  // a link to nothing has no time
+        const auto changed = fs::last_write_time(entry.path(), error).time_since_epoch().count();
         lines.push_back(fs::relative(entry.path(), folder).string() + " " + std::to_string(FileSize(entry.path())) +
                         " " + std::to_string(changed));
     }
@@ -84,6 +90,30 @@ std::string Noise(std::size_t size) {
     return bytes;
 }
 
+// Every entry of a pack as its index lists it, read as the game reads it.
+std::vector<DataKit::S_PackInput> PackEntries(const fs::path& pack) {
+    std::vector<DataKit::S_PackInput> entries;
+    for (const Orvin::File::S_PackRecord& record : Orvin::File::CheckResourcePack(pack.c_str()).m_records) {
+        Orvin::File::C_FileReader reader;
+        reader.OpenInPack(pack.c_str(), record.m_offset, record.m_size);
+        const Orvin::File::S_FileData data = reader.ReadAll();
+        entries.push_back({record.m_name, DataKit::Bytes(data.m_data, data.m_data + data.m_size)});
+    }
+    return entries;
+}
+
+// A pack of the entries with the one named zeroed, as a disk error leaves it.
+void WritePackZeroing(const std::vector<DataKit::S_PackInput>& entries, const std::string& zeroed,
+                      const fs::path& path) {
+    std::vector<DataKit::S_PackInput> damaged = entries;
+    for (DataKit::S_PackInput& entry : damaged) {
+        if (entry.m_name == zeroed) std::fill(entry.m_data.begin(), entry.m_data.end(), 0);
+    }
+    DataKit::Bytes pack;
+    ASSERT_TRUE(DataKit::BuildResourcePack(damaged, pack));
+    WriteBytes(path, std::string(pack.begin(), pack.end()));
+}
+
 // What lies in the folder the program is started from.
 enum class eHere {
     NOTHING,
@@ -95,6 +125,10 @@ enum class eHere {
     HALF_PACK,            // the built pack cut at half
     THREE_QUARTER_PACK,   // the built pack cut at three quarters
     SCRIPTS,              // the quick-exit scripts
+    LOOK_ALIKE_PACKS,     // the built pack as "TALVIRA.OVPAK", "talvira.ovpak.bak" and "talvira.v2.ovpak"
+    LONG_NAMED_PACK,      // the built pack under a name of 64 characters
+    DANGLING_PACK,        // "talvira.ovpak", a link to nothing
+    ZEROED_MENU_SCRIPT,   // the built pack with "data/script/menu.lua" zeroed
 };
 
 // What lies beside the program copy when it starts.
@@ -140,6 +174,20 @@ void LayOutHere(eHere here, const fs::path& built, const fs::path& folder) {
             break;
         case eHere::SCRIPTS:
             LayOutScripts(built, folder);
+            break;
+        case eHere::LOOK_ALIKE_PACKS:
+            for (const char* name : {"TALVIRA.OVPAK", "talvira.ovpak.bak", "talvira.v2.ovpak"}) {
+                fs::copy(built / "talvira.ovpak", folder / name);
+            }
+            break;
+        case eHere::LONG_NAMED_PACK:
+            fs::copy(built / "talvira.ovpak", folder / (std::string(58, 't') + ".ovpak"));
+            break;
+        case eHere::DANGLING_PACK:
+            fs::create_symlink(folder / "gone" / "talvira.ovpak", folder / "talvira.ovpak");
+            break;
+        case eHere::ZEROED_MENU_SCRIPT:
+            WritePackZeroing(PackEntries(built / "talvira.ovpak"), "data/script/menu.lua", folder / "talvira.ovpak");
             break;
     }
 }
@@ -187,7 +235,8 @@ struct S_StartCase {
 };
 
 std::string Placed(std::string text, const fs::path& start, const fs::path& bin) {
-    for (const auto& [mark, path] : {std::pair<std::string, fs::path>{"<start>", start}, {"<bin>", bin}}) {
+    for (const auto& [mark, path] :
+         {std::pair<std::string, fs::path>{"<start>", start}, {"<bin>", bin}, {"<f>", start}}) {
         for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
             text.replace(at, mark.size(), path.string());
         }
@@ -222,6 +271,19 @@ TEST(StartFolderTest, EachProgramRunsInTheGamesFolderOrSaysWhatIsMissing) {
         {"game, three quarters of a pack here, the game beside", TALVIRA_PROGRAM, "", eHere::THREE_QUARTER_PACK,
          eBeside::BUILT_DATA_IN_GAME_FOLDER, 1, nullptr, nullptr, false,
          "<start>/talvira.ovpak is cut short: its entry data/"},
+        {"game, only packs of names that are no pack's here", TALVIRA_PROGRAM, "", eHere::LOOK_ALIKE_PACKS,
+         eBeside::NOTHING, 1, nullptr, nullptr, false,
+         "found no game data (talvira.ovpak, or the game's scripts under data/script/) in <start>, <bin>/game or "
+         "<bin>; <start>/TALVIRA.OVPAK is not read as a pack (a pack's name ends in \".ovpak\", in small letters, "
+         "with no other dot); <start>/talvira.ovpak.bak is not read as a pack"},
+        {"game, a pack of a 64-character name here", TALVIRA_PROGRAM, "", eHere::LONG_NAMED_PACK, eBeside::NOTHING, 1,
+         nullptr, nullptr, false, "tttt.ovpak is not read as a pack: its name has 64 characters or more;"},
+        {"game, the pack a link to nothing here", TALVIRA_PROGRAM, "", eHere::DANGLING_PACK, eBeside::NOTHING, 1,
+         nullptr, nullptr, false, "<start>/talvira.ovpak cannot be read;"},
+        {"game, its menu script zeroed in the pack here", TALVIRA_PROGRAM, "", eHere::ZEROED_MENU_SCRIPT,
+         eBeside::NOTHING, 1, nullptr, nullptr, false,
+         "Talvira: data/script/menu.lua in <start>/talvira.ovpak, a script of the game, does not compile: "
+         "[string \"data/script/menu.lua\"]:1: "},
         {"game, scripts here and beside", TALVIRA_PROGRAM, "", eHere::SCRIPTS, eBeside::SCRIPTS_IN_BOTH, 0, "start",
          kQuick, false, nullptr},
         {"game, its folder beside", TALVIRA_PROGRAM, "", eHere::NOTHING, eBeside::SCRIPTS_IN_GAME_FOLDER, 0,
@@ -284,6 +346,163 @@ TEST(StartFolderTest, EachProgramRunsInTheGamesFolderOrSaysWhatIsMissing) {
         EXPECT_EQ(FileSize(ran_in / "config"), 48u);
         EXPECT_EQ(FileSize(ran_in / "record"), 60u);
     }
+}
+
+TEST(StartFolderTest, EachPlaceIsLookedInOnceAndAnEmptyOneNever) {
+    using Places = std::vector<std::string>;
+    const struct {
+        const char* m_working;
+        const char* m_program;
+        Places m_places;
+    } cases[] = {
+        {"/a", "/b", {"/a", "/b/game", "/b"}},
+        {"/a", "", {"/a"}},
+        {"", "/b", {"/b/game", "/b"}},
+        {"", "", {}},
+        {"/b", "/b", {"/b", "/b/game"}},
+        {"/b/game", "/b", {"/b/game", "/b"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Orvin::Game::GameDataPlaces(c.m_working, c.m_program), c.m_places)
+            << "'" << c.m_working << "', '" << c.m_program << "'";
+    }
+}
+
+// The game's scripts: the one named (or none) as given, the others empty.
+std::vector<DataKit::S_PackInput> ScriptEntries(const std::string& named = "", const std::string& text = "") {
+    std::size_t count = 0;
+    const char* const* scripts = ::Game::Script::GetScriptFiles(count);
+    std::vector<DataKit::S_PackInput> entries;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string data = scripts[i] == named ? text : std::string();
+        entries.push_back({scripts[i], DataKit::Bytes(data.begin(), data.end())});
+    }
+    return entries;
+}
+
+void WritePack(const fs::path& path, const std::vector<DataKit::S_PackInput>& entries, std::size_t cut_at = 0) {
+    DataKit::Bytes pack;
+    ASSERT_TRUE(DataKit::BuildResourcePack(entries, pack));
+    if (cut_at > 0) pack.resize(cut_at);
+    WriteBytes(path, std::string(pack.begin(), pack.end()));
+}
+
+void WriteLoose(const std::vector<DataKit::S_PackInput>& entries) {
+    fs::create_directories("data/script");
+    for (const DataKit::S_PackInput& entry : entries) {
+        WriteBytes(entry.m_name, std::string(entry.m_data.begin(), entry.m_data.end()));
+    }
+}
+
+// The names the pack scan indexes in the working folder, as the game will.
+std::vector<std::string> IndexedNames() {
+    Orvin::File::g_pack_index.clear();
+    Orvin::File::ScanResourcePacks();
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : Orvin::File::g_pack_index) names.push_back(name);
+    Orvin::File::g_pack_index.clear();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The check at start reads each script as the game will (the first pack that
+// holds it, else the loose file), compiles it without running it, and takes
+// the packs the scan takes; "<f>" stands for the folder. An empty text: whole.
+TEST(StartFolderTest, TheCheckReadsTheDataAsTheGameWill) {
+    const std::string zeros(100, '\0');
+    const std::string fits = std::string(57, 'p') + ".ovpak";       // 63 characters
+    const std::string too_long = std::string(58, 'q') + ".ovpak";   // 64 characters
+    const struct {
+        const char* m_name;
+        void (*m_lay_out)(const std::string& fits, const std::string& too_long);
+        const char* m_fault;
+    } cases[] = {
+        {"loose scripts, whole", [](const std::string&, const std::string&) { WriteLoose(ScriptEntries()); }, ""},
+        {"loose scripts, the last missing",
+         [](const std::string&, const std::string&) {
+             WriteLoose(ScriptEntries());
+             fs::remove("data/script/pause.lua");
+         },
+         "<f>/data/script/pause.lua, a script of the game, is missing (in no pack there and not a file)"},
+        {"loose scripts, the last does not compile",
+         [](const std::string&, const std::string&) { WriteLoose(ScriptEntries("data/script/pause.lua", "x =")); },
+         "<f>/data/script/pause.lua, a script of the game, does not compile: [string \"data/script/pause.lua\"]:1: "
+         "unexpected symbol near <eof>"},
+        {"a pack, whole", [](const std::string&, const std::string&) { WritePack("talvira.ovpak", ScriptEntries()); },
+         ""},
+        {"a pack with a zeroed script",
+         [](const std::string&, const std::string&) {
+             WritePackZeroing(ScriptEntries("data/script/menu.lua", "x = 1"), "data/script/menu.lua",
+                              "talvira.ovpak");
+         },
+         "data/script/menu.lua in <f>/talvira.ovpak, a script of the game, does not compile: "
+         "[string \"data/script/menu.lua\"]:1: unexpected symbol"},
+        {"a pack cut inside its index",
+         [](const std::string&, const std::string&) { WritePack("talvira.ovpak", ScriptEntries(), 4 + 3 * 268 + 7); },
+         "<f>/talvira.ovpak is cut short: its index runs past its end"},
+        {"a pack cut after its index",
+         [](const std::string&, const std::string&) {
+             WritePack("talvira.ovpak", ScriptEntries("data/script/pause.lua", "x = 1"), 4 + 16 * 268 + 2);
+         },
+         "<f>/talvira.ovpak is cut short: its entry data/script/pause.lua runs past its end"},
+        {"the pack writer's pack of nothing beside loose scripts",
+         [](const std::string&, const std::string&) {
+             WritePack("empty.ovpak", {});
+             WriteLoose(ScriptEntries());
+         },
+         ""},
+        {"a packed script is read before a loose one",
+         [](const std::string&, const std::string&) {
+             WritePack("talvira.ovpak", ScriptEntries());
+             WriteLoose(ScriptEntries("data/script/menu.lua", "x ="));
+         },
+         ""},
+        {"the first pack listed is read",
+         [](const std::string&, const std::string&) {
+             WritePack("a.ovpak", ScriptEntries("data/script/menu.lua", "x ="));
+             WritePack("b.ovpak", ScriptEntries());
+         },
+         "data/script/menu.lua in <f>/a.ovpak, a script of the game, does not compile: "},
+        {"a pack of a 63-character name",
+         [](const std::string& fits, const std::string&) { WritePack(fits, ScriptEntries()); }, ""},
+        {"a pack of a 64-character name beside loose scripts",
+         [](const std::string&, const std::string& too_long) {
+             WritePack(too_long, ScriptEntries());
+             WriteLoose(ScriptEntries());
+         },
+         "<f>/qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq.ovpak is not read as a pack: its name has 64 "
+         "characters or more"},
+        {"the pack a link to nothing",
+         [](const std::string&, const std::string&) {
+             WriteLoose(ScriptEntries());
+             fs::create_symlink("gone/talvira.ovpak", "talvira.ovpak");
+         },
+         "<f>/talvira.ovpak cannot be read"},
+        {"a script missing, the pack under names that are no pack's",
+         [](const std::string&, const std::string&) {
+             WriteLoose(ScriptEntries());
+             fs::remove("data/script/utility.lua");
+             WritePack("talvira.ovpak.bak", ScriptEntries());
+             WritePack("talvira.v2.ovpak", ScriptEntries());
+         },
+         "<f>/data/script/utility.lua, a script of the game, is missing (in no pack there and not a file); "
+         "<f>/talvira.ovpak.bak is not read as a pack (a pack's name ends in \".ovpak\", in small letters, with no "
+         "other dot); <f>/talvira.v2.ovpak is not read as a pack (a pack's name ends in \".ovpak\", in small "
+         "letters, with no other dot)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        const C_TempWorkingFolder folder;
+        c.m_lay_out(fits, too_long);
+        const std::string fault = Orvin::Game::CheckGameData(folder.Path().string());
+        const std::string expected = Placed(c.m_fault, folder.Path(), "");
+        EXPECT_EQ(fault.substr(0, expected.empty() ? std::string::npos : expected.size()), expected);
+    }
+    // A pack the check passes over, the scan passes over too, and the other way round.
+    const C_TempWorkingFolder folder;
+    WritePack(fits, {{"fits", {}}});
+    WritePack(too_long, {{"too long", {}}});
+    EXPECT_EQ(IndexedNames(), std::vector<std::string>{"fits"});
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(ResourcePackTest, RoundTripThroughTheWriter) {
     WritePack("game.ovpak", entries);
     const Orvin::File::S_PackCheck check = Orvin::File::CheckResourcePack("game.ovpak");
     EXPECT_EQ(check.m_fault, Orvin::File::ePackFault::NONE) << "a name that fills its field is a pack's too";
-    EXPECT_EQ(check.m_names.size(), entries.size());
+    EXPECT_EQ(check.m_records.size(), entries.size());
     Orvin::File::ScanResourcePacks();
     ASSERT_EQ(Orvin::File::g_pack_index.size(), entries.size());
     for (const S_PackInput& entry : entries) {
@@ -171,6 +171,32 @@ TEST_F(ResourcePackTest, OnlyFilesWithThePackExtensionAreIndexed) {
     EXPECT_EQ(Orvin::File::g_pack_index.size(), 1u);
 }
 
+// What the scan reads and what it passes over, the same list for the check at
+// start: a link to nothing is listed so that it can be said to be unreadable.
+TEST_F(ResourcePackTest, TheListingTellsPacksFromNamesPassedOver) {
+    const std::string fits = std::string(57, 'p') + ".ovpak";      // 63 characters
+    const std::string too_long = std::string(58, 'q') + ".ovpak";  // 64 characters
+    for (const std::string& name : {std::string("a.ovpak"), std::string(".ovpak"), std::string("x.OVPAK"),
+                                    std::string("x.tar.ovpak"), std::string("x.ovpak.bak"), std::string("notes.txt"),
+                                    fits, too_long}) {
+        WritePack(name, {{name, TextBytes("1")}});
+    }
+    std::filesystem::create_directories("y.ovpak");
+    std::filesystem::create_symlink("nowhere", "gone.ovpak");
+    Orvin::File::S_PackListing listing;
+    ASSERT_TRUE(Orvin::File::ListResourcePacks(".", listing));
+    EXPECT_EQ(listing.m_packs, (std::vector<std::string>{".ovpak", "a.ovpak", "gone.ovpak", fits}));
+    EXPECT_EQ(listing.m_long_names, std::vector<std::string>{too_long});
+    EXPECT_EQ(listing.m_look_alikes, (std::vector<std::string>{"x.OVPAK", "x.ovpak.bak", "x.tar.ovpak"}));
+    EXPECT_EQ(Orvin::File::CheckResourcePack("gone.ovpak").m_fault, Orvin::File::ePackFault::CANNOT_OPEN);
+    Orvin::File::ScanResourcePacks();
+    std::vector<std::string> indexed;
+    for (const auto& [name, entry] : Orvin::File::g_pack_index) indexed.push_back(name);
+    std::sort(indexed.begin(), indexed.end());
+    EXPECT_EQ(indexed, (std::vector<std::string>{".ovpak", "a.ovpak", fits}));
+    EXPECT_FALSE(Orvin::File::ListResourcePacks("no-such-folder", listing));
+}
+
 TEST_F(ResourcePackTest, TheFirstPackAndTheFirstEntryWin) {
     WritePack("b.ovpak", {{"same", TextBytes("from b")}});
     WritePack("a.ovpak", {{"same", TextBytes("from a")}, {"twice", TextBytes("first")}, {"twice", TextBytes("second")}});
@@ -204,6 +230,10 @@ TEST_F(ResourcePackTest, MalformedPacksGiveNoDataAndDoNotCrash) {
     };
     Bytes control_in_name = good;
     control_in_name[4 + 1] ^= 0x01;  // "a" becomes "a\x01"
+    Bytes delete_in_name = good;
+    delete_in_name[4 + 1] ^= 0x7f;  // "a" becomes "a\x7f"
+    Bytes empty_name = good;
+    empty_name[4] ^= 'a';  // "a" becomes ""
     const std::size_t a_offset = 4 + 260;
     const std::size_t a_size = 4 + 264;
     using Orvin::File::ePackFault;
@@ -223,6 +253,8 @@ TEST_F(ResourcePackTest, MalformedPacksGiveNoDataAndDoNotCrash) {
         {"count only", Bytes(good.begin(), good.begin() + 4), {}, ePackFault::NOT_A_PACK, ""},
         {"shorter than a count", Bytes(good.begin(), good.begin() + 3), {}, ePackFault::NOT_A_PACK, ""},
         {"a control byte in a name", control_in_name, {"b"}, ePackFault::NOT_A_PACK, ""},
+        {"a delete byte in a name", delete_in_name, {"b"}, ePackFault::NOT_A_PACK, ""},
+        {"an empty name", empty_name, {"b"}, ePackFault::NOT_A_PACK, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

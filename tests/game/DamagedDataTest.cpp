@@ -108,12 +108,13 @@ TEST_P(DamagedDataTest, TheGameRunsOnAndSaysWhatItCouldNotLoad) {
     EXPECT_TRUE(Names(run.m_debug_lines, file.m_named));
 }
 
-// A script, an image, an animation, a sound and the pack itself, each in every
+// A script, an image, the text's font, an animation, a sound and the pack itself, each in every
 // kind of damage: named as "PlayerScriptCutShort".
 INSTANTIATE_TEST_SUITE_P(
     EachKindOfData, DamagedDataTest,
     ::testing::Combine(::testing::Values(S_DamagedFile{"PlayerScript", "data/script/player.lua", "data/script/player.lua"},
                                          S_DamagedFile{"LogoImage", "data/graph/logo.png", "data/graph/logo"},
+                                         S_DamagedFile{"FontImage", "data/graph/font.png", "data/graph/font"},
                                          S_DamagedFile{"PlayerAnimation", "data/ss/player.bin", "data/ss/player.bin"},
                                          S_DamagedFile{"StageMusic", "data/sound/stage.ogg", "data/sound/stage"},
                                          S_DamagedFile{"Pack", kPack, "data/"}),
