@@ -167,7 +167,8 @@ TEST(FuzzRegressions, OggEntryLeavesNoDecoderOpenWhetherOrNotAVoicePlaysIt) {
     for (const S_Case& c : cases) {
         SCOPED_TRACE(c.m_name);
         ASSERT_FALSE(c.m_bytes.empty());
-        EXPECT_EQ(ogg(c.m_bytes.data(), c.m_bytes.size()), 0);
+        const Bytes input = Fuzz::OggEntryInput(c.m_bytes, true);
+        EXPECT_EQ(ogg(input.data(), input.size()), 0);
         EXPECT_EQ(S::OpenOggStreamDecoderCount(), 0);
         // The entry left the input in its working folder as "fuzz.ogg".
         if (!c.m_opens) {
