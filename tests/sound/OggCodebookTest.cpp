@@ -240,6 +240,12 @@ TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
          "FAILED opening music.ogg: setup headers of more than 1048576 bytes in all\n"},
         {"a link cut after its first header, then one of the same serial with 1 x 1048577",
          H::CutLinkThenSameSerial(1048577), too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        {"the setup on a page that begins the stream again", H::WithHeaderPageFlags(1048577, 2, 2),
+         too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        {"the comment on a page that begins the stream again", H::WithHeaderPageFlags(1048577, 1, 2),
+         too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        {"the stream ended on its comment's page, its setup after", H::WithHeaderPageFlags(1048577, 1, 4),
+         too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
         // What the decoder reads as audio is not a setup, whatever it looks like.
         {"a fourth packet like a setup of 1 x 1048577", H::FourthPacketLikeASetup(1048577), ""},
         // At the limits.

@@ -141,4 +141,15 @@ inline Bytes FourthPacketLikeASetup(std::uint32_t entries) {
     return DataKit::MakeOggStream(kCodebookSerial, packets);
 }
 
+// A stream of one codebook of `entries`, each packet on a page of its own, with
+// the flags of the page that holds packet `index` changed to `flags`: the decoder
+// reads on through a page of its stream among the headers whatever its flags say.
+inline Bytes WithHeaderPageFlags(std::uint32_t entries, std::size_t index, std::uint8_t flags) {
+    std::vector<DataKit::S_OggPage> pages = Pages(
+        DataKit::MakeOggStream(kCodebookSerial, DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{entries}))));
+    pages[index].SetFlags(flags);
+    pages[index].SetChecksum();
+    return DataKit::JoinOggPages(pages);
+}
+
 }  // namespace Hostile::Ogg
