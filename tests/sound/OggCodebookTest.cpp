@@ -77,7 +77,7 @@ void ExpectRefusedOrPlayed(const DataKit::Bytes& bytes, const std::string& line)
     ASSERT_TRUE(DataKit::WriteWholeFile("music.ogg", bytes));
     Platform::StartDebugCapture();
     C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", 0, 0);
-    std::vector<std::string> lines = Platform::StopDebugCapture();
+    const std::vector<std::string> lines = Platform::StopDebugCapture();
     if (!line.empty()) {
         EXPECT_FALSE(music);
         EXPECT_EQ(lines, std::vector<std::string>{line});
@@ -88,7 +88,7 @@ void ExpectRefusedOrPlayed(const DataKit::Bytes& bytes, const std::string& line)
     EXPECT_EQ(lines, std::vector<std::string>{});
     Platform::StartDebugCapture();
     PlaySoundHandle(music);
-    for (int frame = 0; frame < 8; ++frame) {
+    for (int frame = 0; frame < 8; ++frame) {  // past every link's end: each link's codebooks are built
         UpdateSounds();
         std::vector<float> mix(800 * 2);
         g_xaudio2->RenderFrames(mix.data(), 800);
@@ -148,28 +148,7 @@ TEST_F(OggStreamTest, CodebooksBeyondTheDecodersLimitsAreRefusedWhenTheStreamLoa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_FALSE(c.bytes.empty());
-        Write("music.ogg", c.bytes);
-        Platform::StartDebugCapture();
-        C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", 0, 0);
-        std::vector<std::string> lines = Platform::StopDebugCapture();
-        if (!c.line.empty()) {
-            EXPECT_FALSE(music);
-            EXPECT_EQ(lines, std::vector<std::string>{c.line});
-            EXPECT_EQ(OpenOggStreamDecoderCount(), 0);
-            continue;
-        }
-        ASSERT_TRUE(music);
-        EXPECT_EQ(lines, std::vector<std::string>{});
-        Platform::StartDebugCapture();
-        PlaySoundHandle(music);
-        for (int frame = 0; frame < 8; ++frame) {  // past every link's end: each link's codebooks are built
-            UpdateSounds();
-            Render(800);
-        }
-        EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{});
-        EXPECT_FALSE(static_cast<C_SoundHandleOggStream*>(music.Get())->HasDecoderFailed());
-        EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_PLAYING);
+        ExpectRefusedOrPlayed(c.bytes, c.line);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/utility/DebugPrint.h"
@@ -355,45 +356,34 @@ S_CodebookVerdict CheckVorbisCodebooks(const std::uint8_t* data, std::size_t siz
 
 bool MayDecoderBuildCodebooks(const std::uint8_t* data, std::size_t size, const char* file_name) {
     const S_CodebookVerdict verdict = CheckVorbisCodebooks(data, size);
-    const auto amount = static_cast<unsigned long long>(verdict.m_amount);
-    switch (verdict.m_verdict) {
-        case eCodebookVerdict::BOUNDED:
-            return true;
-        case eCodebookVerdict::UNREADABLE:
-            break;
-        case eCodebookVerdict::CODEBOOK_TOO_LARGE:
-            DebugPrint("FAILED opening %s: a codebook of %llu entries, more than the %u a codebook may have\n",
-                       file_name, amount, kMaxCodebookEntries);
-            break;
-        case eCodebookVerdict::TOO_MANY_ENTRIES:
-            DebugPrint("FAILED opening %s: codebooks of more than %llu entries in all\n", file_name,
-                       static_cast<unsigned long long>(kMaxStreamCodebookEntries));
-            break;
-        case eCodebookVerdict::TOO_MANY_STREAMS:
-            DebugPrint("FAILED opening %s: more than %llu streams begin at once\n", file_name, amount);
-            break;
-        case eCodebookVerdict::HIDDEN_PAGE:
-            DebugPrint("FAILED opening %s: a page inside the body of another, at byte %llu\n", file_name, amount);
-            break;
-        case eCodebookVerdict::TOO_MUCH_DAMAGE:
-            DebugPrint("FAILED opening %s: damaged pages claim more than %llu bytes\n", file_name,
-                       static_cast<unsigned long long>(size + kDamagedBytesAllowance));
-            break;
-        case eCodebookVerdict::TOO_MANY_LINKS:
-            DebugPrint("FAILED opening %s: more than %u Vorbis streams begin\n", file_name, kMaxLinks);
-            break;
-        case eCodebookVerdict::SETUP_TOO_LARGE:
-            DebugPrint("FAILED opening %s: setup headers of more than %llu bytes in all\n", file_name,
-                       static_cast<unsigned long long>(kMaxSetupBytes));
-            break;
-        case eCodebookVerdict::TOO_MANY_OTHER_PAGES:
-            DebugPrint("FAILED opening %s: more than %u pages of streams that are not Vorbis\n", file_name,
-                       kMaxOtherStreamPages);
-            break;
-        case eCodebookVerdict::TOO_MANY_VALUES:
-            DebugPrint("FAILED opening %s: codebook lookups of more than %llu values in all\n", file_name,
-                       static_cast<unsigned long long>(kMaxStreamCodebookValues));
-            break;
+    // What each verdict says after the file's name: with the amount that went over
+    // its limit, or with the limit.
+    struct S_Refusal {
+        eCodebookVerdict m_verdict;
+        const char* m_format;
+        std::uint64_t m_number;
+    };
+    const S_Refusal refusals[] = {
+        {eCodebookVerdict::CODEBOOK_TOO_LARGE, "a codebook of %llu entries, more than the 131072 a codebook may have",
+         verdict.m_amount},
+        {eCodebookVerdict::TOO_MANY_ENTRIES, "codebooks of more than %llu entries in all", kMaxStreamCodebookEntries},
+        {eCodebookVerdict::TOO_MANY_VALUES, "codebook lookups of more than %llu values in all", kMaxStreamCodebookValues},
+        {eCodebookVerdict::TOO_MANY_STREAMS, "more than %llu streams begin at once", verdict.m_amount},
+        {eCodebookVerdict::HIDDEN_PAGE, "a page inside the body of another, at byte %llu", verdict.m_amount},
+        {eCodebookVerdict::TOO_MUCH_DAMAGE, "damaged pages claim more than %llu bytes", size + kDamagedBytesAllowance},
+        {eCodebookVerdict::TOO_MANY_LINKS, "more than %llu Vorbis streams begin", kMaxLinks},
+        {eCodebookVerdict::SETUP_TOO_LARGE, "setup headers of more than %llu bytes in all", kMaxSetupBytes},
+        {eCodebookVerdict::TOO_MANY_OTHER_PAGES, "more than %llu pages of streams that are not Vorbis",
+         kMaxOtherStreamPages},
+    };
+    static_assert(kMaxCodebookEntries == 131072, "the line names the limit");
+    if (verdict.m_verdict == eCodebookVerdict::BOUNDED) return true;
+    // A setup header the decoder itself refuses goes without a word.
+    for (const S_Refusal& refusal : refusals) {
+        if (refusal.m_verdict != verdict.m_verdict) continue;
+        char reason[128];
+        std::snprintf(reason, sizeof(reason), refusal.m_format, static_cast<unsigned long long>(refusal.m_number));
+        DebugPrint("FAILED opening %s: %s\n", file_name, reason);
     }
     return false;
 }
