@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <string>
 
 #include "engine/d3d11/Device.h"
 #include "engine/d3d11/RenderStates.h"
@@ -68,7 +69,8 @@ int RunApplication(C_MainWindow* window) {
     g_main_window = window;
 
     if (!window->Create()) {
-        ReportStartupFailure("the window could not be created");
+        const std::string fault = Platform::GetWindowSystemFault();
+        ReportStartupFailure(("the window could not be created" + (fault.empty() ? fault : ": " + fault)).c_str());
         Platform::ReleaseWindows();
         return kStartupFailed;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -49,6 +50,37 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t length) {
 }
 
 void FlushMemory(png_structp) {}
+
+// What libpng holds for one decoder, counted through its allocator: the cost of
+// a file beyond the caller's rows, which chunks passed over must not add to.
+struct S_MemoryTally {
+    std::uint64_t m_held = 0;
+    std::uint64_t m_peak = 0;
+};
+
+// Each block carries its size in front, where the free can find it; the
+// header keeps the block as aligned as malloc's.
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+
+png_voidp AllocateCounted(png_structp png, png_alloc_size_t size) {
+    if (size > SIZE_MAX - kBlockHeader) return nullptr;
+    std::uint8_t* block = static_cast<std::uint8_t*>(std::malloc(size + kBlockHeader));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &size, sizeof(size));
+    S_MemoryTally* tally = static_cast<S_MemoryTally*>(png_get_mem_ptr(png));
+    tally->m_held += size;
+    tally->m_peak = std::max(tally->m_peak, tally->m_held);
+    return block + kBlockHeader;
+}
+
+void FreeCounted(png_structp png, png_voidp pointer) {
+    if (pointer == nullptr) return;
+    std::uint8_t* block = static_cast<std::uint8_t*>(pointer) - kBlockHeader;
+    png_alloc_size_t size = 0;
+    std::memcpy(&size, block, sizeof(size));
+    static_cast<S_MemoryTally*>(png_get_mem_ptr(png))->m_held -= size;
+    std::free(block);
+}
 
 // The header fields, read once libpng has parsed everything before the image data.
 void FillHeader(png_structp png, png_infop info, S_Header* header) {
@@ -189,11 +221,13 @@ struct C_PngReader::S_Decoder {
     png_structp m_png = nullptr;
     png_infop m_info = nullptr;
     S_MemoryReader m_reader{};
+    S_MemoryTally m_tally;
 };
 
 void C_PngReader::Destroy(S_Decoder* decoder) {
     if (decoder == nullptr) return;
     png_destroy_read_struct(&decoder->m_png, &decoder->m_info, nullptr);
+    m_peak_decoder_bytes = std::max(m_peak_decoder_bytes, decoder->m_tally.m_peak);
     delete decoder;
 }
 
@@ -204,7 +238,8 @@ ImageResult C_PngReader::TakeDecoder(S_Decoder** taken) {
     S_Decoder* decoder = new (std::nothrow) S_Decoder;
     if (decoder == nullptr) return kImageOutOfMemory;
     decoder->m_reader = {m_data, m_size, 0};
-    decoder->m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    decoder->m_png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning, &decoder->m_tally,
+                                              AllocateCounted, FreeCounted);
     if (decoder->m_png != nullptr) decoder->m_info = png_create_info_struct(decoder->m_png);
     if (decoder->m_info == nullptr) {
         Destroy(decoder);
@@ -227,6 +262,7 @@ ImageResult C_PngReader::Open(const std::uint8_t* data, std::size_t size, S_Head
     Close();
     m_data = data;
     m_size = size;
+    m_peak_decoder_bytes = 0;
     const ImageResult result = TakeDecoder(&m_decoder);
     if (!Succeeded(result)) return result;
     FillHeader(m_decoder->m_png, m_decoder->m_info, header);
@@ -239,6 +275,10 @@ void C_PngReader::Close() {
     m_decoder = nullptr;
     m_data = nullptr;
     m_size = 0;
+}
+
+std::uint64_t C_PngReader::GetPeakDecoderBytes() const {
+    return std::max(m_peak_decoder_bytes, m_decoder != nullptr ? m_decoder->m_tally.m_peak : 0);
 }
 
 ImageResult C_PngReader::ReadPixels(ePixelFormat format, std::uint8_t** rows, std::uint64_t row_bytes) {

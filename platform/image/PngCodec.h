@@ -67,16 +67,22 @@ public:
     // Lets go of the decoder; nothing can be read until the next Open.
     void Close();
 
+    // The most memory libpng held at once for one decoder since Open: what the
+    // file costs to read beyond the caller's rows.
+    std::uint64_t GetPeakDecoderBytes() const;
+
 private:
     struct S_Decoder;
     // The decoder positioned at the image data: the one Open left, or a new one
     // that has read up to it. The caller destroys it.
     ImageResult TakeDecoder(S_Decoder** taken);
-    static void Destroy(S_Decoder* decoder);
+    // Keeps the decoder's peak memory for GetPeakDecoderBytes.
+    void Destroy(S_Decoder* decoder);
 
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
     S_Decoder* m_decoder = nullptr;  // unread since Open, or null
+    std::uint64_t m_peak_decoder_bytes = 0;  // of the decoders destroyed since Open
 };
 
 // Output of the encoder: a malloc'd block that the caller frees with FreeEncoded.

@@ -62,16 +62,27 @@ namespace {
 
 std::vector<S_JoystickDevice*> g_devices;
 
-// SDL reports a button going down only from SDL_JoystickUpdate, which runs on
-// the main thread in the calls below; every other event passes untouched.
-int SDLCALL NoteButtonPress(void*, SDL_Event* event) {
-    if (event->type != SDL_JOYBUTTONDOWN) return 1;
-    const int button = event->jbutton.button;
+void NotePress(const SDL_JoyButtonEvent& press) {
     for (S_JoystickDevice* device : g_devices) {
-        if (device->m_instance_id != event->jbutton.which || !device->m_acquired) continue;
-        if (button < kJoystickButtonCount) device->m_pressed_since_poll |= 1u << button;
+        if (device->m_instance_id != press.which || !device->m_acquired) continue;
+        if (press.button < kJoystickButtonCount) device->m_pressed_since_poll |= 1u << press.button;
     }
-    return 0;  // taken here: states are read by polling, the window's queue gets none
+}
+
+// SDL tells of a button going down only by an event, queued by
+// SDL_JoystickUpdate; taken off the queue right after, every press between two
+// polls is counted and none reaches the window's queue. (An event filter would
+// see them sooner, but setting one empties the queue, losing what the window
+// has not read yet, and takes the place of any other filter.)
+void UpdateControllers() {
+    SDL_JoystickUpdate();
+    SDL_Event events[16];
+    int count = 0;
+    while ((count = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_JOYBATTERYUPDATED)) > 0) {
+        for (int i = 0; i < count; ++i) {
+            if (events[i].type == SDL_JOYBUTTONDOWN) NotePress(events[i].jbutton);
+        }
+    }
 }
 
 }  // namespace
@@ -84,22 +95,16 @@ bool CreateJoystickSystem() {
     // Controllers are read when polled, not whenever the window's queue is.
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
-    // States are read by polling; only the presses are watched, and none of
-    // them reach the window's queue.
+    // States are read by polling; only the presses are watched.
     SDL_JoystickEventState(SDL_IGNORE);
     SDL_EventState(SDL_JOYBUTTONDOWN, SDL_ENABLE);
-    SDL_SetEventFilter(&NoteButtonPress, nullptr);
     g_system_started = true;
     return true;
 }
 
 void ReleaseJoystickSystem() {
     if (!g_system_started) return;
-    SDL_EventFilter filter = nullptr;
-    void* data = nullptr;
-    if (SDL_GetEventFilter(&filter, &data) == SDL_TRUE && filter == &NoteButtonPress) {
-        SDL_SetEventFilter(nullptr, nullptr);
-    }
+    // Also takes the presses not yet polled off the queue.
     SDL_EventState(SDL_JOYBUTTONDOWN, SDL_IGNORE);
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     g_system_started = false;
@@ -160,7 +165,7 @@ bool AcquireJoystick(JoystickDevice device) {
     if (device == nullptr || !SDL_JoystickGetAttached(device->m_joystick)) return false;
     // What the controller did while not acquired is taken in first, so that no
     // press from then counts at the next poll.
-    if (!device->m_acquired) SDL_JoystickUpdate();
+    if (!device->m_acquired) UpdateControllers();
     device->m_acquired = true;
     return true;
 }
@@ -174,7 +179,7 @@ void UnacquireJoystick(JoystickDevice device) {
 
 void PollJoystick(JoystickDevice device) {
     if (device == nullptr) return;
-    SDL_JoystickUpdate();
+    UpdateControllers();
     device->m_pressed_at_poll = device->m_pressed_since_poll;
     device->m_pressed_since_poll = 0;
 }

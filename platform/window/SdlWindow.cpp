@@ -6,6 +6,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/window/LoadedModules.h"
 #include "platform/window/SdlKeyboard.h"
+#include "platform/window/SdlVideoStart.h"
 #include "platform/window/SdlWindowAccess.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowTesting.h"
@@ -34,6 +35,7 @@ struct S_WindowClass {
 std::vector<S_WindowClass> g_window_classes;
 std::vector<S_Window*> g_windows;
 bool g_video_started = false;
+std::string g_video_fault;
 // The last peek found the queue empty: the frame that follows reads the key
 // state the events so far left, and the next peek starts the next frame's events.
 bool g_frame_follows = false;
@@ -49,10 +51,8 @@ void ReportSdlFailure(const char* what) {
 
 bool StartVideo() {
     if (g_video_started) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        ReportSdlFailure("starting the video system");
-        return false;
-    }
+    g_video_fault = StartSdlVideo();
+    if (!g_video_fault.empty()) return false;
     g_video_started = true;
     return true;
 }
@@ -176,6 +176,8 @@ bool RegisterWindowClass(const char* class_name, WindowProcedure procedure) {
     g_window_classes.push_back(window_class);
     return true;
 }
+
+const char* GetWindowSystemFault() { return g_video_fault.c_str(); }
 
 WindowHandle CreateAppWindow(const char* class_name, const char* title, int x, int y, int width, int height) {
     if (class_name == nullptr || title == nullptr || width <= 0 || height <= 0) return nullptr;

@@ -47,6 +47,11 @@ struct S_Rect {
 // Starts the windowing system if needed and registers a class by name; false
 // when the windowing system cannot start, the name is empty or already taken.
 bool RegisterWindowClass(const char* class_name, WindowProcedure procedure);
+// Why the windowing system did not start at the last try, as a phrase for the
+// one line of a refused start; empty when it started. Finding no display is
+// such a failure unless SDL_VIDEODRIVER asked for the drivers to try: a run
+// that shows nothing must be asked for.
+const char* GetWindowSystemFault();
 
 // Creates a hidden window of a registered class: caption, close and minimise
 // buttons, not resizable, able to carry an OpenGL 3.3 core context (RGB8, no

@@ -91,6 +91,27 @@ TEST_F(WindowLayerTest, APressTakenBeforeAFrameHoldsThroughIt) {
     }
 }
 
+// Released windows leave no key down, nor a tap the last frame read: a new
+// start of the windowing system begins with every key up.
+TEST_F(WindowLayerTest, ReleasingTheWindowsLetsEveryKeyGo) {
+    struct {
+        const char* m_what;
+        const char* m_events;  // Space's events before the release: d down, u up
+    } const cases[] = {{"held", "d"}, {"tapped in the last frame", "du"}};
+    for (const auto& c : cases) {
+        for (const char* e = c.m_events; *e != '\0'; ++e) {
+            ASSERT_TRUE(Platform::Testing::PostKeyEvent(m_window, 32, *e == 'd'));
+        }
+        PumpAll();
+        ASSERT_LT(Platform::GetKeyState(32), 0) << c.m_what;
+        Platform::ReleaseWindows();
+        EXPECT_EQ(Platform::GetKeyState(32), 0) << c.m_what;
+        SetUp();
+        PumpAll();
+        EXPECT_EQ(Platform::GetKeyState(32), 0) << c.m_what << ", in the first frame after";
+    }
+}
+
 TEST_F(WindowLayerTest, EveryGameKeyCodeIsMapped) {
     std::vector<int> codes = {8, 9, 13, 16, 17, 18, 27, 32, 37, 38, 39, 40};
     for (int c = 48; c <= 57; ++c) codes.push_back(c);

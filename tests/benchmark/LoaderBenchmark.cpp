@@ -20,13 +20,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <filesystem>
 
 #include "BenchTiming.h"
 #include "engine/resource/sound/SoundHandleOggStream.h"
@@ -34,6 +33,7 @@
 #include "fuzz/FuzzTargets.h"
 #include "support/HostileFiles.h"
 #include "support/HostileOgg.h"
+#include "support/PngDecoderMemory.h"
 
 using BenchTiming::Clock;
 using Hostile::Bytes;
@@ -71,7 +71,8 @@ void PrintAnimationFigures() {
 // The PNG files whose cost lay in what a texture does not use, or in undoing the
 // costliest filter over the largest image allowed.
 void PrintPngFigures() {
-    std::printf("PNG loader (median of 3 passes through its fuzz entry, which decodes at the game's limit and scaled):\n");
+    std::printf("PNG loader (median of 3 passes through its fuzz entry, which decodes at the game's limit and scaled;\n"
+                "the most libpng held at once to read the file in its own format):\n");
     const std::pair<const char*, Bytes> files[] = {
         {"536 zTXt of 8 MB each", Hostile::TextChunkPng("zTXt", 536, 7999000)},
         {"536 iTXt of 8 MB each", Hostile::TextChunkPng("iTXt", 536, 7999000)},
@@ -81,7 +82,8 @@ void PrintPngFigures() {
     for (const auto& file : files) {
         const Bytes& bytes = file.second;
         const double ms = MedianMilliseconds(3, [png, &bytes] { png(bytes.data(), bytes.size()); });
-        std::printf("%-26s %8zu bytes %10.2f ms\n", file.first, bytes.size(), ms);
+        const double peak_kb = static_cast<double>(PngMemory::PeakDecoderBytes(bytes)) / 1024;
+        std::printf("%-26s %8zu bytes %10.2f ms %10.1f KB held by libpng\n", file.first, bytes.size(), ms, peak_kb);
     }
 }
 

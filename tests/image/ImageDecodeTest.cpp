@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "ImageTestSupport.h"
+#include "platform/image/BitmapScaler.h"
+#include "platform/image/FormatConverter.h"
 #include "support/HostileFiles.h"
+#include "support/PngDecoderMemory.h"
 #include "support/RegressionInputs.h"
 
 using namespace Platform::Image;
@@ -302,6 +307,27 @@ TEST(ImageFrame, ChunksATextureDoesNotUseChangeNothing) {
     }
 }
 
+// Text a texture does not use is passed over, neither inflated nor kept: ten
+// compressed texts of 8 MB each, or a plain one, cost libpng no more memory than
+// the same pixels without them.
+TEST(PngReader, TextPassedOverCostsNoMemory) {
+    const std::uint64_t plain = PngMemory::PeakDecoderBytes(Hostile::TextChunkPng("tEXt", 0, 0));
+    ASSERT_GT(plain, 0u);
+    std::vector<S_RegressionInput> inputs = RegressionInputs("png");
+    inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
+                                [](const S_RegressionInput& input) { return input.m_name.rfind("png-text-", 0) != 0; }),
+                 inputs.end());
+    ASSERT_GE(inputs.size(), 2u);
+    inputs.push_back({"a tEXt of 8 MB", Hostile::TextChunkPng("tEXt", 1, 7999000)});
+    // Far below one text's size, which a decoder that inflates or keeps them pays at once.
+    constexpr std::uint64_t kSlack = 64 * 1024;
+    for (const S_RegressionInput& input : inputs) {
+        const std::uint64_t peak = PngMemory::PeakDecoderBytes(input.m_bytes);
+        EXPECT_GT(peak, 0u) << input.m_name;
+        EXPECT_LE(peak, plain + kSlack) << input.m_name << ": " << peak << " bytes at most, " << plain << " without the text";
+    }
+}
+
 // The pixels are read on from where the header's read stopped; the bytes before
 // the image data are parsed once. A second read of the same frame starts again.
 TEST(ImageFrame, PixelsAreReadOnFromTheHeader) {
@@ -330,6 +356,55 @@ TEST(ImageFrame, PixelsAreReadOnFromTheHeader) {
             EXPECT_EQ(read, pixels) << row_by_row;
             EXPECT_EQ(frame.CopyPixels(7 * 4, read.size(), read.data()), kImageUnknownFormat) << row_by_row;
             file = whole;
+        }
+    }
+}
+
+namespace {
+
+// Takes rows in order and refuses row m_refused.
+class C_RefusingSink final : public IC_RowSink {
+public:
+    explicit C_RefusingSink(std::uint32_t refused) : m_refused(refused) {}
+    ImageResult TakeRow(std::uint32_t y, const std::uint8_t*) override {
+        m_taken.push_back(y);
+        return y == m_refused ? kImageOutOfMemory : kImageOk;
+    }
+    std::vector<std::uint32_t> m_taken;
+
+private:
+    std::uint32_t m_refused;
+};
+
+}  // namespace
+
+// A sink's failure ends the reading and is its result, whether the frame gives
+// its rows one at a time or whole, directly or through a converter or scaler:
+// part of an image is never reported as all of it.
+TEST(ImageFrame, SinkFailureEndsTheReadingAndIsItsResult) {
+    constexpr std::uint32_t kWidth = 4, kHeight = 5;
+    DataKit::S_PngImage image = ImageTest::MakePng(ePngColour::Rgba, 8, kWidth, kHeight, Bytes(kWidth * kHeight * 4, 9));
+    for (const bool interlaced : {false, true}) {
+        image.m_interlaced = interlaced;
+        const Bytes file = ImageTest::Encode(image);
+        C_ImageFrame frame;
+        ASSERT_EQ(frame.Initialize(file.data(), file.size()), kImageOk);
+        C_FormatConverter converter;
+        ASSERT_EQ(converter.Initialize(&frame, ePixelFormat::RGBA32bpp), kImageOk);
+        C_BitmapScaler scaler;
+        ASSERT_EQ(scaler.Initialize(&frame, kWidth / 2, kHeight), kImageOk);
+        const std::pair<const char*, IC_BitmapSource*> sources[] = {
+            {"frame", &frame}, {"converter", &converter}, {"scaler", &scaler}};
+        for (const auto& [through, source] : sources) {
+            for (const std::uint32_t refused : {0u, 2u, kHeight - 1}) {
+                SCOPED_TRACE(std::string(through) + (interlaced ? ", interlaced" : "") + ", row " +
+                             std::to_string(refused) + " refused");
+                C_RefusingSink sink(refused);
+                EXPECT_EQ(source->ReadRows(sink), kImageOutOfMemory);
+                std::vector<std::uint32_t> taken(refused + 1);
+                for (std::uint32_t y = 0; y <= refused; ++y) taken[y] = y;
+                EXPECT_EQ(sink.m_taken, taken);
+            }
         }
     }
 }

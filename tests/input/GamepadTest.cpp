@@ -6,6 +6,8 @@
 
 #include "engine/input/Gamepad.h"
 #include "platform/joystick/JoystickTesting.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowTesting.h"
 
 using namespace Orvin::Input;
 
@@ -193,6 +195,114 @@ TEST_F(GamepadDeviceTest, APressBetweenTwoPollsCountsAtTheNext) {
     g_focus = true;
     UpdateGamepads();
     EXPECT_EQ(g_pad_states[0], 0u);
+
+    // Nor is one just before the focus is lost: pad 0 tapped after its own poll
+    // and before pad 1's, as within one frame's polls.
+    ASSERT_TRUE(SetVirtualJoystickButton(pads[0], 2, true));
+    ASSERT_TRUE(SetVirtualJoystickButton(pads[0], 2, false));
+    Platform::PollJoystick(g_pad_devices[1]);
+    g_focus = false;
+    UpdateGamepads();
+    g_focus = true;
+    UpdateGamepads();
+    EXPECT_EQ(g_pad_states[0], 0u);
+}
+
+std::vector<Platform::S_WindowMessage> g_delivered;
+
+Platform::MessageResult Deliver(Platform::WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+                                std::intptr_t lparam) {
+    Platform::S_WindowMessage delivered;
+    delivered.m_window = window;
+    delivered.m_message = message;
+    delivered.m_wparam = wparam;
+    g_delivered.push_back(delivered);
+    return Platform::DefaultWindowProcedure(window, message, wparam, lparam);
+}
+
+// The pads and the window share one queue of the windowing system: the pads'
+// set-up and release lose none of the window's messages, and the window gets
+// none of the pads' presses.
+class GamepadWindowTest : public GamepadDeviceTest {
+protected:
+    void SetUp() override {
+        GamepadDeviceTest::SetUp();
+        ASSERT_TRUE(Platform::RegisterWindowClass("pad_test", Deliver));
+        m_window = Platform::CreateAppWindow("pad_test", "pad test", 0, 0, 320, 200);
+        ASSERT_NE(m_window, nullptr);
+        Pump();
+        g_delivered.clear();
+    }
+    void TearDown() override {
+        GamepadDeviceTest::TearDown();
+        Platform::ReleaseWindows();
+    }
+    // Every waiting message, as the frame loop takes them; how many there were.
+    static int Pump() {
+        int taken = 0;
+        Platform::S_WindowMessage message;
+        while (Platform::PeekMessage(&message)) {
+            Platform::DispatchMessage(message);
+            ++taken;
+        }
+        return taken;
+    }
+    void PostStartUpInput() {
+        ASSERT_TRUE(Platform::Testing::PostKeyEvent(m_window, 'Z', true));
+        Platform::Testing::PostCloseRequest(m_window);
+    }
+    void ExpectStartUpInput() {
+        ASSERT_EQ(g_delivered.size(), 3u);  // the key, the close request and the destruction it leads to
+        EXPECT_EQ(g_delivered[0].m_message, Platform::WINDOW_MESSAGE_KEY_DOWN);
+        EXPECT_EQ(g_delivered[0].m_wparam, static_cast<std::uintptr_t>('Z'));
+        EXPECT_EQ(g_delivered[1].m_message, Platform::WINDOW_MESSAGE_CLOSE);
+        EXPECT_LT(Platform::GetKeyState('Z'), 0);
+    }
+
+    Platform::WindowHandle m_window = nullptr;
+};
+
+TEST_F(GamepadWindowTest, MessagesQueuedBeforeTheSetUpAreReadAfterIt) {
+    ASSERT_GE(Platform::Testing::AttachVirtualJoystick(2, 16, 1), 0);
+    PostStartUpInput();
+    InitializeGamepads();
+    UpdateGamepads();
+    Pump();
+    ExpectStartUpInput();
+}
+
+TEST_F(GamepadWindowTest, MessagesQueuedBeforeTheReleaseAreReadAfterIt) {
+    ASSERT_GE(Platform::Testing::AttachVirtualJoystick(2, 16, 1), 0);
+    InitializeGamepads();
+    UpdateGamepads();
+    PostStartUpInput();
+    ReleaseGamepads();
+    Pump();
+    ExpectStartUpInput();
+}
+
+TEST_F(GamepadWindowTest, APadsPressesNeverReachTheWindow) {
+    using namespace Platform::Testing;
+    const int pad = AttachVirtualJoystick(2, 16, 1);
+    ASSERT_GE(pad, 0);
+    InitializeGamepads();
+    UpdateGamepads();
+    std::string read;
+    for (const char* changes : {"du", "d", "", "u", "dudu", ""}) {
+        for (const char* e = changes; *e != '\0'; ++e) ASSERT_TRUE(SetVirtualJoystickButton(pad, 5, *e == 'd'));
+        ASSERT_TRUE(SetVirtualJoystickAxis(pad, 0, 32767));
+        ASSERT_TRUE(SetVirtualJoystickHat(pad, 0, 4));
+        UpdateGamepads();
+        read += (g_pad_states[0] & Button(5)) != 0 ? '1' : '0';
+        EXPECT_EQ(Pump(), 0) << "after the frame of \"" << changes << "\"";
+        ASSERT_TRUE(SetVirtualJoystickAxis(pad, 0, 0));
+        ASSERT_TRUE(SetVirtualJoystickHat(pad, 0, 0));
+    }
+    EXPECT_EQ(read, "111010");
+    // Not even those not yet polled when the pads are released.
+    ASSERT_TRUE(SetVirtualJoystickButton(pad, 5, true));
+    ReleaseGamepads();
+    EXPECT_EQ(Pump(), 0);
 }
 
 }  // namespace
