@@ -6,16 +6,21 @@
 //   loader_benchmark write <folder>       writes the hostile files there
 //   loader_benchmark load <loader> <file>
 //                                         one file through that loader's fuzz entry (pack,
-//                                         png, smdl, ssdata, wav, ogg, config, record)
+//                                         png, smdl, ssdata, wav, ogg, config, record; an
+//                                         Ogg file goes in as it is, as the game meets it)
 //                                         (measure its peak memory with /usr/bin/time -v)
+//   loader_benchmark ogg <file>           one file opened as the game's music and a minute
+//                                         of it decoded, a block at a time
 //   loader_benchmark dump <file>          every baked state of an animation file, to
 //                                         compare the loader's results before and after a change
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,9 +28,11 @@
 #include <vector>
 
 #include "BenchTiming.h"
+#include "engine/resource/sound/SoundHandleOggStream.h"
 #include "engine/spritestudio/SSData.h"
 #include "fuzz/FuzzTargets.h"
 #include "support/HostileFiles.h"
+#include "support/HostileOgg.h"
 #include "support/PngDecoderMemory.h"
 
 using BenchTiming::Clock;
@@ -78,6 +85,91 @@ void PrintPngFigures() {
         const double peak_kb = static_cast<double>(PngMemory::PeakDecoderBytes(bytes)) / 1024;
         std::printf("%-26s %8zu bytes %10.2f ms %10.1f KB held by libpng\n", file.first, bytes.size(), ms, peak_kb);
     }
+}
+
+// A minute of music-like sound: two slowly moving tones and a little noise.
+Bytes MusicPiece() {
+    constexpr int kRate = 44100;
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate) * 60 * 2);
+    std::uint32_t seed = 7;
+    for (std::size_t f = 0; f < samples.size() / 2; ++f) {
+        const double t = static_cast<double>(f) / kRate;
+        seed = seed * 1664525u + 1013904223u;
+        const double v = 6000 * std::sin(t * 440 * 6.283 * (1 + 0.1 * std::sin(t))) + 3000 * std::sin(t * 660 * 6.283) +
+                         800 * (static_cast<double>(seed >> 20) / 4096.0 - 0.5);
+        samples[2 * f] = static_cast<std::int16_t>(v);
+        samples[2 * f + 1] = static_cast<std::int16_t>(0.8 * v);
+    }
+    return DataKit::MakeOggVorbis(samples, 2, kRate);
+}
+
+// The Ogg files that once crashed, hung or swelled the decoder, by the names
+// they are written under.
+std::vector<std::pair<std::string, Bytes>> HostileOggFiles() {
+    namespace H = Hostile::Ogg;
+    return {
+        {"ogg-first-page-1-1x8388607.ogg", H::FirstPageNumberedOne(1, 8388607)},
+        {"ogg-first-page-1-100x8388607.ogg", H::FirstPageNumberedOne(100, 8388607)},
+        {"ogg-first-page-1-256x524288.ogg", H::FirstPageNumberedOne(256, 524288)},
+        {"ogg-link-inside-a-page.ogg", H::LinkInsideAPage(false)},
+        {"ogg-link-inside-a-page-and-after.ogg", H::LinkInsideAPage(true)},
+        {"ogg-tone-around-a-hidden-stream.ogg", H::ToneAroundAHiddenStream()},
+        {"ogg-155000-pages-of-another-stream.ogg", H::OtherStreamPages(155000)},
+        {"ogg-255-pages-of-another-stream.ogg", H::OtherStreamPages(255)},
+        {"ogg-2170-links-of-64-floors.ogg", H::ChainedLinks(2170)},
+        {"ogg-32-links-of-64-floors.ogg", H::ChainedLinks(32)},
+        {"ogg-capture-every-11-bytes.ogg", H::CaptureEvery11Bytes(4 << 20)},
+        {"ogg-pages-claiming-255x255-4mb.ogg", H::PagesClaimingFullBodies(4 << 20)},
+        {"ogg-pages-claiming-255x255-16mb.ogg", H::PagesClaimingFullBodies(16 << 20)},
+        {"ogg-cut-link-same-serial-1x1048577.ogg", H::CutLinkThenSameSerial(1048577)},
+        {"ogg-fourth-packet-like-a-setup.ogg", H::FourthPacketLikeASetup(1048577)},
+        {"ogg-music-60s.ogg", MusicPiece()},
+    };
+}
+
+struct S_OggFigures {
+    bool m_opened = false;
+    double m_open_ms = 0;
+    double m_decode_ms = 0;
+};
+
+// Opens the file as the game opens its music and decodes a minute of it, or to
+// its end and round again from its start.
+S_OggFigures OpenAndDecode(const char* path) {
+    namespace S = Orvin::Resource::SoundManager;
+    S_OggFigures figures;
+    const auto start = Clock::now();
+    const Orvin::Utility::C_SharedPtr<S::C_SoundHandleOggStream> stream = S::MakeSoundHandleOggStream();
+    figures.m_opened = stream->Open(path, 0, 0);
+    figures.m_open_ms = Milliseconds(Clock::now() - start);
+    if (!figures.m_opened) return figures;
+    const auto decoding = Clock::now();
+    constexpr int kBlocksAMinute = 44100 * 60 * 4 / S::C_SoundHandleOggStream::kBlockBytes;
+    for (int i = 0; i < kBlocksAMinute; ++i) stream->FillBuffer();
+    figures.m_decode_ms = Milliseconds(Clock::now() - decoding);
+    return figures;
+}
+
+void PrintOggFigures() {
+    std::printf("Ogg music (opened as the game opens it, median of 3; then a minute decoded):\n");
+    for (const auto& [name, bytes] : HostileOggFiles()) {
+        if (!DataKit::WriteWholeFile(name, bytes)) continue;
+        S_OggFigures figures;
+        const double ms = MedianMilliseconds(3, [&] { figures = OpenAndDecode(name.c_str()); });
+        std::printf("%-40s %9zu bytes %10.2f ms open %10.2f ms decode  %s\n", name.c_str(), bytes.size(),
+                    figures.m_open_ms, figures.m_decode_ms, figures.m_opened ? "opened" : "refused");
+        (void)ms;
+        std::remove(name.c_str());
+    }
+}
+
+int OpenOne(const char* path) {
+    const std::string whole = std::filesystem::absolute(path).string();
+    Fuzz::PrepareProcess();
+    const S_OggFigures figures = OpenAndDecode(whole.c_str());
+    std::printf("%s: %.1f ms open, %.1f ms decode, %s\n", path, figures.m_open_ms, figures.m_decode_ms,
+                figures.m_opened ? "opened" : "refused");
+    return 0;
 }
 
 // A real image of zeros, deflated a block at a time, so that a decoder has all of
@@ -147,12 +239,14 @@ int WriteHostileFiles(const std::string& folder) {
     ok = WriteBytes(folder + "/chain-512-frames-1722.bin", Hostile::ChainInSharedFrames(512, 1722)) && ok;
     ok = WriteBytes(folder + "/chain-512-frames-1722-opacity-254.bin", Hostile::ChainInSharedFrames(512, 1722, 254)) && ok;
     ok = WriteBytes(folder + "/pack-15405-whole-file-entries.ovpak", Hostile::PackOfWholeFileEntries(15405)) && ok;
+    for (const auto& [name, bytes] : HostileOggFiles()) ok = WriteBytes(folder + "/" + name, bytes) && ok;
     return ok ? 0 : 1;
 }
 
 int LoadOne(const char* loader, const char* path) {
     std::ifstream in(path, std::ios::binary);
-    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (std::strcmp(loader, "ogg") == 0) bytes = Fuzz::OggEntryInput(bytes, false);
     const Fuzz::Entry entry = Fuzz::FindTarget(loader);
     if (entry == nullptr || bytes.empty()) {
         std::fprintf(stderr, "unknown loader or empty file\n");
@@ -202,12 +296,14 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "write") == 0) return WriteHostileFiles(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "load") == 0) return LoadOne(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return DumpStates(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "ogg") == 0) return OpenOne(argv[2]);
     if (argc != 1) {
-        std::fprintf(stderr, "usage: loader_benchmark [write <folder> | load <loader> <file> | dump <file>]\n");
+        std::fprintf(stderr, "usage: loader_benchmark [write <folder> | load <loader> <file> | dump <file> | ogg <file>]\n");
         return 2;
     }
     Fuzz::PrepareProcess();
     PrintAnimationFigures();
     PrintPngFigures();
+    PrintOggFigures();
     return 0;
 }

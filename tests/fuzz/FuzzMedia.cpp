@@ -115,6 +115,12 @@ std::vector<std::uint8_t> WithPngChunkChecksums(const std::uint8_t* data, std::s
     return bytes;
 }
 
+std::vector<std::uint8_t> OggEntryInput(const std::vector<std::uint8_t>& file, bool set_checksums) {
+    std::vector<std::uint8_t> input = {static_cast<std::uint8_t>(set_checksums ? 1 : 0)};
+    input.insert(input.end(), file.begin(), file.end());
+    return input;
+}
+
 int PngTexture(const std::uint8_t* data, std::size_t size) {
     PrepareProcess();
     const std::vector<std::uint8_t> checked = WithPngChunkChecksums(data, size);
@@ -142,11 +148,17 @@ int WaveSound(const std::uint8_t* data, std::size_t size) {
 int OggStream(const std::uint8_t* data, std::size_t size) {
     PrepareProcess();
     PrepareSound();
-    const std::vector<std::uint8_t> checked = WithPageChecksums(data, size);
+    // The first byte chooses: the rest as it is, as the game's loader meets it,
+    // or with every page's checksum set right.
+    const bool as_it_is = size == 0 || (data[0] & 1) == 0;
+    const std::uint8_t* const file = size == 0 ? data : data + 1;
+    const std::size_t file_size = size == 0 ? 0 : size - 1;
+    const std::vector<std::uint8_t> checked =
+        as_it_is ? std::vector<std::uint8_t>(file, file + file_size) : WithPageChecksums(file, file_size);
     WriteInput("fuzz.ogg", checked.data(), checked.size());
     // Loop points that vary with the input, so the seek to the loop start is tried too.
-    const auto loop_start = static_cast<std::int32_t>(size % 3000);
-    const auto loop_end = static_cast<std::int32_t>(size % 7 == 0 ? 0 : loop_start + 1 + size % 5000);
+    const auto loop_start = static_cast<std::int32_t>(file_size % 3000);
+    const auto loop_end = static_cast<std::int32_t>(file_size % 7 == 0 ? 0 : loop_start + 1 + file_size % 5000);
     {
         const auto stream = S::LoadOggSoundStream("fuzz", loop_start, loop_end);
         if (stream) Play(stream, 12);

@@ -76,9 +76,10 @@ TEST(FuzzRegressions, EveryFolderNamesALoader) {
 }
 
 // A fuzzer's change to a page leaves its checksum wrong, and a page with a wrong
-// checksum never reaches the decoder; the Ogg entry sets the checksums first. The
-// kept streams whose pages carry bad checksums must still reach the decoder's
-// fault through it, as their copies with good checksums do.
+// checksum never reaches the decoder; the Ogg entry sets the checksums first when
+// its first byte asks. The kept streams whose pages carry bad checksums must
+// still reach the decoder's fault through it, as their copies with good checksums
+// do; taken as they are, they stop where the game's loader stops them.
 TEST(FuzzRegressions, OggPagesWithBadChecksumsStillReachTheDecoder) {
     const Fuzz::Entry ogg = Fuzz::FindTarget("ogg");
     ASSERT_NE(ogg, nullptr);
@@ -86,10 +87,18 @@ TEST(FuzzRegressions, OggPagesWithBadChecksumsStillReachTheDecoder) {
     for (const S_RegressionInput& input : RegressionInputs("ogg")) {
         if (input.m_name.rfind("ogg-decoder-", 0) != 0) continue;
         SCOPED_TRACE(input.m_name);
-        Platform::StartDebugCapture();
-        EXPECT_EQ(ogg(input.m_bytes.data(), input.m_bytes.size()), 0);
-        const std::vector<std::string> lines = Platform::StopDebugCapture();
-        EXPECT_GE(std::count(lines.begin(), lines.end(), "FAILED decoding fuzz.ogg: the stream stops\n"), 1);
+        const std::vector<std::uint8_t> file(input.m_bytes.begin() + 1, input.m_bytes.end());
+        const bool checksummed = input.m_name.find("-checksummed") != std::string::npos;
+        for (const bool set_checksums : {true, false}) {
+            SCOPED_TRACE(set_checksums ? "checksums set right" : "as it is");
+            const std::vector<std::uint8_t> entry_input = Fuzz::OggEntryInput(file, set_checksums);
+            Platform::StartDebugCapture();
+            EXPECT_EQ(ogg(entry_input.data(), entry_input.size()), 0);
+            const std::vector<std::string> lines = Platform::StopDebugCapture();
+            // As it is, a page with a bad checksum keeps the stream from the decoder, as in the game.
+            const bool faults = set_checksums || checksummed;
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "FAILED decoding fuzz.ogg: the stream stops\n") >= 1, faults);
+        }
         ++replayed;
     }
     EXPECT_GE(replayed, 6u);
@@ -167,7 +176,8 @@ TEST(FuzzRegressions, OggEntryLeavesNoDecoderOpenWhetherOrNotAVoicePlaysIt) {
     for (const S_Case& c : cases) {
         SCOPED_TRACE(c.m_name);
         ASSERT_FALSE(c.m_bytes.empty());
-        EXPECT_EQ(ogg(c.m_bytes.data(), c.m_bytes.size()), 0);
+        const Bytes input = Fuzz::OggEntryInput(c.m_bytes, true);
+        EXPECT_EQ(ogg(input.data(), input.size()), 0);
         EXPECT_EQ(S::OpenOggStreamDecoderCount(), 0);
         // The entry left the input in its working folder as "fuzz.ogg".
         if (!c.m_opens) {

@@ -118,10 +118,17 @@ int main(int argc, char** argv) {
     ok &= Write(out, "ssdata", "one-part.ssbp", Animation(1, 1));
     ok &= Write(out, "wav", "mono.wav", DataKit::MakeWav16(Tone(300, 1), 1, 22050));
     ok &= Write(out, "wav", "stereo-fmt18.wav", DataKit::MakeWav16(Tone(300, 2), 2, 48000, 18));
-    ok &= Write(out, "ogg", "stereo.ogg", DataKit::MakeOggVorbis(Tone(6000, 2), 2, 44100));
-    ok &= Write(out, "ogg", "mono.ogg", DataKit::MakeOggVorbis(Tone(3000, 1), 1, 22050, 0.1f));
+    // The Ogg entry's first byte: 1 sets every page's checksum right, 0 loads the rest as it is.
+    const auto ogg = [](std::uint8_t mode, const Bytes& file) {
+        Bytes input = {mode};
+        input.insert(input.end(), file.begin(), file.end());
+        return input;
+    };
+    ok &= Write(out, "ogg", "stereo.ogg", ogg(1, DataKit::MakeOggVorbis(Tone(6000, 2), 2, 44100)));
+    ok &= Write(out, "ogg", "stereo-as-it-is.ogg", ogg(0, DataKit::MakeOggVorbis(Tone(6000, 2), 2, 44100)));
+    ok &= Write(out, "ogg", "mono.ogg", ogg(1, DataKit::MakeOggVorbis(Tone(3000, 1), 1, 22050, 0.1f)));
     // Opened but given no voice, so never read.
-    ok &= Write(out, "ogg", "three-channels.ogg", DataKit::MakeOggVorbis(Tone(2000, 3), 3, 44100));
+    ok &= Write(out, "ogg", "three-channels.ogg", ogg(1, DataKit::MakeOggVorbis(Tone(2000, 3), 3, 44100)));
     ok &= Write(out, "config", "defaults", LittleEndianWords({1, 2, 4, 8, 128, 64, 256, 16, 512, 32, 16, 2048}));
     ok &= Write(out, "config", "three-masks", LittleEndianWords({16, 32, 64}));
     ok &= Write(out, "record", "three-results",

@@ -22,7 +22,12 @@ int PngTexture(const std::uint8_t* data, std::size_t size);
 int StaticModel(const std::uint8_t* data, std::size_t size);
 int AnimationData(const std::uint8_t* data, std::size_t size);
 int WaveSound(const std::uint8_t* data, std::size_t size);
+// The first byte's lowest bit chooses how the rest is loaded: 0 as it is, 1 with
+// every page's checksum set right, so that a fuzzer's change inside a page
+// still reaches the decoder.
 int OggStream(const std::uint8_t* data, std::size_t size);
+// The file as the Ogg entry takes it, loaded as it is or with checksums set right.
+std::vector<std::uint8_t> OggEntryInput(const std::vector<std::uint8_t>& file, bool set_checksums);
 int InputConfig(const std::uint8_t* data, std::size_t size);
 int RankingRecord(const std::uint8_t* data, std::size_t size);
 

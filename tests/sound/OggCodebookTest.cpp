@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "SoundFixture.h"
+#include "support/HostileOgg.h"
+#include "support/RegressionInputs.h"
 #include "engine/resource/sound/SoundHandleOggStream.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "engine/resource/sound/VorbisCodebookCheck.h"
 #include "platform/DebugOutput.h"
 #include "tools/ogg/OggCodebookWriter.h"
+#include "tools/ogg/OggPages.h"
 #include "tools/ogg/OggWriter.h"
 
 using namespace Orvin::Resource::SoundManager;
@@ -67,6 +70,34 @@ C_SoundHandleBase* Base(const C_SharedPtr<IC_SoundHandle>& handle) {
     return static_cast<C_SoundHandleBase*>(handle.Get());
 }
 
+// Loads the bytes as the music file: refused with exactly the line, or, for an
+// empty line, loaded without a word and played past every link's end.
+void ExpectRefusedOrPlayed(const DataKit::Bytes& bytes, const std::string& line) {
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(DataKit::WriteWholeFile("music.ogg", bytes));
+    Platform::StartDebugCapture();
+    C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", 0, 0);
+    const std::vector<std::string> lines = Platform::StopDebugCapture();
+    if (!line.empty()) {
+        EXPECT_FALSE(music);
+        EXPECT_EQ(lines, std::vector<std::string>{line});
+        EXPECT_EQ(OpenOggStreamDecoderCount(), 0);
+        return;
+    }
+    ASSERT_TRUE(music);
+    EXPECT_EQ(lines, std::vector<std::string>{});
+    Platform::StartDebugCapture();
+    PlaySoundHandle(music);
+    for (int frame = 0; frame < 8; ++frame) {  // past every link's end: each link's codebooks are built
+        UpdateSounds();
+        std::vector<float> mix(800 * 2);
+        g_xaudio2->RenderFrames(mix.data(), 800);
+    }
+    EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{});
+    EXPECT_FALSE(static_cast<C_SoundHandleOggStream*>(music.Get())->HasDecoderFailed());
+    EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_PLAYING);
+}
+
 }  // namespace
 
 using OggStreamTest = SoundFixture;
@@ -117,46 +148,111 @@ TEST_F(OggStreamTest, CodebooksBeyondTheDecodersLimitsAreRefusedWhenTheStreamLoa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_FALSE(c.bytes.empty());
-        Write("music.ogg", c.bytes);
-        Platform::StartDebugCapture();
-        C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", 0, 0);
-        std::vector<std::string> lines = Platform::StopDebugCapture();
-        if (!c.line.empty()) {
-            EXPECT_FALSE(music);
-            EXPECT_EQ(lines, std::vector<std::string>{c.line});
-            EXPECT_EQ(OpenOggStreamDecoderCount(), 0);
-            continue;
-        }
-        ASSERT_TRUE(music);
-        EXPECT_EQ(lines, std::vector<std::string>{});
-        Platform::StartDebugCapture();
-        PlaySoundHandle(music);
-        for (int frame = 0; frame < 8; ++frame) {  // past every link's end: each link's codebooks are built
-            UpdateSounds();
-            Render(800);
-        }
-        EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{});
-        EXPECT_FALSE(static_cast<C_SoundHandleOggStream*>(music.Get())->HasDecoderFailed());
-        EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_PLAYING);
+        ExpectRefusedOrPlayed(c.bytes, c.line);
     }
 }
 
 // The check reads every codebook bit for bit as the decoder does, whatever way its
 // lengths and lookup are stored; a single bit read amiss loses the next codebook's
-// sync, and a real stream would be refused.
+// sync, and a real stream would be refused. Every quality, rate and channel count
+// the encoder takes passes and opens, and so does a chained file of three.
 TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
-    struct Case {
-        int channels;
-        long rate;
-        float quality;
-    };
-    const Case cases[] = {{1, 8000, -0.1f}, {1, 22050, 0.4f}, {2, 44100, 0.4f}, {2, 48000, 1.0f}, {2, 96000, 0.7f}};
-    for (const Case& c : cases) {
-        const DataKit::Bytes bytes = DataKit::MakeOggVorbis(Ramp(3000, c.channels), c.channels, c.rate, c.quality);
-        ASSERT_FALSE(bytes.empty());
-        const S_CodebookVerdict verdict = CheckVorbisCodebooks(bytes.data(), bytes.size());
-        EXPECT_EQ(verdict.m_verdict, eCodebookVerdict::BOUNDED)
-            << c.channels << " channels at " << c.rate << " Hz, quality " << c.quality;
+    std::vector<DataKit::Bytes> chain;
+    for (const float quality : {-0.1f, 0.0f, 0.5f, 1.0f}) {
+        for (const long rate : {8000L, 22050L, 44100L, 96000L, 192000L}) {
+            for (const int channels : {1, 2, 6}) {
+                SCOPED_TRACE(std::to_string(channels) + " channels at " + std::to_string(rate) + " Hz, quality " +
+                             std::to_string(quality));
+                const DataKit::Bytes bytes = DataKit::MakeOggVorbis(Ramp(3000, channels), channels, rate, quality);
+                ASSERT_FALSE(bytes.empty());
+                EXPECT_EQ(CheckVorbisCodebooks(bytes.data(), bytes.size()).m_verdict, eCodebookVerdict::BOUNDED);
+                Write("music.ogg", bytes);
+                EXPECT_TRUE(MakeSoundHandleOggStream()->Open("music.ogg", 0, 0));
+                if (chain.size() < 3 && channels == 2) chain.push_back(DataKit::WithSerial(bytes, 0x100 + static_cast<int>(chain.size())));
+            }
+        }
     }
+    const DataKit::Bytes chained = Concatenated(Concatenated(chain[0], chain[1]), chain[2]);
+    EXPECT_EQ(CheckVorbisCodebooks(chained.data(), chained.size()).m_verdict, eCodebookVerdict::BOUNDED);
+    ExpectRefusedOrPlayed(chained, "");
+    EXPECT_EQ(OpenOggStreamDecoderCount(), 0);
+}
+
+// Files framed so that the decoder would find pages, headers or links that a
+// check reading the pages its own way passes by, or that cost a framing seconds.
+// Each is refused in one line before the decoder sees it, or plays.
+TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
+    namespace H = Hostile::Ogg;
+    const std::string too_large = "FAILED opening music.ogg: a codebook of ";
+    const std::string damaged = "FAILED opening music.ogg: damaged pages claim more than ";
+    const std::string hidden = "FAILED opening music.ogg: a page inside the body of another, at byte ";
+    const std::string other_pages = "FAILED opening music.ogg: more than 256 pages of streams that are not Vorbis\n";
+    const DataKit::Bytes tone = H::Tone(1000);
+    // Where the hidden stream's first page lies: inside the page that holds it.
+    const std::string inside_the_tone = hidden + std::to_string(tone.size() + H::kFullPageHeaderBytes) + "\n";
+    const DataKit::Bytes capture_every_11 = H::CaptureEvery11Bytes(4 << 20);
+    const DataKit::Bytes full_bodies = H::PagesClaimingFullBodies(4 << 20);
+    struct Case {
+        const char* what;
+        DataKit::Bytes bytes;
+        std::string line;  // empty: the stream loads and plays
+    };
+    const Case cases[] = {
+        {"first page numbered 1, 1 x 8388607", H::FirstPageNumberedOne(1, 8388607),
+         too_large + "8388607 entries, more than the 131072 a codebook may have\n"},
+        {"first page numbered 1, 100 x 8388607", H::FirstPageNumberedOne(100, 8388607),
+         too_large + "8388607 entries, more than the 131072 a codebook may have\n"},
+        {"a link inside the body of a page", H::LinkInsideAPage(false), inside_the_tone},
+        {"the same with its last page after it", H::LinkInsideAPage(true), inside_the_tone},
+        {"a tone around a hidden stream", H::ToneAroundAHiddenStream(),
+         hidden + std::to_string(H::Tone(20000).size() + H::kFullPageHeaderBytes) + "\n"},
+        {"155,000 pages of another stream", H::OtherStreamPages(155000), other_pages},
+        {"256 pages of another stream", H::OtherStreamPages(256), other_pages},
+        {"2,170 chained links of 64 floors each", H::ChainedLinks(2170),
+         "FAILED opening music.ogg: more than 32 Vorbis streams begin\n"},
+        {"33 chained links", H::ChainedLinks(33, 1), "FAILED opening music.ogg: more than 32 Vorbis streams begin\n"},
+        {"a capture pattern every 11 bytes", capture_every_11,
+         damaged + std::to_string(capture_every_11.size() + kDamagedBytesAllowance) + " bytes\n"},
+        {"pages claiming 255 x 255 bytes", full_bodies,
+         damaged + std::to_string(full_bodies.size() + kDamagedBytesAllowance) + " bytes\n"},
+        {"a setup header of 1 MB and a byte", H::SetupOfBytes(1048577),
+         "FAILED opening music.ogg: setup headers of more than 1048576 bytes in all\n"},
+        {"a link cut after its first header, then one of the same serial with 1 x 1048577",
+         H::CutLinkThenSameSerial(1048577), too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        {"the setup on a page that begins the stream again", H::WithHeaderPageFlags(1048577, 2, 2),
+         too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        {"the comment on a page that begins the stream again", H::WithHeaderPageFlags(1048577, 1, 2),
+         too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        {"the stream ended on its comment's page, its setup after", H::WithHeaderPageFlags(1048577, 1, 4),
+         too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        // What the decoder reads as audio is not a setup, whatever it looks like.
+        {"a fourth packet like a setup of 1 x 1048577", H::FourthPacketLikeASetup(1048577), ""},
+        // At the limits.
+        {"first page numbered 1, 1 x 131072", H::FirstPageNumberedOne(1, 131072), ""},
+        {"255 pages of another stream", H::OtherStreamPages(255), ""},
+        {"32 chained links of 64 floors each", H::ChainedLinks(32), ""},
+        {"a setup header of 1 MB", H::SetupOfBytes(1048576), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRefusedOrPlayed(c.bytes, c.line);
+    }
+}
+
+// The kept streams of codebooks too large, each page numbered one higher: a check
+// that took a first page numbered other than 0 for a hole read no setup at all.
+TEST_F(OggStreamTest, KeptCodebookStreamsAreRefusedWhateverTheirFirstPageNumber) {
+    std::size_t refused = 0;
+    for (const S_RegressionInput& input : RegressionInputs("ogg")) {
+        if (input.m_name.rfind("codebook-", 0) != 0 && input.m_name.rfind("lookup-", 0) != 0) continue;
+        SCOPED_TRACE(input.m_name);
+        const DataKit::Bytes file(input.m_bytes.begin() + 1, input.m_bytes.end());  // past the fuzz entry's mode byte
+        for (const std::uint32_t by : {0u, 1u, 1000u}) {
+            const DataKit::Bytes renumbered = DataKit::WithPagesRenumbered(file, by);
+            EXPECT_NE(CheckVorbisCodebooks(renumbered.data(), renumbered.size()).m_verdict, eCodebookVerdict::BOUNDED)
+                << "pages numbered " << by << " higher";
+        }
+        ++refused;
+    }
+    EXPECT_GE(refused, 8u);
 }

@@ -207,7 +207,7 @@ TEST_F(OggStreamTest, StreamsThatMakeTheDecoderFaultStopSilentlyAndTheGameGoesOn
         const bool reaches_the_decoder = input.m_name.find("-checksummed") != std::string::npos;
         for (const std::int32_t loop_start : {0, 300}) {  // the loop start takes the seek through the decoder
             SCOPED_TRACE(input.m_name + " from " + std::to_string(loop_start));
-            Write("music.ogg", input.m_bytes);
+            Write("music.ogg", DataKit::Bytes(input.m_bytes.begin() + 1, input.m_bytes.end()));  // past the fuzz entry's mode byte
             C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", loop_start, 0);
             C_SharedPtr<IC_SoundHandle> good = LoadOggSoundStream("good", 0, 0);
             ASSERT_TRUE(good);

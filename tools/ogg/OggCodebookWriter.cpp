@@ -81,21 +81,35 @@ struct S_Field {
     int m_bits;
 };
 
-// What follows the codebooks: the least a decoder takes.
-const S_Field kSetupTail[] = {
-    {0, 6}, {0, 16},                                                              // one time slot
-    {0, 6}, {1, 16}, {0, 5}, {0, 2}, {8, 4},                                      // one floor of type 1, no partitions
-    {0, 6}, {0, 16}, {0, 24}, {0, 24}, {0, 24}, {0, 6}, {0, 8}, {0, 3}, {0, 1},  // one residue over nothing, book 0
-    {0, 6}, {0, 16}, {0, 1}, {0, 1}, {0, 2}, {0, 8}, {0, 8}, {0, 8},              // one mapping, no coupling
-    {0, 6}, {0, 1}, {0, 16}, {0, 16}, {0, 8},                                     // one mode: short blocks
-    {1, 1},                                                                       // framing
-};
+// What follows the codebooks: the least a decoder takes, each floor, residue,
+// mapping and mode written `copies` times.
+const S_Field kTimeSlot[] = {{0, 6}, {0, 16}};
+const S_Field kFloor[] = {{1, 16}, {0, 5}, {0, 2}, {8, 4}};  // type 1, no partitions
+const S_Field kResidue[] = {{0, 16}, {0, 24}, {0, 24}, {0, 24}, {0, 6}, {0, 8}, {0, 3}, {0, 1}};  // over nothing, book 0
+const S_Field kMapping[] = {{0, 16}, {0, 1}, {0, 1}, {0, 2}, {0, 8}, {0, 8}, {0, 8}};  // no coupling, floor 0, residue 0
+const S_Field kMode[] = {{0, 1}, {0, 16}, {0, 16}, {0, 8}};  // short blocks, mapping 0
 
-void WriteSetup(oggpack_buffer& out, int count, const S_CodebookShape& shape) {
+template <std::size_t N>
+void WriteFields(oggpack_buffer& out, const S_Field (&fields)[N]) {
+    for (const S_Field& field : fields) oggpack_write(&out, field.m_value, field.m_bits);
+}
+
+template <std::size_t N>
+void WriteSection(oggpack_buffer& out, const S_Field (&item)[N], int copies) {
+    oggpack_write(&out, static_cast<unsigned long>(copies - 1), 6);
+    for (int i = 0; i < copies; ++i) WriteFields(out, item);
+}
+
+void WriteSetup(oggpack_buffer& out, int count, const S_CodebookShape& shape, int copies) {
     WriteHeaderStart(out, 5);
     oggpack_write(&out, static_cast<unsigned long>(count - 1), 8);
     for (int i = 0; i < count; ++i) WriteCodebook(out, shape);
-    for (const S_Field& field : kSetupTail) oggpack_write(&out, field.m_value, field.m_bits);
+    WriteFields(out, kTimeSlot);
+    WriteSection(out, kFloor, copies);
+    WriteSection(out, kResidue, copies);
+    WriteSection(out, kMapping, copies);
+    WriteSection(out, kMode, copies);
+    oggpack_write(&out, 1, 1);  // framing
 }
 
 // Hands the written bits to the stream as one packet.
@@ -121,8 +135,8 @@ void Flush(ogg_stream_state& stream, Bytes& out) {
 
 }  // namespace
 
-Bytes MakeOggWithCodebooks(int count, const S_CodebookShape& shape) {
-    if (count < 1 || count > 256) return {};
+Bytes MakeOggWithCodebooks(int count, const S_CodebookShape& shape, int copies) {
+    if (count < 1 || count > 256 || copies < 1 || copies > 64) return {};
     ogg_stream_state stream;
     ogg_stream_init(&stream, kStreamSerial);
     Bytes out;
@@ -135,7 +149,7 @@ Bytes MakeOggWithCodebooks(int count, const S_CodebookShape& shape) {
     WriteComment(bits);
     Submit(stream, bits, 1, 0, false, false);
     oggpack_writeinit(&bits);
-    WriteSetup(bits, count, shape);
+    WriteSetup(bits, count, shape, copies);
     Submit(stream, bits, 2, 0, false, false);
     Flush(stream, out);
     for (int i = 0; i < kAudioPackets; ++i) {

@@ -17,7 +17,8 @@ struct S_CodebookShape {
 // otherwise the least a decoder takes (one floor of type 1 without partitions, one
 // residue, mapping and mode), followed by a few silent audio packets. Such a setup
 // costs a few bytes however many entries its codebooks declare, which is what a
-// decoder has to be guarded against.
-Bytes MakeOggWithCodebooks(int count, const S_CodebookShape& shape);
+// decoder has to be guarded against. With `copies` (at most 64) floors, residues,
+// mappings and modes, each the same, the setup asks for more memory still.
+Bytes MakeOggWithCodebooks(int count, const S_CodebookShape& shape, int copies = 1);
 
 }  // namespace DataKit

@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/utility/DebugPrint.h"
@@ -11,7 +12,7 @@ namespace Orvin::Resource::SoundManager {
 
 namespace {
 
-// Streams whose headers are being read at one time; an encoder starts one.
+// Readings of headers at one time; an encoder's file needs one.
 constexpr int kMaxStartingStreams = 16;
 // A Vorbis stream's identification, comment and setup headers come first.
 constexpr int kHeaderPackets = 3;
@@ -170,10 +171,11 @@ bool C_CodebookReader::SkipLookup(C_BitReader& bits, long type, std::uint32_t en
 }
 
 constexpr std::size_t kPageHeaderBytes = 27;
+constexpr std::size_t kMaxPageHeaderBytes = kPageHeaderBytes + 255;
 
-// The first capture pattern starting in [from, limit), or size when there is none.
-std::size_t FindCapture(const std::uint8_t* data, std::size_t size, std::size_t from, std::size_t limit) {
-    const std::size_t last = std::min(limit, size >= 4 ? size - 3 : 0);  // a pattern must fit in the data
+// The first capture pattern at or after `from`, or size when there is none.
+std::size_t FindCapture(const std::uint8_t* data, std::size_t size, std::size_t from) {
+    const std::size_t last = size >= 4 ? size - 3 : 0;  // a pattern must fit in the data
     for (std::size_t at = from; at < last;) {
         const void* found = std::memchr(data + at, 'O', last - at);
         if (found == nullptr) break;
@@ -184,30 +186,44 @@ std::size_t FindCapture(const std::uint8_t* data, std::size_t size, std::size_t 
     return size;
 }
 
-// Where the page at `at` ends by its own segment table; 0 when it runs past the
-// data, which is where the library's framing stops too.
-std::size_t PageEnd(const std::uint8_t* data, std::size_t size, std::size_t at) {
-    if (size - at < kPageHeaderBytes) return 0;
+// What the library makes of the capture pattern at `at`.
+struct S_Candidate {
+    std::size_t m_end = 0;  // where the page ends by its segment table; 0 when past the data
+    bool m_whole = false;   // its checksum holds
+};
+
+// The library waits for a page that runs past the data, and that wait is the
+// end of the file; a page that fits is a page only when its checksum holds.
+S_Candidate ExaminePage(const std::uint8_t* data, std::size_t size, std::size_t at) {
+    S_Candidate candidate;
+    if (size - at < kPageHeaderBytes) return candidate;
     const std::size_t header = kPageHeaderBytes + std::size_t{data[at + 26]};
-    if (size - at < header) return 0;
+    if (size - at < header) return candidate;
     std::size_t end = at + header;
     for (std::size_t i = at + kPageHeaderBytes; i < at + header; ++i) end += data[i];
-    return end <= size ? end : 0;
+    if (end > size) return candidate;
+    candidate.m_end = end;
+    std::uint8_t copy[kMaxPageHeaderBytes];
+    std::memcpy(copy, data + at, header);
+    ogg_page page{copy, static_cast<long>(header), const_cast<std::uint8_t*>(data + at + header),
+                  static_cast<long>(end - at - header)};
+    ogg_page_checksum_set(&page);  // sums the page as the library does, into the copy
+    candidate.m_whole = std::memcmp(copy + 22, data + at + 22, 4) == 0;
+    return candidate;
 }
 
-// A logical stream whose headers are still to come.
-struct S_StartingStream {
+// A stream's headers as one way of reading them takes them: from a page that
+// begins the stream, through every page of its serial after it.
+struct S_HeaderReading {
     ogg_stream_state m_state{};
     bool m_used = false;
     int m_packets = 0;
 };
 
-// Follows every Vorbis stream that starts in the file through its headers, the
-// pages framed as the library the decoder reads them with frames them, and
-// checked by it where they matter.
+// Follows every Vorbis stream that begins in the file through its headers.
 class C_SetupHeaderScan {
 public:
-    C_SetupHeaderScan() { ogg_sync_init(&m_sync); }
+    C_SetupHeaderScan() = default;
     ~C_SetupHeaderScan();
     C_SetupHeaderScan(const C_SetupHeaderScan&) = delete;
     C_SetupHeaderScan& operator=(const C_SetupHeaderScan&) = delete;
@@ -215,110 +231,109 @@ public:
     S_CodebookVerdict Run(const std::uint8_t* data, std::size_t size);
 
 private:
-    // Whether the page could begin a stream, carries headers, or hides a capture
-    // pattern that the framing would fall back on if the page proved damaged.
-    bool MayMatter(const std::uint8_t* data, std::size_t size, std::size_t at, std::size_t end);
-    // The page checked by the library and taken; false when it is damaged.
-    bool TakeCheckedPage(const std::uint8_t* page, std::size_t size);
     // False once the file is judged.
     bool TakePage(ogg_page& page);
-    bool TakePackets(S_StartingStream& stream);
-    S_StartingStream* Find(int serial);
-    S_StartingStream* Start(int serial);
-    void Release(S_StartingStream& stream);
+    bool TakePackets(S_HeaderReading& reading);
+    bool TakeHeader(const ogg_packet& packet);
+    bool IsVorbisSerial(int serial) const;
+    S_HeaderReading* Start(int serial);
+    void Release(S_HeaderReading& reading);
 
-    ogg_sync_state m_sync{};
-    S_StartingStream m_streams[kMaxStartingStreams];
+    S_HeaderReading m_readings[kMaxStartingStreams];
+    int m_vorbis_serials[kMaxLinks] = {};
+    std::uint32_t m_links = 0;
+    std::uint32_t m_other_pages = 0;
+    std::uint64_t m_setup_bytes = 0;
     C_CodebookReader m_reader;
-    bool m_judged = false;
 };
 
 C_SetupHeaderScan::~C_SetupHeaderScan() {
-    for (S_StartingStream& stream : m_streams) Release(stream);
-    ogg_sync_clear(&m_sync);
+    for (S_HeaderReading& reading : m_readings) Release(reading);
 }
 
-// The library's framing goes on right after a good page, and after a damaged one
-// at the next capture pattern past its start. A page with no capture pattern inside
-// it leads to the same place either way, so one that cannot matter is passed over
-// without checking its sum, which is nearly all of a file's cost.
+// Every capture pattern is looked at, inside good pages too, in the order of the
+// file: whichever one the decoder frames from is then one of the pages read here.
 S_CodebookVerdict C_SetupHeaderScan::Run(const std::uint8_t* data, std::size_t size) {
-    for (std::size_t at = FindCapture(data, size, 0, size); at < size && !m_judged;) {
-        const std::size_t end = PageEnd(data, size, at);
-        if (end == 0) break;
-        std::size_t next = end;
-        if (MayMatter(data, size, at, end) && !TakeCheckedPage(data + at, end - at)) next = at + 1;
-        at = FindCapture(data, size, next, size);
+    const std::uint64_t damage_budget = std::uint64_t{size} + kDamagedBytesAllowance;
+    std::uint64_t damaged = 0;
+    std::size_t covered = 0;  // the end of the last good page
+    for (std::size_t at = FindCapture(data, size, 0); at < size; at = FindCapture(data, size, at + 1)) {
+        const S_Candidate candidate = ExaminePage(data, size, at);
+        if (candidate.m_end == 0) continue;
+        if (!candidate.m_whole) {
+            damaged += candidate.m_end - at;
+            if (damaged > damage_budget) return {eCodebookVerdict::TOO_MUCH_DAMAGE, damaged};
+            continue;
+        }
+        if (at < covered) return {eCodebookVerdict::HIDDEN_PAGE, at};
+        covered = candidate.m_end;
+        const std::size_t header = kPageHeaderBytes + std::size_t{data[at + 26]};
+        ogg_page page{const_cast<std::uint8_t*>(data + at), static_cast<long>(header),
+                      const_cast<std::uint8_t*>(data + at + header), static_cast<long>(candidate.m_end - at - header)};
+        if (!TakePage(page)) break;
     }
     return m_reader.GetVerdict();
 }
 
-bool C_SetupHeaderScan::MayMatter(const std::uint8_t* data, std::size_t size, std::size_t at, std::size_t end) {
-    const bool begins = (data[at + 5] & 0x02) != 0;
-    const int serial = static_cast<int>(std::uint32_t{data[at + 14]} | std::uint32_t{data[at + 15]} << 8 |
-                                        std::uint32_t{data[at + 16]} << 16 | std::uint32_t{data[at + 17]} << 24);
-    return begins || Find(serial) != nullptr || FindCapture(data, size, at + 1, end) < end;
-}
-
-bool C_SetupHeaderScan::TakeCheckedPage(const std::uint8_t* bytes, std::size_t size) {
-    ogg_sync_reset(&m_sync);
-    char* buffer = ogg_sync_buffer(&m_sync, static_cast<long>(size));
-    if (buffer == nullptr) return false;
-    std::memcpy(buffer, bytes, size);
-    ogg_sync_wrote(&m_sync, static_cast<long>(size));
-    ogg_page page;
-    if (ogg_sync_pageout(&m_sync, &page) != 1) return false;
-    m_judged = !TakePage(page);
-    return true;
-}
-
+// A page of a serial whose headers are being read goes on with that reading; a
+// page that begins a stream also starts a reading of its own, for the decoder
+// starts afresh there when it opens a link, and reads on through it when it is
+// still among the headers of the same serial.
 bool C_SetupHeaderScan::TakePage(ogg_page& page) {
     const int serial = ogg_page_serialno(&page);
-    S_StartingStream* stream = ogg_page_bos(&page) != 0 ? Start(serial) : Find(serial);
-    if (stream == nullptr) {
+    for (S_HeaderReading& reading : m_readings) {
+        if (!reading.m_used || reading.m_state.serialno != serial) continue;
+        ogg_stream_pagein(&reading.m_state, &page);
+        if (!TakePackets(reading)) return false;
+    }
+    if (ogg_page_bos(&page) != 0) {
+        S_HeaderReading* reading = Start(serial);
         // A stream begun beyond the limit cannot be followed, and its setup must not go unread.
-        if (ogg_page_bos(&page) != 0) return m_reader.Judge(eCodebookVerdict::TOO_MANY_STREAMS, kMaxStartingStreams);
-        return true;
+        if (reading == nullptr) return m_reader.Judge(eCodebookVerdict::TOO_MANY_STREAMS, kMaxStartingStreams);
+        ogg_stream_pagein(&reading->m_state, &page);
+        if (!TakePackets(*reading)) return false;
     }
-    ogg_stream_pagein(&stream->m_state, &page);
-    if (!TakePackets(*stream)) return false;
-    if (ogg_page_eos(&page) != 0) Release(*stream);
+    if (!IsVorbisSerial(serial) && ++m_other_pages > kMaxOtherStreamPages)
+        return m_reader.Judge(eCodebookVerdict::TOO_MANY_OTHER_PAGES, m_other_pages);
     return true;
 }
 
-bool C_SetupHeaderScan::TakePackets(S_StartingStream& stream) {
+bool C_SetupHeaderScan::TakePackets(S_HeaderReading& reading) {
     ogg_packet packet;
-    for (int result; stream.m_used && (result = ogg_stream_packetout(&stream.m_state, &packet)) != 0;) {
-        const int index = stream.m_packets++;
+    for (int result; reading.m_used && (result = ogg_stream_packetout(&reading.m_state, &packet)) != 0;) {
+        const int index = reading.m_packets++;
         // A hole takes a packet's place; whatever follows it is still looked at.
-        if (result > 0 && index == 0 && !IsVorbisHeader(packet, 1)) {
-            Release(stream);  // another codec: the decoder passes it by
-            break;
+        if (result > 0 && index == 0) {
+            if (!IsVorbisHeader(packet, 1)) {
+                Release(reading);  // another codec: the decoder passes it by
+                break;
+            }
+            if (m_links == kMaxLinks) return m_reader.Judge(eCodebookVerdict::TOO_MANY_LINKS, m_links + 1);
+            m_vorbis_serials[m_links++] = reading.m_state.serialno;
         }
-        if (result > 0 && IsVorbisHeader(packet, 5) && !m_reader.ReadSetup(packet)) return false;
-        if (stream.m_packets >= kHeaderPackets) Release(stream);
+        if (result > 0 && IsVorbisHeader(packet, 5) && !TakeHeader(packet)) return false;
+        if (reading.m_packets >= kHeaderPackets) Release(reading);
     }
     return true;
 }
 
-S_StartingStream* C_SetupHeaderScan::Find(int serial) {
-    for (S_StartingStream& stream : m_streams) {
-        if (stream.m_used && stream.m_state.serialno == serial) return &stream;
-    }
-    return nullptr;
+bool C_SetupHeaderScan::TakeHeader(const ogg_packet& packet) {
+    m_setup_bytes += static_cast<std::uint64_t>(packet.bytes);
+    if (m_setup_bytes > kMaxSetupBytes) return m_reader.Judge(eCodebookVerdict::SETUP_TOO_LARGE, m_setup_bytes);
+    return m_reader.ReadSetup(packet);
 }
 
-S_StartingStream* C_SetupHeaderScan::Start(int serial) {
-    S_StartingStream* stream = Find(serial);
-    if (stream != nullptr) {
-        // The same serial begun again: a new link of a chained file.
-        ogg_stream_reset_serialno(&stream->m_state, serial);
-        stream->m_packets = 0;
-        return stream;
-    }
-    for (S_StartingStream& free : m_streams) {
+bool C_SetupHeaderScan::IsVorbisSerial(int serial) const {
+    return std::find(m_vorbis_serials, m_vorbis_serials + m_links, serial) != m_vorbis_serials + m_links;
+}
+
+// A new stream state expects a page numbered 0; reset, it takes the first page
+// whatever its number, as the decoder's does.
+S_HeaderReading* C_SetupHeaderScan::Start(int serial) {
+    for (S_HeaderReading& free : m_readings) {
         if (free.m_used) continue;
         ogg_stream_init(&free.m_state, serial);
+        ogg_stream_reset_serialno(&free.m_state, serial);
         free.m_used = true;
         free.m_packets = 0;
         return &free;
@@ -326,10 +341,10 @@ S_StartingStream* C_SetupHeaderScan::Start(int serial) {
     return nullptr;
 }
 
-void C_SetupHeaderScan::Release(S_StartingStream& stream) {
-    if (!stream.m_used) return;
-    ogg_stream_clear(&stream.m_state);
-    stream.m_used = false;
+void C_SetupHeaderScan::Release(S_HeaderReading& reading) {
+    if (!reading.m_used) return;
+    ogg_stream_clear(&reading.m_state);
+    reading.m_used = false;
 }
 
 }  // namespace
@@ -341,27 +356,34 @@ S_CodebookVerdict CheckVorbisCodebooks(const std::uint8_t* data, std::size_t siz
 
 bool MayDecoderBuildCodebooks(const std::uint8_t* data, std::size_t size, const char* file_name) {
     const S_CodebookVerdict verdict = CheckVorbisCodebooks(data, size);
-    const auto amount = static_cast<unsigned long long>(verdict.m_amount);
-    switch (verdict.m_verdict) {
-        case eCodebookVerdict::BOUNDED:
-            return true;
-        case eCodebookVerdict::UNREADABLE:
-            break;
-        case eCodebookVerdict::CODEBOOK_TOO_LARGE:
-            DebugPrint("FAILED opening %s: a codebook of %llu entries, more than the %u a codebook may have\n",
-                       file_name, amount, kMaxCodebookEntries);
-            break;
-        case eCodebookVerdict::TOO_MANY_ENTRIES:
-            DebugPrint("FAILED opening %s: codebooks of more than %llu entries in all\n", file_name,
-                       static_cast<unsigned long long>(kMaxStreamCodebookEntries));
-            break;
-        case eCodebookVerdict::TOO_MANY_STREAMS:
-            DebugPrint("FAILED opening %s: more than %llu streams begin at once\n", file_name, amount);
-            break;
-        case eCodebookVerdict::TOO_MANY_VALUES:
-            DebugPrint("FAILED opening %s: codebook lookups of more than %llu values in all\n", file_name,
-                       static_cast<unsigned long long>(kMaxStreamCodebookValues));
-            break;
+    // What each verdict says after the file's name: with the amount that went over
+    // its limit, or with the limit.
+    struct S_Refusal {
+        eCodebookVerdict m_verdict;
+        const char* m_format;
+        std::uint64_t m_number;
+    };
+    const S_Refusal refusals[] = {
+        {eCodebookVerdict::CODEBOOK_TOO_LARGE, "a codebook of %llu entries, more than the 131072 a codebook may have",
+         verdict.m_amount},
+        {eCodebookVerdict::TOO_MANY_ENTRIES, "codebooks of more than %llu entries in all", kMaxStreamCodebookEntries},
+        {eCodebookVerdict::TOO_MANY_VALUES, "codebook lookups of more than %llu values in all", kMaxStreamCodebookValues},
+        {eCodebookVerdict::TOO_MANY_STREAMS, "more than %llu streams begin at once", verdict.m_amount},
+        {eCodebookVerdict::HIDDEN_PAGE, "a page inside the body of another, at byte %llu", verdict.m_amount},
+        {eCodebookVerdict::TOO_MUCH_DAMAGE, "damaged pages claim more than %llu bytes", size + kDamagedBytesAllowance},
+        {eCodebookVerdict::TOO_MANY_LINKS, "more than %llu Vorbis streams begin", kMaxLinks},
+        {eCodebookVerdict::SETUP_TOO_LARGE, "setup headers of more than %llu bytes in all", kMaxSetupBytes},
+        {eCodebookVerdict::TOO_MANY_OTHER_PAGES, "more than %llu pages of streams that are not Vorbis",
+         kMaxOtherStreamPages},
+    };
+    static_assert(kMaxCodebookEntries == 131072, "the line names the limit");
+    if (verdict.m_verdict == eCodebookVerdict::BOUNDED) return true;
+    // A setup header the decoder itself refuses goes without a word.
+    for (const S_Refusal& refusal : refusals) {
+        if (refusal.m_verdict != verdict.m_verdict) continue;
+        char reason[128];
+        std::snprintf(reason, sizeof(reason), refusal.m_format, static_cast<unsigned long long>(refusal.m_number));
+        DebugPrint("FAILED opening %s: %s\n", file_name, reason);
     }
     return false;
 }

@@ -21,6 +21,21 @@ constexpr std::uint64_t kMaxStreamCodebookEntries = 1048576;
 // Entries times dimensions of every codebook with a lookup: the decoder spreads
 // each such codebook into a table of that many floats.
 constexpr std::uint64_t kMaxStreamCodebookValues = 4194304;
+// Vorbis streams begun in one file. The decoder keeps every link's headers for as
+// long as it is open, and a setup of a few bytes can ask for hundreds of kilobytes
+// of floors and residues; an encoder writes one link, a chained file a few.
+constexpr std::uint32_t kMaxLinks = 32;
+// Bytes of every setup header in one file: libvorbis writes at most 11 KB a setup
+// (six channels at quality 10).
+constexpr std::uint64_t kMaxSetupBytes = 1048576;
+// Pages of streams that are not Vorbis, which the decoder searches through to
+// find its own and an encoder does not write at all.
+constexpr std::uint32_t kMaxOtherStreamPages = 256;
+// Bytes that damaged pages claim, beyond the file's own size. The library checks
+// the sum of every capture pattern's page before it looks past it; in a file of
+// nothing but damaged pages each is summed once, but a capture pattern every few
+// bytes, each claiming 64 KB, would be summed tens of thousands of times over.
+constexpr std::uint64_t kDamagedBytesAllowance = 1048576;
 
 enum class eCodebookVerdict {
     BOUNDED,             // every setup header read, inside every limit
@@ -29,15 +44,25 @@ enum class eCodebookVerdict {
     TOO_MANY_ENTRIES,    // more than kMaxStreamCodebookEntries in all
     TOO_MANY_VALUES,     // more than kMaxStreamCodebookValues in all
     TOO_MANY_STREAMS,    // more streams begin at once than can be followed through their headers
+    HIDDEN_PAGE,         // a page whose checksum holds begins inside the body of another
+    TOO_MUCH_DAMAGE,     // damaged pages claim more than the file and kDamagedBytesAllowance
+    TOO_MANY_LINKS,      // more than kMaxLinks Vorbis streams begin
+    SETUP_TOO_LARGE,     // setup headers of more than kMaxSetupBytes in all
+    TOO_MANY_OTHER_PAGES,  // more than kMaxOtherStreamPages pages of streams that are not Vorbis
 };
 
 struct S_CodebookVerdict {
     eCodebookVerdict m_verdict = eCodebookVerdict::BOUNDED;
-    std::uint64_t m_amount = 0;  // what went over its limit: entries, values or streams
+    std::uint64_t m_amount = 0;  // what went over its limit: entries, values, streams, links, bytes or pages
 };
 
-// Reads the codebooks of every Vorbis setup header of the Ogg file in memory, as
-// the decoder would find them, and stops at the first that goes over a limit.
+// Frames the Ogg file in memory as the library the decoder reads it with does,
+// and reads the codebooks of every Vorbis setup header there, stopping at the
+// first that goes over a limit. The decoder bisects the file when it opens and
+// seeks, and starts framing anywhere; so every page whose checksum holds is read,
+// wherever it lies, and a file where one begins inside the body of another is
+// refused. Any framing then finds whole pages of the same sequence, in its order,
+// and every way the decoder can take a stream's headers from them is read here.
 S_CodebookVerdict CheckVorbisCodebooks(const std::uint8_t* data, std::size_t size);
 
 // Whether the decoder may be given the file; when not, says why on the debug

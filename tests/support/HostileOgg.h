@@ -1,0 +1,155 @@
+#pragma once
+
+// Hand-made Ogg files of the kind that once crashed the Vorbis decoder, hung it
+// or took it seconds and gigabytes, built in code so that no large file is kept.
+// Shared by the sound tests, the fuzz replay and the loader benchmark.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/ogg/OggCodebookWriter.h"
+#include "tools/ogg/OggPages.h"
+#include "tools/ogg/OggWriter.h"
+
+namespace Hostile::Ogg {
+
+using Bytes = std::vector<std::uint8_t>;
+using DataKit::S_CodebookShape;
+
+constexpr int kHiddenSerial = 0x48;
+constexpr int kOtherSerial = 0x6F;
+// The data kit's codebook streams and tones each have a serial of their own.
+constexpr int kCodebookSerial = 0x5442;
+
+inline Bytes Cat(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// A short stereo tone as an encoder writes it.
+inline Bytes Tone(int frames = 4000, int channels = 2, long rate = 44100, float quality = 0.4f) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames * channels));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<int>(i * 61 % 30000) - 15000);
+    return DataKit::MakeOggVorbis(samples, channels, rate, quality);
+}
+
+// `count` codebooks of `entries` in a stream whose first page is numbered 1.
+inline Bytes FirstPageNumberedOne(int count, std::uint32_t entries) {
+    return DataKit::WithPagesRenumbered(DataKit::MakeOggWithCodebooks(count, S_CodebookShape{entries}), 1);
+}
+
+// The bytes of a page's header that holds the most: 255 segments.
+constexpr std::size_t kFullPageHeaderBytes = 27 + 255;
+
+// A page whose checksum holds, of a stream never begun, its body the bytes and
+// then zeros up to the most a page holds.
+inline Bytes PageHolding(const Bytes& bytes, std::uint32_t number = 0) {
+    Bytes body = bytes;
+    if (body.size() < 255 * 255 - 1) body.resize(255 * 255 - 1, 0);
+    return DataKit::JoinOggPages({DataKit::MakeOggPage(kOtherSerial, number, 0, body)});
+}
+
+inline std::vector<DataKit::S_OggPage> Pages(const Bytes& file) { return DataKit::SplitOggPages(file); }
+
+// A tone, then a page whose body holds a stream of 100 codebooks of 8,388,607
+// entries; with `last_page_after`, that stream's last page follows as a page of its own.
+inline Bytes LinkInsideAPage(bool last_page_after) {
+    const Bytes hidden = DataKit::WithSerial(DataKit::MakeOggWithCodebooks(100, S_CodebookShape{8388607}), kHiddenSerial);
+    Bytes file = Cat(Tone(1000), PageHolding(hidden));
+    if (last_page_after) file = Cat(file, DataKit::JoinOggPages({Pages(hidden).back()}));
+    return file;
+}
+
+// A tone, a page holding a hidden stream of one codebook of 1,048,577 entries, the
+// tone again under another serial, and the hidden stream's last page.
+inline Bytes ToneAroundAHiddenStream() {
+    const Bytes hidden = DataKit::WithSerial(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{1048577}), kHiddenSerial);
+    const Bytes tone = Tone(20000);
+    return Cat(Cat(Cat(tone, PageHolding(hidden)), DataKit::WithSerial(tone, 0x5443)),
+               DataKit::JoinOggPages({Pages(hidden).back()}));
+}
+
+// A tone with a second stream begun beside it, of another codec, and `pages`
+// empty pages of that stream after the tone.
+inline Bytes OtherStreamPages(int pages) {
+    const std::vector<DataKit::S_OggPage> tone = Pages(Tone(1000));
+    const std::string text = "\x80theora";
+    std::vector<DataKit::S_OggPage> out = {tone.front(),
+                                           DataKit::MakeOggPage(kOtherSerial, 0, 2, Bytes(text.begin(), text.end()))};
+    out.insert(out.end(), tone.begin() + 1, tone.end());
+    Bytes file = DataKit::JoinOggPages(out);
+    for (int i = 1; i <= pages; ++i) {
+        const DataKit::S_OggPage page = DataKit::MakeOggPage(kOtherSerial, static_cast<std::uint32_t>(i), 0, {});
+        file.insert(file.end(), page.m_header.begin(), page.m_header.end());
+    }
+    return file;
+}
+
+// `links` chained streams, each of one small codebook and 64 floors, residues,
+// mappings and modes, each under a serial of its own.
+inline Bytes ChainedLinks(int links, int copies = 64) {
+    const Bytes link = DataKit::MakeOggWithCodebooks(1, S_CodebookShape{2}, copies);
+    Bytes file;
+    for (int i = 0; i < links; ++i) {
+        const Bytes serial = DataKit::WithSerial(link, 0x1000 + i);
+        file.insert(file.end(), serial.begin(), serial.end());
+    }
+    return file;
+}
+
+// A tone, then `bytes` of the capture pattern every 11 bytes, each taken for a
+// page of some 50 KB whose checksum fails.
+inline Bytes CaptureEvery11Bytes(std::size_t bytes) {
+    Bytes file = Tone(1000);
+    const std::uint8_t pattern[11] = {'O', 'g', 'g', 'S', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (std::size_t i = 0; i < bytes; ++i) file.push_back(pattern[i % 11]);
+    return file;
+}
+
+// A tone, then page headers back to back, each claiming a body of 255 * 255
+// bytes that is only the headers after it.
+inline Bytes PagesClaimingFullBodies(std::size_t bytes) {
+    Bytes file = Tone(1000);
+    DataKit::S_OggPage page = DataKit::MakeOggPage(kOtherSerial, 1, 0, Bytes(255 * 255 - 1, 0));
+    page.m_header.back() = 255;
+    while (file.size() < bytes) file.insert(file.end(), page.m_header.begin(), page.m_header.end());
+    return file;
+}
+
+// A stream whose setup header is `bytes` long, zeros after its framing bit.
+inline Bytes SetupOfBytes(std::size_t bytes) {
+    std::vector<DataKit::S_OggPacket> packets = DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{2}));
+    packets[2].m_bytes.resize(bytes, 0);
+    return DataKit::MakeOggStream(kCodebookSerial, packets);
+}
+
+// A stream of one small codebook, its identification header alone, cut there;
+// then a link of the same serial whose setup holds `entries`.
+inline Bytes CutLinkThenSameSerial(std::uint32_t entries) {
+    const Bytes cut = DataKit::JoinOggPages({Pages(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{2})).front()});
+    return Cat(cut, DataKit::MakeOggWithCodebooks(1, S_CodebookShape{entries}));
+}
+
+// A stream whose fourth packet, where its audio begins, looks like a setup
+// header of one codebook of `entries`.
+inline Bytes FourthPacketLikeASetup(std::uint32_t entries) {
+    std::vector<DataKit::S_OggPacket> packets = DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{2}));
+    const std::vector<DataKit::S_OggPacket> large = DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{entries}));
+    packets.insert(packets.begin() + 3, DataKit::S_OggPacket{large[2].m_bytes, 0});
+    return DataKit::MakeOggStream(kCodebookSerial, packets);
+}
+
+// A stream of one codebook of `entries`, each packet on a page of its own, with
+// the flags of the page that holds packet `index` changed to `flags`: the decoder
+// reads on through a page of its stream among the headers whatever its flags say.
+inline Bytes WithHeaderPageFlags(std::uint32_t entries, std::size_t index, std::uint8_t flags) {
+    std::vector<DataKit::S_OggPage> pages = Pages(
+        DataKit::MakeOggStream(kCodebookSerial, DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{entries}))));
+    pages[index].SetFlags(flags);
+    pages[index].SetChecksum();
+    return DataKit::JoinOggPages(pages);
+}
+
+}  // namespace Hostile::Ogg
