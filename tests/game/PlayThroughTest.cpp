@@ -661,31 +661,39 @@ void ExpectPauseRows(const std::vector<S_PauseRow>& rows, const S_TableSeen& tab
     }
 }
 
-std::vector<S_PauseRow> RowsAroundTheWord(eEnding ending) {
+// The row after the banner first: it measures when the word goes out, for the
+// rows of the offsets from..to to tap around it.
+std::vector<S_PauseRow> RowsAroundTheWord(eEnding ending, int from, int to) {
     std::vector<S_PauseRow> rows = {{ending, kAfterBanner}};
-    for (int offset = -2; offset <= 2; ++offset) rows.push_back({ending, offset});
+    for (int offset = from; offset <= to; ++offset) rows.push_back({ending, offset});
     return rows;
 }
 
-// Plays the rows from the menu, then whatever add_after appends, and leaves
-// from the menu: a clean run throughout, and every row as it should be.
-void PlayPauseRows(const std::vector<S_PauseRow>& rows,
-                   const std::function<void(std::vector<S_Step>&)>& add_after = {}) {
+// Plays the rows from the menu and leaves from the menu: a clean run
+// throughout, and every row as it should be.
+void PlayPauseRows(const std::vector<S_PauseRow>& rows) {
     S_TableSeen table;
     table.m_rows.resize(rows.size());
     std::vector<S_Step> steps = {LogoToMenu()};
     for (std::size_t i = 0; i < rows.size(); ++i) AddPauseRow(steps, rows[i], i, table);
-    if (add_after) add_after(steps);
     steps.push_back(ExitFromMenu());
     PlayToACleanEnd(std::move(steps), 12000);
     ExpectPauseRows(rows, table);
 }
 
-TEST(PlayThroughTest, PauseAroundTheTimeUpWord) {
-    // Then a run that ends in a combo, and the first strike of the next.
+// The pause key from two frames before each end word to two after: each
+// ending's table is played in two halves, and the combo's runs on their own,
+// as one long play of them all would near its time limit on a loaded machine.
+TEST(PlayThroughTest, PauseBeforeTheTimeUpWord) { PlayPauseRows(RowsAroundTheWord(eEnding::TIME_UP, -2, -1)); }
+TEST(PlayThroughTest, PauseFromTheTimeUpWord) { PlayPauseRows(RowsAroundTheWord(eEnding::TIME_UP, 0, 2)); }
+
+// A run that ends in a combo, and the first strike of the next.
+TEST(PlayThroughTest, AComboCutShortByTheEndDoesNotGoOnInTheNextRun) {
     S_ComboSeen combo;
-    PlayPauseRows(RowsAroundTheWord(eEnding::TIME_UP),
-                  [&combo](std::vector<S_Step>& steps) { AddComboRuns(steps, combo); });
+    std::vector<S_Step> steps = {LogoToMenu()};
+    AddComboRuns(steps, combo);
+    steps.push_back(ExitFromMenu());
+    PlayToACleanEnd(std::move(steps), 4000);
 
     // The next run's first strike starts a combo of its own.
     EXPECT_GE(combo.m_combo_at_end, 2);
@@ -694,13 +702,13 @@ TEST(PlayThroughTest, PauseAroundTheTimeUpWord) {
     EXPECT_FALSE(combo.m_counter_shown);
 }
 
-// A game over around its word, and a stage clear in the word's frame and
-// after its banner: its end marks the stage's play ended like the others'.
-TEST(PlayThroughTest, PauseAroundTheGameOverAndStageClearWords) {
-    std::vector<S_PauseRow> rows = RowsAroundTheWord(eEnding::GAME_OVER);
-    rows.push_back({eEnding::STAGE_CLEAR, 0});
-    rows.push_back({eEnding::STAGE_CLEAR, kAfterBanner});
-    PlayPauseRows(rows);
+TEST(PlayThroughTest, PauseBeforeTheGameOverWord) { PlayPauseRows(RowsAroundTheWord(eEnding::GAME_OVER, -2, -1)); }
+TEST(PlayThroughTest, PauseFromTheGameOverWord) { PlayPauseRows(RowsAroundTheWord(eEnding::GAME_OVER, 0, 2)); }
+
+// A stage clear after its banner, then in the word's frame: its end marks the
+// stage's play ended like the others'.
+TEST(PlayThroughTest, PauseAroundTheStageClearWord) {
+    PlayPauseRows(RowsAroundTheWord(eEnding::STAGE_CLEAR, 0, 0));
 }
 
 
