@@ -3,20 +3,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/ByteFile.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 struct S_RefusedCase {
     const char* m_command;    // the script and its arguments, as a shell would pass them
@@ -61,10 +55,10 @@ TEST(ToolArgumentsTest, WhatIsNotAnArgumentIsRefusedBeforeAnyBuild) {
                                     build.string() + "' timeout 60 bash '" TALVIRA_SOURCE_DIR "/tools/'" + c.m_command +
                                     " < /dev/null > '" + out_path.string() + "' 2> '" + err_path.string() + "'";
         const int wait_status = std::system(command.c_str());
-        const std::string err = ReadText(err_path);
+        const std::string err = ReadFileText(err_path.c_str());
         ASSERT_TRUE(WIFEXITED(wait_status)) << err;
         EXPECT_EQ(WEXITSTATUS(wait_status), 2) << err;
-        EXPECT_EQ(ReadText(out_path), "");
+        EXPECT_EQ(ReadFileText(out_path.c_str()), "");
         EXPECT_EQ(err.rfind(c.m_refusal, 0), 0u) << err;
         EXPECT_NE(err.find(c.m_usage), std::string::npos) << err;
         EXPECT_FALSE(fs::exists(build)) << "a build was begun";
