@@ -15,11 +15,32 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TALVIRA_FUZZ_BUILD_DIR:-$root/build-fuzz}
-seconds=${1:-60}
+all_loaders=(pack png smdl ssdata wav ogg config record)
+usage() {
+  echo "usage: tools/fuzz.sh [seconds] [loader...]   (seconds a whole number from 1; loaders: ${all_loaders[*]})" >&2
+  exit 2
+}
+seconds=${1-60}
 if [ $# -gt 0 ]; then shift; fi
+# Both are checked before anything is built: a build takes minutes.
+if ! [[ $seconds =~ ^[0-9]{1,9}$ ]] || [ "$((10#$seconds))" -lt 1 ]; then
+  echo "fuzz: '$seconds' is not a whole number of seconds from 1" >&2
+  usage
+fi
+seconds=$((10#$seconds))
 loaders=("$@")
+for loader in "${loaders[@]}"; do
+  known=0
+  for name in "${all_loaders[@]}"; do
+    if [ "$loader" = "$name" ]; then known=1; fi
+  done
+  if [ $known -eq 0 ]; then
+    echo "fuzz: no loader '$loader'" >&2
+    usage
+  fi
+done
 if [ ${#loaders[@]} -eq 0 ]; then
-  loaders=(pack png smdl ssdata wav ogg config record)
+  loaders=("${all_loaders[@]}")
 fi
 
 "$root/tools/setup.sh"

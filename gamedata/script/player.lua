@@ -43,6 +43,7 @@ local function ResetRun(handle)
     Player.comboTimer = 0
     Player.down = false
     Player.downFinished = false
+    Player.playOver = false
     Player.lastLife = PlayerGetLife(handle)
 end
 
@@ -99,6 +100,21 @@ end
 
 function Player.IsAlive()
     return Player.handle ~= nil and not Player.down and IsExistence(Player.handle)
+end
+
+-- Once the stage's end is decided no blow lands: the life the head-up display
+-- shows then, and under the end banner, is the one the result counts.
+function Player.EndPlay()
+    Player.playOver = true
+end
+
+-- The life the player has now, which the head-up display shows from the
+-- player's next update on.
+function Player.LifeLeft()
+    if Player.handle == nil or not IsExistence(Player.handle) then
+        return math.max(0, Player.lastLife or 0)
+    end
+    return math.max(0, PlayerGetLife(Player.handle))
 end
 
 function Player.GetPosition()
@@ -267,7 +283,7 @@ end
 
 -- An enemy's blow reached the player's body: attacker is the enemy's handle.
 function CallPlayerDefenseDetectionCallback(handle, attackName, attacker, defenseName)
-    if Player.down or Player.invincible > 0 or defenseName ~= "defense" then
+    if Player.down or Player.playOver or Player.invincible > 0 or defenseName ~= "defense" then
         return
     end
     local power = Enemy.GetPower(attacker)

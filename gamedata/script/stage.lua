@@ -117,6 +117,7 @@ function StageWatch(handle)
     end
     if ending ~= nil then
         Stage.ending = ending
+        Player.EndPlay()
         Utility.ChangeState(handle, "StageEnd")
     end
 end
@@ -125,7 +126,7 @@ end
 -- hundred updates; then the stage fades to the result.
 function StageEnd(handle)
     Stage.remainingTime = math.ceil(GameDataGetPlayFrame() / 60)
-    Stage.playerLife = math.max(0, Player.lastLife or 0)
+    Stage.playerLife = Player.LifeLeft()
     if Stage.ending == "clear" then
         GameDataAddScore(Stage.remainingTime * 50 + Stage.playerLife)
     end

@@ -870,4 +870,74 @@ TEST_F(ScriptPlayTest, EveryFightSoundAtOnceOverTheStageMusicStaysUnderFullScale
     EXPECT_LT(loudest, 1.0f);
 }
 
+// The music's volumes as the scripts set them: each level given to SetVolume,
+// and the length of each fade asked for.
+constexpr const char* kNoteMusicLevels = R"(
+MusicLevels = { set = {}, fades = {} }
+local setVolume, setVolumeFade = SetVolume, SetVolumeFade
+SetVolume = function(name, level)
+    table.insert(MusicLevels.set, level)
+    return setVolume(name, level)
+end
+SetVolumeFade = function(name, level, frames)
+    table.insert(MusicLevels.fades, frames)
+    return setVolumeFade(name, level, frames)
+end
+)";
+
+// A fade-out asked for again while one runs, with no pause between: it goes
+// on from the level the first has come to after its updates, and takes no
+// longer than the first had left, whatever length it asks for itself.
+TEST_F(ScriptPlayTest, AFadeOutAskedForAgainGoesOnFromWhereTheFirstHasCome) {
+    struct S_Row {
+        int m_first, m_after, m_again;
+        double m_level;  // set as the fade is asked for again
+        int m_frames;    // the fade it asks for then
+        float m_heard;   // the music's volume then
+    };
+    const S_Row rows[] = {
+        {60, 30, 60, 0.45 * 30 / 60, 30, 0.225f},
+        {60, 30, 10, 0.45 * 30 / 60, 10, 0.225f},
+        {120, 100, 120, 0.45 * 20 / 120, 20, 0.075f},
+        {60, 59, 60, 0.45 * 1 / 60, 1, 0.0075f},
+    };
+    struct S_Seen {
+        double m_level = -1, m_frames = -1, m_sets = 0;
+        C_DrivenWindow::S_SoundLevel m_music;
+    };
+    std::vector<S_Seen> seen(std::size(rows));
+    std::string errors;
+    C_Play play;
+    play.TopIs("menu", 600);
+    play.Wait("the menu settles", 10, [&errors](C_DrivenWindow&) { errors += C_DrivenWindow::LuaRun(kNoteMusicLevels); });
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const S_Row row = rows[i];
+        S_Seen& row_seen = seen[i];
+        play.Wait("the menu music afresh, and a fade", 1, [&errors, row](C_DrivenWindow&) {
+            errors += C_DrivenWindow::LuaRun("Music.Stop() Music.Play('menu') Music.FadeOut(" +
+                                             std::to_string(row.m_first) + ")");
+        });
+        play.Wait("the fade asked for again", row.m_after, [&errors, &row_seen, row](C_DrivenWindow&) {
+            errors += C_DrivenWindow::LuaRun("MusicLevels.set = {} MusicLevels.fades = {} Music.FadeOut(" +
+                                             std::to_string(row.m_again) + ")");
+            row_seen.m_sets = C_DrivenWindow::LuaNumber("#MusicLevels.set");
+            row_seen.m_level = C_DrivenWindow::LuaNumber("MusicLevels.set[1]");
+            row_seen.m_frames = C_DrivenWindow::LuaNumber("MusicLevels.fades[#MusicLevels.fades]");
+            row_seen.m_music = C_DrivenWindow::SoundLevel("menu");
+        });
+    }
+    Finish(play);
+    EXPECT_EQ(errors, "");
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const S_Row& row = rows[i];
+        SCOPED_TRACE("a fade over " + std::to_string(row.m_first) + ", asked for again over " +
+                     std::to_string(row.m_again) + " after " + std::to_string(row.m_after));
+        EXPECT_EQ(seen[i].m_sets, 1);
+        EXPECT_DOUBLE_EQ(seen[i].m_level, row.m_level);
+        EXPECT_EQ(seen[i].m_frames, row.m_frames);
+        EXPECT_NEAR(seen[i].m_music.m_volume, row.m_heard, 1e-6f);
+        EXPECT_TRUE(seen[i].m_music.m_fading);
+    }
+}
+
 }  // namespace

@@ -661,31 +661,39 @@ void ExpectPauseRows(const std::vector<S_PauseRow>& rows, const S_TableSeen& tab
     }
 }
 
-std::vector<S_PauseRow> RowsAroundTheWord(eEnding ending) {
+// The row after the banner first: it measures when the word goes out, for the
+// rows of the offsets from..to to tap around it.
+std::vector<S_PauseRow> RowsAroundTheWord(eEnding ending, int from, int to) {
     std::vector<S_PauseRow> rows = {{ending, kAfterBanner}};
-    for (int offset = -2; offset <= 2; ++offset) rows.push_back({ending, offset});
+    for (int offset = from; offset <= to; ++offset) rows.push_back({ending, offset});
     return rows;
 }
 
-// Plays the rows from the menu, then whatever add_after appends, and leaves
-// from the menu: a clean run throughout, and every row as it should be.
-void PlayPauseRows(const std::vector<S_PauseRow>& rows,
-                   const std::function<void(std::vector<S_Step>&)>& add_after = {}) {
+// Plays the rows from the menu and leaves from the menu: a clean run
+// throughout, and every row as it should be.
+void PlayPauseRows(const std::vector<S_PauseRow>& rows) {
     S_TableSeen table;
     table.m_rows.resize(rows.size());
     std::vector<S_Step> steps = {LogoToMenu()};
     for (std::size_t i = 0; i < rows.size(); ++i) AddPauseRow(steps, rows[i], i, table);
-    if (add_after) add_after(steps);
     steps.push_back(ExitFromMenu());
     PlayToACleanEnd(std::move(steps), 12000);
     ExpectPauseRows(rows, table);
 }
 
-TEST(PlayThroughTest, PauseAroundTheTimeUpWord) {
-    // Then a run that ends in a combo, and the first strike of the next.
+// The pause key from two frames before each end word to two after: each
+// ending's table is played in two halves, and the combo's runs on their own,
+// as one long play of them all would near its time limit on a loaded machine.
+TEST(PlayThroughTest, PauseBeforeTheTimeUpWord) { PlayPauseRows(RowsAroundTheWord(eEnding::TIME_UP, -2, -1)); }
+TEST(PlayThroughTest, PauseFromTheTimeUpWord) { PlayPauseRows(RowsAroundTheWord(eEnding::TIME_UP, 0, 2)); }
+
+// A run that ends in a combo, and the first strike of the next.
+TEST(PlayThroughTest, AComboCutShortByTheEndDoesNotGoOnInTheNextRun) {
     S_ComboSeen combo;
-    PlayPauseRows(RowsAroundTheWord(eEnding::TIME_UP),
-                  [&combo](std::vector<S_Step>& steps) { AddComboRuns(steps, combo); });
+    std::vector<S_Step> steps = {LogoToMenu()};
+    AddComboRuns(steps, combo);
+    steps.push_back(ExitFromMenu());
+    PlayToACleanEnd(std::move(steps), 4000);
 
     // The next run's first strike starts a combo of its own.
     EXPECT_GE(combo.m_combo_at_end, 2);
@@ -694,13 +702,13 @@ TEST(PlayThroughTest, PauseAroundTheTimeUpWord) {
     EXPECT_FALSE(combo.m_counter_shown);
 }
 
-// A game over around its word, and a stage clear in the word's frame and
-// after its banner: its end marks the stage's play ended like the others'.
-TEST(PlayThroughTest, PauseAroundTheGameOverAndStageClearWords) {
-    std::vector<S_PauseRow> rows = RowsAroundTheWord(eEnding::GAME_OVER);
-    rows.push_back({eEnding::STAGE_CLEAR, 0});
-    rows.push_back({eEnding::STAGE_CLEAR, kAfterBanner});
-    PlayPauseRows(rows);
+TEST(PlayThroughTest, PauseBeforeTheGameOverWord) { PlayPauseRows(RowsAroundTheWord(eEnding::GAME_OVER, -2, -1)); }
+TEST(PlayThroughTest, PauseFromTheGameOverWord) { PlayPauseRows(RowsAroundTheWord(eEnding::GAME_OVER, 0, 2)); }
+
+// A stage clear after its banner, then in the word's frame: its end marks the
+// stage's play ended like the others'.
+TEST(PlayThroughTest, PauseAroundTheStageClearWord) {
+    PlayPauseRows(RowsAroundTheWord(eEnding::STAGE_CLEAR, 0, 0));
 }
 
 
@@ -1497,6 +1505,99 @@ TEST(PlayThroughTest, ADirectionHeldIntoAScreenRepeatsOnlyOnceHeldThere) {
         ASSERT_GE(moves.size(), 3u);
         EXPECT_GT(moves.front(), 20);
         for (std::size_t i = 1; i < moves.size(); ++i) EXPECT_EQ(moves[i] - moves[i - 1], 6) << "move " << i;
+    }
+}
+
+// ---- The life the result counts ----
+
+// A blow of 150 that reaches the player's body now, as an enemy's strike does.
+constexpr const char* kBlowNow = R"(
+local attacker = CreateGameObject(CreateGameObjectType.SCRIPT_OBJ, 0, 0)
+Utility.Data(attacker).kind = { power = 150 }
+Utility.Data(attacker).striking = true
+CallPlayerDefenseDetectionCallback(Player.handle, "attack", attacker, "defense")
+Utility.Remove(attacker)
+)";
+constexpr int kBlow = 150;
+
+// The figure after "LIFE " that the head-up display shows; empty for none.
+std::string HudLife() {
+    for (const std::string& text : C_DrivenWindow::Texts()) {
+        if (text.rfind("LIFE ", 0) == 0 && text.size() > 5 && text[5] >= '0' && text[5] <= '9') return text.substr(5);
+    }
+    return "";
+}
+
+struct S_LifeRow {
+    const char* m_name;
+    eEnding m_ending;
+    int m_blow_at;  // updates after the one that decided the end; -1 before it, with the cause
+};
+
+struct S_LifeSeen {
+    int m_decided = 0;         // the frame in which the stage decided its end
+    double m_life_before = 0;  // the player's life as the blow came
+    std::string m_blow_error = "no blow came";
+    std::string m_under_banner;  // the head-up display's figure under the banner
+    std::string m_last_shown;    // ... as the stage fades to the result
+    std::string m_result;        // LIFE LEFT on the result
+};
+
+void AddLifeRow(std::vector<S_Step>& steps, const S_LifeRow& row, S_LifeSeen& seen) {
+    auto blow = [&seen]() {
+        seen.m_life_before = C_DrivenWindow::LuaNumber("PlayerGetLife(Player.handle)");
+        seen.m_blow_error = C_DrivenWindow::LuaRun(kBlowNow);
+    };
+    steps.push_back(StartFromMenu("a run starts"));
+    steps.push_back({"the end is brought about", 200, [&seen, row, blow](C_DrivenWindow& w, int frame) {
+                         if (frame == 5) {
+                             C_DrivenWindow::LuaRun(EndingCause(row.m_ending));
+                             if (row.m_blow_at < 0) blow();
+                         }
+                         if (C_DrivenWindow::LuaNumber("Stage.ending == nil and 0 or 1") == 0) return false;
+                         seen.m_decided = w.Frame();
+                         if (row.m_blow_at == 0) blow();
+                         return true;
+                     }});
+    steps.push_back({"the banner and the result", 800, [&seen, row, blow](C_DrivenWindow& w, int) {
+                         if (row.m_blow_at > 0 && w.Frame() == seen.m_decided + row.m_blow_at) blow();
+                         const std::string top = w.TopScene();
+                         if (top == "cutin" && seen.m_under_banner.empty()) seen.m_under_banner = HudLife();
+                         if (top == "game" && !seen.m_under_banner.empty()) seen.m_last_shown = HudLife();
+                         if (top != "result") return false;
+                         seen.m_result = TextAfter("LIFE LEFT");
+                         return !seen.m_result.empty();
+                     }});
+    steps.push_back(MenuFromResult("back to the menu"));
+}
+
+// Hit just before the end is decided, the blow counts; hit after it, up to
+// and past the end banner, it does not: at every ending the result's life is
+// the figure the head-up display showed under the banner and to the last.
+TEST(PlayThroughTest, TheResultCountsTheLifeTheHeadUpDisplayShows) {
+    const S_LifeRow rows[] = {
+        {"a time up, hit in the clock's last update", eEnding::TIME_UP, -1},
+        {"a time up, hit as the clock has run out", eEnding::TIME_UP, 0},
+        {"a time up, hit just before the banner's word goes out", eEnding::TIME_UP, 29},
+        {"a time up, hit once the banner's word has gone out", eEnding::TIME_UP, 30},
+        {"a game over, hit as it is decided", eEnding::GAME_OVER, 0},
+        {"a stage clear, hit as it is decided", eEnding::STAGE_CLEAR, 0},
+    };
+    std::vector<S_LifeSeen> seen(std::size(rows));
+    std::vector<S_Step> steps = {LogoToMenu()};
+    for (std::size_t i = 0; i < std::size(rows); ++i) AddLifeRow(steps, rows[i], seen[i]);
+    steps.push_back(ExitFromMenu());
+    PlayToACleanEnd(std::move(steps), 5000);
+
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].m_name);
+        EXPECT_EQ(seen[i].m_blow_error, "");
+        ASSERT_FALSE(seen[i].m_result.empty());
+        EXPECT_EQ(seen[i].m_result, seen[i].m_under_banner);
+        EXPECT_EQ(seen[i].m_result, seen[i].m_last_shown);
+        if (rows[i].m_blow_at < 0) {
+            EXPECT_EQ(seen[i].m_result, std::to_string(static_cast<int>(seen[i].m_life_before) - kBlow));
+        }
     }
 }
 

@@ -163,6 +163,28 @@ TEST_F(PartStateTest, BakingEqualsComposingStepByStep) {
     }
 }
 
+// A long-chained figure faded through its root alone: every part below takes
+// the root's opacity, the ones deeper than the stepwise ancestors through the
+// fold of the chain beyond them, whose table is entered at 255.
+TEST_F(PartStateTest, AnOpaqueChainTakesItsRootsOpacityAtEveryDepth) {
+    using Orvin::SpriteStudio::kStepwiseAncestors;
+    constexpr std::size_t kParts = kStepwiseAncestors + 2;
+    const int root_opacities[] = {128, 0, 255};
+    for (const int root : root_opacities) {
+        SCOPED_TRACE("root opacity " + std::to_string(root));
+        std::vector<int> parents;
+        std::vector<S_PartState> states;
+        for (std::size_t i = 0; i < kParts; ++i) {
+            parents.push_back(static_cast<int>(i) - 1);
+            states.push_back(MakeState(1, 0, 0, 0, 1, 1, i == 0 ? root : 255));
+        }
+        const PartMap decoded = MakeParts(parents, states);
+        ASSERT_GT(Orvin::SpriteStudio::CountAncestors(decoded, static_cast<int>(kParts) - 1), kStepwiseAncestors);
+        const PartMap baked = Orvin::SpriteStudio::BakeWorldStates(decoded, 1);
+        for (std::size_t i = 1; i < kParts; ++i) EXPECT_EQ(baked[i].second.m_states[0].m_opacity, root) << "part " << i;
+    }
+}
+
 // A loop in the parents (a damaged file) makes every part on it compose with all
 // the others; the loader refuses a loop where that would be more than the
 // stepwise ancestors, baking in place leaves the parts as they were.

@@ -4,12 +4,19 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <string>
 #include <vector>
 
 // Small binary files for the tests of the game's saved files.
 
 // The file's bytes; none when it cannot be read.
 inline std::vector<std::uint8_t> ReadFileBytes(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file's text as it is; empty when it cannot be read.
+inline std::string ReadFileText(const char* name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
