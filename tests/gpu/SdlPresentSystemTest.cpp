@@ -6,6 +6,7 @@
 
 #include "platform/gpu/GpuPresentPacer.h"
 #include "platform/gpu/SdlPresentSystem.h"
+#include "platform/window/LoadedModules.h"
 
 using namespace Platform::Gpu;
 
@@ -163,6 +164,8 @@ TEST(SdlPresentSystemTest, CallsAreSdlsOwn) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("present calls", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     ASSERT_NE(window, nullptr) << SDL_GetError();
+    // As the platform's own windows do: the GL driver this loads stays for the leak check.
+    Platform::KeepLoadedModulesForLeakCheck();
     const S_SdlPresentCalls& calls = GetSdlPresentCalls();
 
     EXPECT_EQ(calls.m_get_window_display_index(window), SDL_GetWindowDisplayIndex(window));
@@ -186,6 +189,7 @@ TEST(SdlPresentSystemTest, CallsAreSdlsOwn) {
     EXPECT_GE(SDL_GetTicks() - ticks, 20u);
 
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    Platform::KeepLoadedModulesForLeakCheck();
     if (context != nullptr) {
         for (int interval : {1, 0}) {
             SCOPED_TRACE(interval);
