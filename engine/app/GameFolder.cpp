@@ -93,6 +93,9 @@ std::string Printable(const char* text, std::size_t length) {
 std::string CompileScript(lua_State* state, File::C_FileReader& reader, const char* name) {
     const File::S_FileData data = reader.ReadAll();
     if (data.m_data == nullptr) return "cannot be read";
+    // Nothing compiles, and the game would then run without anything it calls:
+    // a script cut to nothing is as damaged as one that does not compile.
+    if (data.m_size == 0) return "is empty";
     std::string error;
     if (luaL_loadbuffer(state, reinterpret_cast<const char*>(data.m_data), data.m_size, name) != LUA_OK) {
         std::size_t length = 0;

@@ -368,13 +368,16 @@ TEST(StartFolderTest, EachPlaceIsLookedInOnceAndAnEmptyOneNever) {
     }
 }
 
-// The game's scripts: the one named (or none) as given, the others empty.
+// What stands for each script the case does not name.
+const std::string kStandInScript = "-- stands in for the script\n";
+
+// The game's scripts: the one named (or none) as given, the others a comment.
 std::vector<DataKit::S_PackInput> ScriptEntries(const std::string& named = "", const std::string& text = "") {
     std::size_t count = 0;
     const char* const* scripts = ::Game::Script::GetScriptFiles(count);
     std::vector<DataKit::S_PackInput> entries;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string data = scripts[i] == named ? text : std::string();
+        const std::string data = scripts[i] == named ? text : kStandInScript;
         entries.push_back({scripts[i], DataKit::Bytes(data.begin(), data.end())});
     }
     return entries;
@@ -437,12 +440,21 @@ TEST(StartFolderTest, TheCheckReadsTheDataAsTheGameWill) {
          },
          "data/script/menu.lua in <f>/talvira.ovpak, a script of the game, does not compile: "
          "[string \"data/script/menu.lua\"]:1: unexpected symbol"},
+        {"a pack with a script cut to nothing",
+         [](const std::string&, const std::string&) {
+             WritePack("talvira.ovpak", ScriptEntries("data/script/menu.lua", ""));
+         },
+         "data/script/menu.lua in <f>/talvira.ovpak, a script of the game, is empty"},
+        {"loose scripts, one cut to nothing",
+         [](const std::string&, const std::string&) { WriteLoose(ScriptEntries("data/script/etc.lua", "")); },
+         "<f>/data/script/etc.lua, a script of the game, is empty"},
         {"a pack cut inside its index",
          [](const std::string&, const std::string&) { WritePack("talvira.ovpak", ScriptEntries(), 4 + 3 * 268 + 7); },
          "<f>/talvira.ovpak is cut short: its index runs past its end"},
         {"a pack cut after its index",
          [](const std::string&, const std::string&) {
-             WritePack("talvira.ovpak", ScriptEntries("data/script/pause.lua", "x = 1"), 4 + 16 * 268 + 2);
+             WritePack("talvira.ovpak", ScriptEntries("data/script/pause.lua", "x = 1"),
+                       4 + 16 * 268 + 15 * kStandInScript.size() + 2);
          },
          "<f>/talvira.ovpak is cut short: its entry data/script/pause.lua runs past its end"},
         {"the pack writer's pack of nothing beside loose scripts",
