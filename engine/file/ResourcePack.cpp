@@ -1,5 +1,6 @@
 #include "engine/file/ResourcePack.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -92,16 +93,11 @@ bool LooksLikePack(const S_PackFile& pack) {
 
 // What a user may have meant as a pack: "ovpak" in the name in any letter case.
 bool LooksLikePackName(const std::string& name) {
-    static const char kExtension[] = "ovpak";
-    const std::size_t length = sizeof(kExtension) - 1;
-    for (std::size_t at = 0; at + length <= name.size(); ++at) {
-        bool same = true;
-        for (std::size_t k = 0; k < length && same; ++k) {
-            same = std::tolower(static_cast<unsigned char>(name[at + k])) == kExtension[k];
-        }
-        if (same) return true;
-    }
-    return false;
+    static const std::string kExtension = "ovpak";
+    const auto same = [](char in_name, char in_extension) {
+        return std::tolower(static_cast<unsigned char>(in_name)) == in_extension;
+    };
+    return std::search(name.begin(), name.end(), kExtension.begin(), kExtension.end(), same) != name.end();
 }
 
 S_PackCheck JudgePack(const S_PackFile& pack) {
