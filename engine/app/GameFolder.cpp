@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +36,8 @@ std::string DescribePackFault(const std::string& path, const File::S_PackCheck& 
     return std::string();
 }
 
-// Where the game will read an entry from: the first pack listed that holds it.
+// Where the game will read one of its scripts from: the first pack listed that
+// holds it.
 struct S_PackSource {
     std::string m_pack_path;
     std::uint32_t m_offset;
@@ -44,15 +46,24 @@ struct S_PackSource {
 
 using PackSources = std::unordered_map<std::string, S_PackSource>;
 
+bool IsGameScript(const std::string& name) {
+    std::size_t count = 0;
+    const char* const* scripts = ::Game::Script::GetScriptFiles(count);
+    return std::find(scripts, scripts + count, name) != scripts + count;
+}
+
 // The game reads every pack of the folder, so each must be whole and one it
-// can read; where each entry will be read from goes to sources.
+// can read; where each script will be read from goes to sources (only those:
+// a pack's index may be large).
 std::string CheckPacks(const std::string& folder, const File::S_PackListing& listing, PackSources& sources) {
     for (const std::string& pack : listing.m_packs) {
         const std::string path = folder + "/" + pack;
         const File::S_PackCheck check = File::CheckResourcePack(path.c_str());
         if (check.m_fault != File::ePackFault::NONE) return DescribePackFault(path, check);
         for (const File::S_PackRecord& record : check.m_records) {
-            sources.emplace(record.m_name, S_PackSource{path, record.m_offset, record.m_size});
+            if (IsGameScript(record.m_name)) {
+                sources.emplace(record.m_name, S_PackSource{path, record.m_offset, record.m_size});
+            }
         }
     }
     if (!listing.m_long_names.empty()) {

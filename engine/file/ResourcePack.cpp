@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/file/FileSize.h"
@@ -100,7 +101,7 @@ bool LooksLikePackName(const std::string& name) {
     return std::search(name.begin(), name.end(), kExtension.begin(), kExtension.end(), same) != name.end();
 }
 
-S_PackCheck JudgePack(const S_PackFile& pack) {
+S_PackCheck JudgePack(S_PackFile&& pack) {
     S_PackCheck check{ePackFault::NONE, {}, {}};
     if (!pack.m_opened) return S_PackCheck{ePackFault::CANNOT_OPEN, {}, {}};
     if (!LooksLikePack(pack)) return S_PackCheck{ePackFault::NOT_A_PACK, {}, {}};
@@ -113,7 +114,7 @@ S_PackCheck JudgePack(const S_PackFile& pack) {
             check.m_entry = record.m_name;
         }
     }
-    check.m_records = pack.m_records;
+    check.m_records = std::move(pack.m_records);
     return check;
 }
 
