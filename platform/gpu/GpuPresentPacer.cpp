@@ -175,14 +175,20 @@ void C_GpuPresentPacer::Watch(std::uint64_t called, std::uint64_t swap_time, std
 // display's blanks come as often as the interval asks; where they come less
 // often, the row falls behind by a share of every frame: a quarter of a
 // period more in a second's row is a display below 59 Hz, in the first few
-// frames one of 50. Frames that came late by their own work, and the blanks
-// they missed, end a row and count in none: a hitch, a load or a busy
-// stretch says nothing of the display. A row that falls behind gives the wait
+// frames one of 50. Frames that came late by their own work, before the swap
+// or inside it, and the blanks they missed, end a row and count in none: a
+// hitch, a load, a busy stretch or a frame the driver finished late says
+// nothing of the display. A row that falls behind gives the wait
 // up (false); a second's row that does not makes the wait's next giving-up be
 // tried again soon, and starts the next row in step with the blanks.
 bool C_GpuPresentPacer::WatchTheBlanks(std::uint64_t called, std::uint64_t returned) {
     const std::uint64_t period = m_frequency / UPDATES_A_SECOND;
-    if (called - m_last_return > period / 2 || m_held_late > period / 8) {
+    // A swap that came back more than 1.4 periods after the last missed a blank
+    // by its own work (the driver finishing the frame late): a display slow
+    // enough for its blanks to part so far is below 43 Hz, and one of 50 Hz
+    // parts them by 1.2 periods.
+    const bool missed_a_blank = (returned - m_last_return) * 5 > period * 7;
+    if (called - m_last_return > period / 2 || m_held_late > period / 8 || missed_a_blank) {
         m_watch.m_spare_frames = 0;
         return true;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gpu/GpuPresentPacer.h"
@@ -32,6 +33,10 @@ public:
     int m_held_interval = 8;     // larger ones are taken, but this one held
     int m_wait_every = 1;        // only every so many swaps wait; the others return at once
 
+    // What the driver spends inside each swap before it waits for the blank (a
+    // frame it finishes late), taken in turn; none when empty.
+    std::vector<std::uint64_t> m_swap_work;
+
     std::vector<int> m_intervals_asked;
     std::vector<std::uint64_t> m_swaps;  // when each swap was asked for
     std::uint64_t m_now = SECOND;
@@ -47,6 +52,7 @@ public:
     // interval's number of blanks after the last flip.
     void SwapWindow() override {
         m_swaps.push_back(m_now);
+        if (!m_swap_work.empty()) m_now += m_swap_work[(m_swaps.size() - 1) % m_swap_work.size()];
         if (!m_driver_waits || m_interval <= 0 || m_rate <= 0.0) return;
         if (m_swaps.size() % m_wait_every != 0) return;
         const double blank = static_cast<double>(SECOND) / m_rate;
@@ -432,6 +438,37 @@ TEST(GpuPresentPacerTest, AHitchKeepsTheWaitForTheBlank) {
             EXPECT_LE(per_second.m_most, 60);
             EXPECT_GE(per_second.m_fewest, 59);
             EXPECT_GE(per_second.m_shortest_sixty, SIXTY_SWAPS_AT_LEAST);
+        }
+    }
+}
+
+// Frames the driver finishes inside the swap after their blank, now and then
+// or two in a row, say nothing of the display: the wait is kept.
+TEST(GpuPresentPacerTest, FramesTheDriverFinishesLateKeepTheWait) {
+    const std::uint64_t MS = 1000000;
+    const struct {
+        const char* m_name;
+        std::vector<std::uint64_t> m_swap_work;
+    } patterns[] = {
+        {"one of 20 ms in three", {MS, MS, 20 * MS}},
+        {"two of 20 ms in ten", {20 * MS, 20 * MS, MS, MS, MS, MS, MS, MS, MS, MS}},
+        {"one of 35 ms in seven", {35 * MS, MS, MS, MS, MS, MS, MS}},
+    };
+    for (const double rate : {60.0, 59.94, 120.0, 144.0}) {
+        for (const auto& pattern : patterns) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + pattern.m_name);
+            C_FakePresentSystem system;
+            system.SetDisplay(rate);
+            C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+            PresentsOver(pacer, system, 1.0);
+            const S_PresentPlan before = pacer.GetPlan();
+            system.m_swap_work = pattern.m_swap_work;
+            const std::uint64_t end = system.m_now + 10 * SECOND;
+            while (system.m_now < end) {
+                system.m_now += FRAME_WORK;
+                pacer.Present(1);
+                ASSERT_EQ(pacer.GetPlan().m_swap_interval, before.m_swap_interval);
+            }
         }
     }
 }
