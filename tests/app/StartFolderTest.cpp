@@ -635,4 +635,36 @@ TEST(StartFolderTest, TheCheckReadsTheDataAsTheGameWill) {
     EXPECT_EQ(IndexedNames(), std::vector<std::string>{"fits"});
 }
 
+
+// The compiler's message quotes the script's own bytes: whatever control byte
+// a script holds (an ESC would reach the terminal, a line feed would split the
+// line) reaches the line as its decimal escape, and every other byte as it is.
+// A zero byte never reaches the message: the compiler ends its text there.
+TEST(StartFolderTest, TheCompilersMessageReachesTheLineAsOneLineOfText) {
+    struct S_Quoted {
+        std::string m_source;  // the bytes in the script, as a Lua escape
+        std::string m_shown;   // how the line shows them
+    };
+    std::vector<S_Quoted> cases;
+    for (int byte = 1; byte < 0x20; ++byte) {
+        cases.push_back({"\\" + std::to_string(byte), "\\" + std::to_string(byte)});
+    }
+    cases.push_back({"\\127", "\\127"});
+    cases.push_back({"\\27[2J\\27]0;t\\7", "\\27[2J\\27]0;t\\7"});
+    cases.push_back({" ~", " ~"});
+    cases.push_back({"\\195\\169\\226\\128\\148", "\xc3\xa9\xe2\x80\x94"});
+    const C_TempWorkingFolder folder;
+    for (const S_Quoted& c : cases) {
+        SCOPED_TRACE(c.m_source);
+        // A string left open at the end of its line: the compiler quotes what it read of it.
+        WritePack("talvira.ovpak", ScriptEntries("data/script/menu.lua", "x = \"a" + c.m_source + "b\n"));
+        const std::string fault = Orvin::Game::CheckGameData(folder.Path().string());
+        const std::string quoted = "unfinished string near '\"a" + c.m_shown + "b'";
+        EXPECT_NE(fault.find(quoted), std::string::npos) << fault;
+        EXPECT_TRUE(std::none_of(fault.begin(), fault.end(), [](char byte) {
+            return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f;
+        })) << fault;
+    }
+}
+
 }  // namespace
