@@ -415,11 +415,11 @@ bool ReadsWhatNoOneMay() {
 TEST(StartFolderTest, APackItsUserMayNotReadIsNamedWithTheSystemsReason) {
     std::string run_as;
     if (geteuid() == 0) {
-        if (std::system("command -v setpriv > /dev/null") != 0) {
-            GTEST_SKIP() << "root reads a pack of mode 000, and setpriv, which would start the game as nobody, is "
-                            "missing";
-        }
         run_as = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+        if (std::system((run_as + " true 2> /dev/null").c_str()) != 0) {
+            GTEST_SKIP() << "root reads a pack of mode 000, and cannot start the game as nobody here (setpriv is "
+                            "missing or the user cannot be taken)";
+        }
     } else if (ReadsWhatNoOneMay()) {
         GTEST_SKIP() << "this user reads a pack of mode 000, so the game would read it too";
     }
