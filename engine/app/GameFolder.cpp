@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,7 +26,8 @@ std::string DescribePackFault(const std::string& path, const File::S_PackCheck& 
         case File::ePackFault::NONE:
             break;
         case File::ePackFault::CANNOT_OPEN:
-            return path + " cannot be read";
+            if (check.m_error == 0) return path + " is not a file, so not a resource pack";
+            return path + " cannot be read (" + std::strerror(check.m_error) + ")";
         case File::ePackFault::NOT_A_PACK:
             return path + " is not a resource pack";
         case File::ePackFault::INDEX_CUT_SHORT:
@@ -52,10 +54,15 @@ bool IsGameScript(const std::string& name) {
     return std::find(scripts, scripts + count, name) != scripts + count;
 }
 
-// The game reads every pack of the folder, so each must be whole and one it
-// can read; where each script will be read from goes to sources (only those:
-// a pack's index may be large).
+// Whatever bears a pack's name was put there for the game to read, so each
+// must be a whole pack it can read: the scan would pass a folder, a link to
+// nothing or a file it may not open over without a word, and the game would run
+// without that data. Where each script will be read from goes to sources (only
+// those: a pack's index may be large).
 std::string CheckPacks(const std::string& folder, const File::S_PackListing& listing, PackSources& sources) {
+    if (!listing.m_folders.empty()) {
+        return folder + "/" + listing.m_folders.front() + " is a folder, not a resource pack";
+    }
     for (const std::string& pack : listing.m_packs) {
         const std::string path = folder + "/" + pack;
         const File::S_PackCheck check = File::CheckResourcePack(path.c_str());
@@ -178,7 +185,7 @@ bool HoldsGameFiles(const std::string& folder) {
     if (folder.empty()) return false;
     File::S_PackListing listing;
     if (File::ListResourcePacks(folder.c_str(), listing) &&
-        (!listing.m_packs.empty() || !listing.m_long_names.empty())) {
+        (!listing.m_packs.empty() || !listing.m_long_names.empty() || !listing.m_folders.empty())) {
         return true;
     }
     return Platform::IsFolder((folder + "/data/script").c_str());

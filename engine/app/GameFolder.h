@@ -14,13 +14,14 @@ constexpr const char* kGamePackName = "talvira.ovpak";
 std::vector<std::string> GameDataPlaces(const std::string& working_folder, const std::string& program_folder);
 
 // True when the folder holds something meant as the game's data: a resource pack
-// (by its name, as the pack scan lists it) or a "data/script" folder. Whether
-// that data is whole is CheckGameData's to say.
+// (by its name, as the pack scan lists it, a folder of that name too) or a
+// "data/script" folder. Whether that data is whole is CheckGameData's to say.
 bool HoldsGameFiles(const std::string& folder);
 
 // What keeps the folder's data from being the game's, as a phrase naming the
-// file: a pack that cannot be read, is no pack, is cut short or has a name the
-// pack scan passes over; a script of the game that is neither in a pack nor a
+// file: something named as a pack that cannot be read (with the system's
+// reason), is a folder or no pack, is cut short or has a name the pack scan
+// passes over; a script of the game that is neither in a pack nor a
 // file under "data/script/" (with the names there that look like a pack's but
 // are not one), or that does not compile as the game will read it (the first
 // pack listed that holds it, else the file). Nothing is run. Empty when the

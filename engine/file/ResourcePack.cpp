@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -31,6 +32,7 @@ bool LiesInside(const S_PackRecord& record, long long file_size) {
 // A pack's index as read from its file.
 struct S_PackFile {
     bool m_opened = false;
+    int m_error = 0;  // why it was not opened; 0 when it is no regular file
     bool m_counted = false;  // the entry count could be read
     long long m_size = 0;
     std::int32_t m_stored_count = 0;
@@ -56,9 +58,12 @@ void ReadIndexRecords(std::FILE* file, S_PackFile& pack) {
 
 S_PackFile ReadPackFile(const char* path) {
     S_PackFile pack;
-    if (!Platform::IsRegularFile(path)) return pack;
+    if (!Platform::IsRegularFile(path, pack.m_error)) return pack;
     std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return pack;
+    if (file == nullptr) {
+        pack.m_error = errno;
+        return pack;
+    }
     pack.m_opened = true;
     pack.m_size = QueryFileSize(file);
     std::uint8_t header[kPackHeaderSize];
@@ -102,9 +107,9 @@ bool LooksLikePackName(const std::string& name) {
 }
 
 S_PackCheck JudgePack(S_PackFile&& pack) {
-    S_PackCheck check{ePackFault::NONE, {}, {}};
-    if (!pack.m_opened) return S_PackCheck{ePackFault::CANNOT_OPEN, {}, {}};
-    if (!LooksLikePack(pack)) return S_PackCheck{ePackFault::NOT_A_PACK, {}, {}};
+    S_PackCheck check{ePackFault::NONE, 0, {}, {}};
+    if (!pack.m_opened) return S_PackCheck{ePackFault::CANNOT_OPEN, pack.m_error, {}, {}};
+    if (!LooksLikePack(pack)) return S_PackCheck{ePackFault::NOT_A_PACK, 0, {}, {}};
     if (pack.m_records.size() < static_cast<std::size_t>(pack.m_stored_count)) {
         check.m_fault = ePackFault::INDEX_CUT_SHORT;
     }
@@ -126,6 +131,11 @@ bool ListResourcePacks(const char* folder, S_PackListing& listing) {
     std::vector<std::string> names;
     listing = S_PackListing();
     if (!Platform::ListFiles(folder, names)) return false;
+    std::vector<std::string> folders;
+    if (!Platform::ListFolders(folder, folders)) return false;
+    for (const std::string& name : folders) {
+        if (IsResourcePackName(name.c_str())) listing.m_folders.push_back(name);
+    }
     for (const std::string& name : names) {
         if (!IsResourcePackName(name.c_str())) {
             if (LooksLikePackName(name)) listing.m_look_alikes.push_back(name);

@@ -71,6 +71,9 @@ struct S_PackRecord {
 
 struct S_PackCheck {
     ePackFault m_fault;
+    // Why it cannot be opened, as the system's error number; 0 when it names
+    // something other than a regular file.
+    int m_error;
     std::string m_entry;                  // the first entry that runs past the end
     std::vector<S_PackRecord> m_records;  // every listed entry, unless the file is no pack
 };
@@ -87,6 +90,8 @@ struct S_PackListing {
     // Names that look like a pack's ("ovpak" in any letter case) but are not one
     // by the rule, such as "talvira.ovpak.bak", "TALVIRA.OVPAK", "talvira.v2.ovpak".
     std::vector<std::string> m_look_alikes;
+    // Folders by a pack's name: the scan passes them over.
+    std::vector<std::string> m_folders;
 };
 
 // Lists a folder for the pack scan; false when the folder cannot be listed.

@@ -6,7 +6,9 @@
 
 namespace Platform {
 
-bool ListFiles(const char* folder, std::vector<std::string>& names) {
+namespace {
+
+bool ListEntries(const char* folder, bool folders, std::vector<std::string>& names) {
     names.clear();
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
@@ -14,16 +16,29 @@ bool ListFiles(const char* folder, std::vector<std::string>& names) {
     for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
         if (error) break;
         std::error_code type_error;
-        if (it->is_directory(type_error) && !type_error) continue;
-        names.push_back(it->path().filename().string());
+        const bool is_folder = it->is_directory(type_error) && !type_error;
+        if (is_folder == folders) names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return true;
 }
 
+}  // namespace
+
+bool ListFiles(const char* folder, std::vector<std::string>& names) { return ListEntries(folder, false, names); }
+
+bool ListFolders(const char* folder, std::vector<std::string>& names) { return ListEntries(folder, true, names); }
+
 bool IsRegularFile(const char* path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) && !error;
+    int error = 0;
+    return IsRegularFile(path, error);
+}
+
+bool IsRegularFile(const char* path, int& error) {
+    std::error_code look_up;
+    const bool regular = std::filesystem::is_regular_file(path, look_up) && !look_up;
+    error = regular ? 0 : look_up.value();
+    return regular;
 }
 
 bool IsFolder(const char* path) {

@@ -12,9 +12,19 @@ namespace Platform {
 // depends on the file system. False when the folder cannot be listed.
 bool ListFiles(const char* folder, std::vector<std::string>& names);
 
+// Lists the folders a folder holds (following links), sorted as ListFiles
+// sorts. False when the folder cannot be listed.
+bool ListFolders(const char* folder, std::vector<std::string>& names);
+
 // True when the path names a regular file (following links). A folder opens
 // like a file on this platform, so readers check before they read.
 bool IsRegularFile(const char* path);
+
+// As IsRegularFile; when false, error is the system's error number for why the
+// path cannot be looked up (a link to nothing, a loop of links, a folder on the
+// way that may not be searched), or 0 when it names something that is not a
+// regular file.
+bool IsRegularFile(const char* path, int& error);
 
 // True when the path names a folder (following links).
 bool IsFolder(const char* path);

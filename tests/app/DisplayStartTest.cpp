@@ -49,6 +49,12 @@ TEST(DisplayStartTest, AStartWithoutADisplayIsRefusedUnlessAskedFor) {
         {"no display, no driver asked for", "", true, kUnset},
         {"no display and no runtime folder", "", false, kUnset},
         {"a display named where none is", "DISPLAY=:7913", true, "the display DISPLAY names cannot be opened"},
+        // Set but empty names no display, as the display libraries read it.
+        {"DISPLAY set but empty", "DISPLAY=", true, kUnset},
+        {"WAYLAND_DISPLAY set but empty", "WAYLAND_DISPLAY=", true, kUnset},
+        {"both set but empty", "DISPLAY= WAYLAND_DISPLAY=", true, kUnset},
+        {"DISPLAY empty, WAYLAND_DISPLAY named where none is", "DISPLAY= WAYLAND_DISPLAY=wayland-7913", true,
+         "the display WAYLAND_DISPLAY names cannot be opened"},
         {"x11 asked for, no display", "SDL_VIDEODRIVER=x11", true,
          "the video driver SDL_VIDEODRIVER asks for cannot start: x11 not available"},
         {"offscreen asked for", "SDL_VIDEODRIVER=offscreen", true, nullptr},

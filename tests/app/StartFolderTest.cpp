@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -63,8 +65,9 @@ std::vector<std::string> Snapshot(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         std::error_code error;  // a link to nothing has no time
         const auto changed = fs::last_write_time(entry.path(), error).time_since_epoch().count();
-        lines.push_back(fs::relative(entry.path(), folder).string() + " " + std::to_string(FileSize(entry.path())) +
-                        " " + std::to_string(changed));
+        // Taken from the names alone: a link that loops has no place to resolve to.
+        const std::string name = entry.path().lexically_relative(folder).string();
+        lines.push_back(name + " " + std::to_string(FileSize(entry.path())) + " " + std::to_string(changed));
     }
     std::sort(lines.begin(), lines.end());
     return lines;
@@ -128,6 +131,11 @@ enum class eHere {
     LOOK_ALIKE_PACKS,     // the built pack as "TALVIRA.OVPAK", "talvira.ovpak.bak" and "talvira.v2.ovpak"
     LONG_NAMED_PACK,      // the built pack under a name of 64 characters
     DANGLING_PACK,        // "talvira.ovpak", a link to nothing
+    LOOPED_PACK,          // "talvira.ovpak", a link to itself
+    FOLDER_PACK,          // "talvira.ovpak", a folder holding the built pack
+    UNREADABLE_PACK,      // the built pack, of mode 000
+    SCRIPTS_AND_FOLDER_PACK,    // the quick-exit scripts and a folder "extra.ovpak"
+    SCRIPTS_AND_DANGLING_PACK,  // the quick-exit scripts and "extra.ovpak", a link to nothing
     ZEROED_MENU_SCRIPT,   // the built pack with "data/script/menu.lua" zeroed
 };
 
@@ -185,6 +193,25 @@ void LayOutHere(eHere here, const fs::path& built, const fs::path& folder) {
             break;
         case eHere::DANGLING_PACK:
             fs::create_symlink(folder / "gone" / "talvira.ovpak", folder / "talvira.ovpak");
+            break;
+        case eHere::LOOPED_PACK:
+            fs::create_symlink("talvira.ovpak", folder / "talvira.ovpak");
+            break;
+        case eHere::FOLDER_PACK:
+            fs::create_directories(folder / "talvira.ovpak");
+            fs::copy(built / "talvira.ovpak", folder / "talvira.ovpak" / "talvira.ovpak");
+            break;
+        case eHere::UNREADABLE_PACK:
+            fs::copy(built / "talvira.ovpak", folder / "talvira.ovpak");
+            fs::permissions(folder / "talvira.ovpak", fs::perms::none, fs::perm_options::replace);
+            break;
+        case eHere::SCRIPTS_AND_FOLDER_PACK:
+            LayOutScripts(built, folder);
+            fs::create_directories(folder / "extra.ovpak");
+            break;
+        case eHere::SCRIPTS_AND_DANGLING_PACK:
+            LayOutScripts(built, folder);
+            fs::create_symlink(folder / "gone" / "extra.ovpak", folder / "extra.ovpak");
             break;
         case eHere::ZEROED_MENU_SCRIPT:
             WritePackZeroing(PackEntries(built / "talvira.ovpak"), "data/script/menu.lua", folder / "talvira.ovpak");
@@ -244,6 +271,62 @@ std::string Placed(std::string text, const fs::path& start, const fs::path& bin)
     return text;
 }
 
+// Starts the case's program from a folder of its own and checks what it did;
+// run_as, when given, is the command that starts it as another user, who may
+// enter the folders.
+void RunStartCase(const S_StartCase& c, const std::string& run_as = "") {
+    SCOPED_TRACE(c.m_name);
+    const fs::path built = fs::current_path();
+    const C_TempWorkingFolder folder;
+    const fs::path bin = folder.Path() / "bin";
+    const fs::path start = folder.Path() / "start";
+    fs::create_directories(bin);
+    fs::create_directories(start);
+    if (!run_as.empty()) {
+        for (const fs::path& entered : {folder.Path(), bin, start}) {
+            fs::permissions(entered, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        }
+    }
+    const fs::path program = bin / fs::path(c.m_program).filename();
+    fs::copy_file(c.m_program, program);
+    LayOutHere(c.m_here, built, start);
+    LayOutBeside(c.m_beside, built, bin);
+    const std::vector<std::string> start_before = Snapshot(start);
+    const std::vector<std::string> bin_before = Snapshot(bin);
+
+    // Headless whatever the caller's display; a run that never ends is cut off.
+    const std::string command = "cd '" + start.string() +
+                                "' && SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} "
+                                "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} timeout 120 " +
+                                run_as + " '" + program.string() + "' " + c.m_arguments + " > '" +
+                                (folder.Path() / "out.txt").string() + "' 2> '" +
+                                (folder.Path() / "err.txt").string() + "'";
+    const int wait_status = std::system(command.c_str());
+    const std::string out = ReadText(folder.Path() / "out.txt");
+    const std::string err = ReadText(folder.Path() / "err.txt");
+    ASSERT_TRUE(WIFEXITED(wait_status)) << err;
+    EXPECT_EQ(WEXITSTATUS(wait_status), c.m_status) << err;
+
+    EXPECT_EQ(out.find("driver's draw calls") != std::string::npos, c.m_timings) << out;
+    if (c.m_error != nullptr) {
+        EXPECT_NE(err.find(Placed(c.m_error, start, bin)), std::string::npos) << err;
+    }
+    const fs::path ran_in = c.m_game_folder == nullptr ? fs::path() : folder.Path() / c.m_game_folder;
+    if (ran_in != start) {
+        EXPECT_EQ(Snapshot(start), start_before) << "the folder it was started from";
+    }
+    if (c.m_game_folder == nullptr) {
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(Snapshot(bin), bin_before) << "nothing written beside the program";
+        return;
+    }
+    if (c.m_trace != nullptr) {
+        EXPECT_EQ(ReadText(ran_in / "trace.txt"), c.m_trace);
+    }
+    EXPECT_EQ(FileSize(ran_in / "config"), 48u);
+    EXPECT_EQ(FileSize(ran_in / "record"), 60u);
+}
+
 // Each program started from a folder of its own: it runs in the first of the
 // start folder, "game/" beside itself and its own folder that holds game files,
 // when that data is whole; otherwise it says in one line what is missing or
@@ -279,7 +362,24 @@ TEST(StartFolderTest, EachProgramRunsInTheGamesFolderOrSaysWhatIsMissing) {
         {"game, a pack of a 64-character name here", TALVIRA_PROGRAM, "", eHere::LONG_NAMED_PACK, eBeside::NOTHING, 1,
          nullptr, nullptr, false, "tttt.ovpak is not read as a pack: its name has 64 characters or more;"},
         {"game, the pack a link to nothing here", TALVIRA_PROGRAM, "", eHere::DANGLING_PACK, eBeside::NOTHING, 1,
-         nullptr, nullptr, false, "<start>/talvira.ovpak cannot be read;"},
+         nullptr, nullptr, false,
+         "Talvira: <start>/talvira.ovpak cannot be read (No such file or directory); the game does not start.\n"},
+        {"game, the pack a link to itself here", TALVIRA_PROGRAM, "", eHere::LOOPED_PACK, eBeside::NOTHING, 1,
+         nullptr, nullptr, false,
+         "Talvira: <start>/talvira.ovpak cannot be read (Too many levels of symbolic links); the game does not "
+         "start.\n"},
+        {"game, the pack in a folder named as the pack here", TALVIRA_PROGRAM, "", eHere::FOLDER_PACK,
+         eBeside::NOTHING, 1, nullptr, nullptr, false,
+         "Talvira: <start>/talvira.ovpak is a folder, not a resource pack; the game does not start.\n"},
+        {"game, the pack in a folder named as the pack here, scripts beside", TALVIRA_PROGRAM, "",
+         eHere::FOLDER_PACK, eBeside::SCRIPTS_IN_GAME_FOLDER, 1, nullptr, nullptr, false,
+         "Talvira: <start>/talvira.ovpak is a folder, not a resource pack; the game does not start.\n"},
+        {"game, scripts and a folder named as a pack here", TALVIRA_PROGRAM, "", eHere::SCRIPTS_AND_FOLDER_PACK,
+         eBeside::NOTHING, 1, nullptr, nullptr, false,
+         "Talvira: <start>/extra.ovpak is a folder, not a resource pack; the game does not start.\n"},
+        {"game, scripts and a link to nothing named as a pack here", TALVIRA_PROGRAM, "",
+         eHere::SCRIPTS_AND_DANGLING_PACK, eBeside::NOTHING, 1, nullptr, nullptr, false,
+         "Talvira: <start>/extra.ovpak cannot be read (No such file or directory); the game does not start.\n"},
         {"game, its menu script zeroed in the pack here", TALVIRA_PROGRAM, "", eHere::ZEROED_MENU_SCRIPT,
          eBeside::NOTHING, 1, nullptr, nullptr, false,
          "Talvira: data/script/menu.lua in <start>/talvira.ovpak, a script of the game, does not compile: "
@@ -299,53 +399,34 @@ TEST(StartFolderTest, EachProgramRunsInTheGamesFolderOrSaysWhatIsMissing) {
         {"benchmark, data without its textures", TALVIRA_BENCH, "3", eHere::NOTHING, eBeside::SCRIPTS_IN_GAME_FOLDER,
          1, "bin/game", "ResourceLoad\n", false, "no timings"},
     };
-    const fs::path built = fs::current_path();
-    for (const S_StartCase& c : cases) {
-        SCOPED_TRACE(c.m_name);
-        const C_TempWorkingFolder folder;
-        const fs::path bin = folder.Path() / "bin";
-        const fs::path start = folder.Path() / "start";
-        fs::create_directories(bin);
-        fs::create_directories(start);
-        const fs::path program = bin / fs::path(c.m_program).filename();
-        fs::copy_file(c.m_program, program);
-        LayOutHere(c.m_here, built, start);
-        LayOutBeside(c.m_beside, built, bin);
-        const std::vector<std::string> start_before = Snapshot(start);
-        const std::vector<std::string> bin_before = Snapshot(bin);
+    for (const S_StartCase& c : cases) RunStartCase(c);
+}
 
-        // Headless whatever the caller's display; a run that never ends is cut off.
-        const std::string command = "cd '" + start.string() +
-                                    "' && SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} "
-                                    "SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} timeout 120 '" +
-                                    program.string() + "' " + c.m_arguments + " > '" +
-                                    (folder.Path() / "out.txt").string() + "' 2> '" +
-                                    (folder.Path() / "err.txt").string() + "'";
-        const int wait_status = std::system(command.c_str());
-        const std::string out = ReadText(folder.Path() / "out.txt");
-        const std::string err = ReadText(folder.Path() / "err.txt");
-        ASSERT_TRUE(WIFEXITED(wait_status)) << err;
-        EXPECT_EQ(WEXITSTATUS(wait_status), c.m_status) << err;
+// True when this process opens a file of mode 000, as root does.
+bool ReadsWhatNoOneMay() {
+    const C_TempWorkingFolder folder;
+    WriteBytes("closed", "x");
+    fs::permissions("closed", fs::perms::none, fs::perm_options::replace);
+    return std::ifstream("closed").is_open();
+}
 
-        EXPECT_EQ(out.find("driver's draw calls") != std::string::npos, c.m_timings) << out;
-        if (c.m_error != nullptr) {
-            EXPECT_NE(err.find(Placed(c.m_error, start, bin)), std::string::npos) << err;
+// A pack its user may not read is named with the system's reason. Root reads a
+// file of any mode, so there the game is started as the user nobody.
+TEST(StartFolderTest, APackItsUserMayNotReadIsNamedWithTheSystemsReason) {
+    std::string run_as;
+    if (geteuid() == 0) {
+        run_as = "setpriv --reuid=65534 --regid=65534 --clear-groups --";
+        if (std::system((run_as + " true 2> /dev/null").c_str()) != 0) {
+            GTEST_SKIP() << "root reads a pack of mode 000, and cannot start the game as nobody here (setpriv is "
+                            "missing or the user cannot be taken)";
         }
-        const fs::path ran_in = c.m_game_folder == nullptr ? fs::path() : folder.Path() / c.m_game_folder;
-        if (ran_in != start) {
-            EXPECT_EQ(Snapshot(start), start_before) << "the folder it was started from";
-        }
-        if (c.m_game_folder == nullptr) {
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            EXPECT_EQ(Snapshot(bin), bin_before) << "nothing written beside the program";
-            continue;
-        }
-        if (c.m_trace != nullptr) {
-            EXPECT_EQ(ReadText(ran_in / "trace.txt"), c.m_trace);
-        }
-        EXPECT_EQ(FileSize(ran_in / "config"), 48u);
-        EXPECT_EQ(FileSize(ran_in / "record"), 60u);
+    } else if (ReadsWhatNoOneMay()) {
+        GTEST_SKIP() << "this user reads a pack of mode 000, so the game would read it too";
     }
+    RunStartCase({"game, the pack of mode 000 here", TALVIRA_PROGRAM, "", eHere::UNREADABLE_PACK, eBeside::NOTHING, 1,
+                  nullptr, nullptr, false,
+                  "Talvira: <start>/talvira.ovpak cannot be read (Permission denied); the game does not start.\n"},
+                 run_as);
 }
 
 TEST(StartFolderTest, EachPlaceIsLookedInOnceAndAnEmptyOneNever) {
@@ -489,7 +570,44 @@ TEST(StartFolderTest, TheCheckReadsTheDataAsTheGameWill) {
              WriteLoose(ScriptEntries());
              fs::create_symlink("gone/talvira.ovpak", "talvira.ovpak");
          },
-         "<f>/talvira.ovpak cannot be read"},
+         "<f>/talvira.ovpak cannot be read (No such file or directory)"},
+        {"the pack a link to itself",
+         [](const std::string&, const std::string&) {
+             WriteLoose(ScriptEntries());
+             fs::create_symlink("talvira.ovpak", "talvira.ovpak");
+         },
+         "<f>/talvira.ovpak cannot be read (Too many levels of symbolic links)"},
+        {"a folder named as the pack beside loose scripts",
+         [](const std::string&, const std::string&) {
+             WriteLoose(ScriptEntries());
+             fs::create_directories("talvira.ovpak");
+         },
+         "<f>/talvira.ovpak is a folder, not a resource pack"},
+        {"a folder named as a pack beside a whole pack",
+         [](const std::string&, const std::string&) {
+             WritePack("talvira.ovpak", ScriptEntries());
+             fs::create_directories("extra.ovpak");
+         },
+         "<f>/extra.ovpak is a folder, not a resource pack"},
+        {"a link to a folder named as a pack beside a whole pack",
+         [](const std::string&, const std::string&) {
+             WritePack("talvira.ovpak", ScriptEntries());
+             fs::create_directories("elsewhere");
+             fs::create_symlink("elsewhere", "extra.ovpak");
+         },
+         "<f>/extra.ovpak is a folder, not a resource pack"},
+        {"a link to nothing named as a pack beside a whole pack",
+         [](const std::string&, const std::string&) {
+             WritePack("talvira.ovpak", ScriptEntries());
+             fs::create_symlink("gone/extra.ovpak", "extra.ovpak");
+         },
+         "<f>/extra.ovpak cannot be read (No such file or directory)"},
+        {"a pipe named as a pack beside a whole pack, never opened",
+         [](const std::string&, const std::string&) {
+             WritePack("talvira.ovpak", ScriptEntries());
+             ASSERT_EQ(mkfifo("extra.ovpak", 0600), 0);
+         },
+         "<f>/extra.ovpak is not a file, so not a resource pack"},
         {"a script missing, the pack under names that are no pack's",
          [](const std::string&, const std::string&) {
              WriteLoose(ScriptEntries());
@@ -515,6 +633,38 @@ TEST(StartFolderTest, TheCheckReadsTheDataAsTheGameWill) {
     WritePack(fits, {{"fits", {}}});
     WritePack(too_long, {{"too long", {}}});
     EXPECT_EQ(IndexedNames(), std::vector<std::string>{"fits"});
+}
+
+
+// The compiler's message quotes the script's own bytes: whatever control byte
+// a script holds (an ESC would reach the terminal, a line feed would split the
+// line) reaches the line as its decimal escape, and every other byte as it is.
+// A zero byte never reaches the message: the compiler ends its text there.
+TEST(StartFolderTest, TheCompilersMessageReachesTheLineAsOneLineOfText) {
+    struct S_Quoted {
+        std::string m_source;  // the bytes in the script, as a Lua escape
+        std::string m_shown;   // how the line shows them
+    };
+    std::vector<S_Quoted> cases;
+    for (int byte = 1; byte < 0x20; ++byte) {
+        cases.push_back({"\\" + std::to_string(byte), "\\" + std::to_string(byte)});
+    }
+    cases.push_back({"\\127", "\\127"});
+    cases.push_back({"\\27[2J\\27]0;t\\7", "\\27[2J\\27]0;t\\7"});
+    cases.push_back({" ~", " ~"});
+    cases.push_back({"\\195\\169\\226\\128\\148", "\xc3\xa9\xe2\x80\x94"});
+    const C_TempWorkingFolder folder;
+    for (const S_Quoted& c : cases) {
+        SCOPED_TRACE(c.m_source);
+        // A string left open at the end of its line: the compiler quotes what it read of it.
+        WritePack("talvira.ovpak", ScriptEntries("data/script/menu.lua", "x = \"a" + c.m_source + "b\n"));
+        const std::string fault = Orvin::Game::CheckGameData(folder.Path().string());
+        const std::string quoted = "unfinished string near '\"a" + c.m_shown + "b'";
+        EXPECT_NE(fault.find(quoted), std::string::npos) << fault;
+        EXPECT_TRUE(std::none_of(fault.begin(), fault.end(), [](char byte) {
+            return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f;
+        })) << fault;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -172,7 +173,8 @@ TEST_F(ResourcePackTest, OnlyFilesWithThePackExtensionAreIndexed) {
 }
 
 // What the scan reads and what it passes over, the same list for the check at
-// start: a link to nothing is listed so that it can be said to be unreadable.
+// start: a link to nothing is listed so that it can be said to be unreadable
+// (with the system's reason), a folder of a pack's name so that it can be named.
 TEST_F(ResourcePackTest, TheListingTellsPacksFromNamesPassedOver) {
     const std::string fits = std::string(57, 'p') + ".ovpak";      // 63 characters
     const std::string too_long = std::string(58, 'q') + ".ovpak";  // 64 characters
@@ -188,7 +190,10 @@ TEST_F(ResourcePackTest, TheListingTellsPacksFromNamesPassedOver) {
     EXPECT_EQ(listing.m_packs, (std::vector<std::string>{".ovpak", "a.ovpak", "gone.ovpak", fits}));
     EXPECT_EQ(listing.m_long_names, std::vector<std::string>{too_long});
     EXPECT_EQ(listing.m_look_alikes, (std::vector<std::string>{"x.OVPAK", "x.ovpak.bak", "x.tar.ovpak"}));
+    EXPECT_EQ(listing.m_folders, std::vector<std::string>{"y.ovpak"});
     EXPECT_EQ(Orvin::File::CheckResourcePack("gone.ovpak").m_fault, Orvin::File::ePackFault::CANNOT_OPEN);
+    EXPECT_EQ(Orvin::File::CheckResourcePack("gone.ovpak").m_error, ENOENT);
+    EXPECT_EQ(Orvin::File::CheckResourcePack("y.ovpak").m_error, 0) << "a folder is found, but is no file";
     Orvin::File::ScanResourcePacks();
     std::vector<std::string> indexed;
     for (const auto& [name, entry] : Orvin::File::g_pack_index) indexed.push_back(name);
