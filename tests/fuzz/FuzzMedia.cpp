@@ -1,5 +1,6 @@
 // The loaders of outside formats: PNG images into textures, WAV sounds and Ogg
 // Vorbis streams played through the mixer.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,8 +117,12 @@ std::vector<std::uint8_t> WithPngChunkChecksums(const std::uint8_t* data, std::s
 }
 
 std::vector<std::uint8_t> OggEntryInput(const std::vector<std::uint8_t>& file, bool set_checksums) {
-    std::vector<std::uint8_t> input = {static_cast<std::uint8_t>(set_checksums ? 1 : 0)};
-    input.insert(input.end(), file.begin(), file.end());
+    // Made at its full size at once, not grown from one byte by an insert: GCC
+    // 12's bounds check takes that insert's copy for a write past the first
+    // byte's block, and says so in every build.
+    std::vector<std::uint8_t> input(1 + file.size());
+    input[0] = set_checksums ? 1 : 0;
+    std::copy(file.begin(), file.end(), input.begin() + 1);
     return input;
 }
 
