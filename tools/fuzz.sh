@@ -64,13 +64,17 @@ export TALVIRA_FUZZ_SCRATCH=$scratch
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
 # Leaks are looked for in every loader; the system libraries' own are listed in
-# the suppression file by the functions that make them. Those libraries are
-# built without frame pointers here, so the quick unwinder stops inside them
-# before reaching any named frame: every stack is unwound in full instead (a
-# quarter fewer runs a second). The list of suppressions used is not printed:
-# the leak check runs after every input, and an input that opens an Ogg stream
-# would print it each time. Options given by the caller come after ours and win.
-export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+# the suppression file. Every allocation's stack is taken by the quick unwinder:
+# unwound in full, each allocation costs a walk through the libraries' unwind
+# tables, so that an input that makes the loaders allocate a block for each of
+# its thousands of parts spends seconds in the unwinder alone, near the time
+# limit, and would be taken for a hang of the loader. The system libraries are
+# built without frame pointers, so a stack taken inside one ends at its first
+# frame there: the suppression file names such leaks by the library. The list
+# of suppressions used is not printed: the leak check runs after every input,
+# and an input that opens an Ogg stream would print it each time. Options given
+# by the caller come after ours and win.
+export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 failed=()

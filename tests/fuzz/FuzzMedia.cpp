@@ -169,8 +169,9 @@ int OggStream(const std::uint8_t* data, std::size_t size) {
         if (stream) Play(stream, 12);
     }
     // A stream the voices cannot play is opened and never read, so a decoder it
-    // forgets to clear holds nothing but blocks the open made, and those the leak
-    // checker is told to pass over (lsan.supp). The tally still sees it.
+    // forgets to clear holds nothing but blocks the open made, and the leak
+    // checker is told to pass over those libvorbisfile made itself (lsan.supp).
+    // The tally sees the decoder whatever it holds.
     if (const std::int64_t open = S::OpenOggStreamDecoderCount(); open != 0) {
         std::fprintf(stderr, "Ogg entry: %lld decoder(s) still open after the stream was released\n",
                      static_cast<long long>(open));
