@@ -33,8 +33,9 @@ sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   # Without sudo only root can install; the user is told what is missing and how
   # to get it, in one line, rather than the shell's "sudo: command not found".
+  # The command named installs a tool's own packages too.
   if ! command -v sudo > /dev/null; then
-    echo "setup: missing Debian packages: ${missing[*]}; run tools/setup.sh as root to install them" >&2
+    echo "setup: missing Debian packages: ${missing[*]}; run tools/setup.sh${*:+ $*} as root to install them" >&2
     exit 1
   fi
   sudo_cmd=(sudo)

@@ -74,7 +74,9 @@ TEST(SetupScriptTest, InstallsWhatIsMissingOrSaysWhatToDo) {
         {"a user without sudo", "libpng-dev lua5.2", 1000, false, "", 1,
          "setup: missing Debian packages: libpng-dev lua5.2; run tools/setup.sh as root to install them\n", ""},
         {"a tool's own package, for a user without sudo", "clang-14", 1000, false, "clang-14 libclang-rt-14-dev", 1,
-         "setup: missing Debian packages: clang-14; run tools/setup.sh as root to install them\n", ""},
+         "setup: missing Debian packages: clang-14; run tools/setup.sh clang-14 libclang-rt-14-dev as root to install "
+         "them\n",
+         ""},
         {"a user with sudo", "libpng-dev lua5.2", 1000, true, "", 0, "",
          "sudo apt-get update -qq\nsudo " + install + "libpng-dev lua5.2\n"},
         {"root without sudo", "libpng-dev", 0, false, "", 0, "", "apt-get update -qq\n" + install + "libpng-dev\n"},
