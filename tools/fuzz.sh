@@ -43,22 +43,8 @@ if [ ${#loaders[@]} -eq 0 ]; then
   loaders=("${all_loaders[@]}")
 fi
 
-"$root/tools/setup.sh"
-# clang and its fuzzer runtime.
-missing=()
-for p in clang-14 libclang-rt-14-dev; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# The project's packages, and clang with its fuzzer runtime.
+"$root/tools/setup.sh" clang-14 libclang-rt-14-dev
 
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DTALVIRA_FUZZ=ON -DTALVIRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$build.configure.log" 2>&1 \
@@ -78,13 +64,17 @@ export TALVIRA_FUZZ_SCRATCH=$scratch
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
 # Leaks are looked for in every loader; the system libraries' own are listed in
-# the suppression file by the functions that make them. Those libraries are
-# built without frame pointers here, so the quick unwinder stops inside them
-# before reaching any named frame: every stack is unwound in full instead (a
-# quarter fewer runs a second). The list of suppressions used is not printed:
-# the leak check runs after every input, and an input that opens an Ogg stream
-# would print it each time. Options given by the caller come after ours and win.
-export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
+# the suppression file. Every allocation's stack is taken by the quick unwinder:
+# unwound in full, each allocation costs a walk through the libraries' unwind
+# tables, so that an input that makes the loaders allocate a block for each of
+# its thousands of parts spends seconds in the unwinder alone, near the time
+# limit, and would be taken for a hang of the loader. The system libraries are
+# built without frame pointers, so a stack taken inside one ends at its first
+# frame there: the suppression file names such leaks by the library. The list
+# of suppressions used is not printed: the leak check runs after every input,
+# and an input that opens an Ogg stream would print it each time. Options given
+# by the caller come after ours and win.
+export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 failed=()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Talvira needs to build, run and test, when any is missing.
+# Usage: tools/setup.sh [package...]   (packages a tool needs beyond these, such as
+# tools/fuzz.sh's compiler)
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
   libvorbis-dev libogg-dev
   libgtest-dev googletest
   libjemalloc2
+  "$@"
 )
 
 missing=()
@@ -28,6 +31,13 @@ fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+  # Without sudo only root can install; the user is told what is missing and how
+  # to get it, in one line, rather than the shell's "sudo: command not found".
+  # The command named installs a tool's own packages too.
+  if ! command -v sudo > /dev/null; then
+    echo "setup: missing Debian packages: ${missing[*]}; run tools/setup.sh${*:+ $*} as root to install them" >&2
+    exit 1
+  fi
   sudo_cmd=(sudo)
 fi
 

@@ -1,5 +1,6 @@
 // The loaders of outside formats: PNG images into textures, WAV sounds and Ogg
 // Vorbis streams played through the mixer.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,8 +117,12 @@ std::vector<std::uint8_t> WithPngChunkChecksums(const std::uint8_t* data, std::s
 }
 
 std::vector<std::uint8_t> OggEntryInput(const std::vector<std::uint8_t>& file, bool set_checksums) {
-    std::vector<std::uint8_t> input = {static_cast<std::uint8_t>(set_checksums ? 1 : 0)};
-    input.insert(input.end(), file.begin(), file.end());
+    // Made at its full size at once, not grown from one byte by an insert: GCC
+    // 12's bounds check takes that insert's copy for a write past the first
+    // byte's block, and says so in every build.
+    std::vector<std::uint8_t> input(1 + file.size());
+    input[0] = set_checksums ? 1 : 0;
+    std::copy(file.begin(), file.end(), input.begin() + 1);
     return input;
 }
 
@@ -164,8 +169,9 @@ int OggStream(const std::uint8_t* data, std::size_t size) {
         if (stream) Play(stream, 12);
     }
     // A stream the voices cannot play is opened and never read, so a decoder it
-    // forgets to clear holds nothing but blocks the open made, and those the leak
-    // checker is told to pass over (lsan.supp). The tally still sees it.
+    // forgets to clear holds nothing but blocks the open made, and the leak
+    // checker is told to pass over those libvorbisfile made itself (lsan.supp).
+    // The tally sees the decoder whatever it holds.
     if (const std::int64_t open = S::OpenOggStreamDecoderCount(); open != 0) {
         std::fprintf(stderr, "Ogg entry: %lld decoder(s) still open after the stream was released\n",
                      static_cast<long long>(open));

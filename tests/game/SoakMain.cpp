@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GameRunner.h"
+#include "SoakRandom.h"
 #include "platform/window/WindowTesting.h"
 
 namespace {
@@ -30,6 +31,8 @@ constexpr int kStuckFrames = 20000;
 // many samples as a fast one; the growth verdict needs at least kSamplesNeeded.
 constexpr int kSamplesWanted = 16;
 constexpr std::size_t kSamplesNeeded = 8;
+// The seed when none is given (tools/soak.sh gives its own default).
+constexpr std::uint32_t kDefaultSeed = 2463534242u;
 
 double ResidentMegabytes() {
     std::ifstream statm("/proc/self/statm");
@@ -44,20 +47,13 @@ struct S_Soak {
     Clock::time_point m_end;
     Clock::time_point m_next_sample;
     Clock::duration m_sample_interval{};
-    std::uint32_t m_random = 0;
+    Soak::C_Random m_random{kDefaultSeed};
     long long m_frames = 0;
     int m_runs = 0;
     std::map<std::string, int> m_scene_visits;
     std::vector<double> m_samples;
     double m_peak = 0.0;
     bool m_over = false;
-
-    std::uint32_t Next() {
-        m_random ^= m_random << 13;
-        m_random ^= m_random >> 17;
-        m_random ^= m_random << 5;
-        return m_random;
-    }
 };
 
 // One run of the game until it ends by itself, gets stuck, or the time is up.
@@ -87,9 +83,8 @@ void RunOnce(S_Soak& soak, std::vector<std::string>& errors) {
                 Platform::Testing::PostCloseRequest(w.GetWindowHandle());
                 return;
             }
-            // About one key in ten frames changes: taps, short holds and long ones.
-            if (soak.Next() % 10 != 0) return;
-            const int key = static_cast<int>(soak.Next() % kKeyCount);
+            const int key = Soak::KeyToToggle(soak.m_random, kKeyCount);
+            if (key < 0) return;
             down[key] = !down[key];
             if (down[key]) {
                 w.Press(kKeys[key]);
@@ -108,8 +103,7 @@ void RunOnce(S_Soak& soak, std::vector<std::string>& errors) {
 int main(int argc, char** argv) {
     const double minutes = argc > 1 ? std::atof(argv[1]) : 1.0;
     S_Soak soak;
-    soak.m_random = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 2463534242u;
-    if (soak.m_random == 0) soak.m_random = 1;
+    if (argc > 2) soak.m_random = Soak::C_Random(static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)));
     const auto length = std::chrono::milliseconds(static_cast<long long>(std::max(minutes, 0.0) * 60000.0));
     soak.m_sample_interval = std::max<Clock::duration>(length / kSamplesWanted, std::chrono::milliseconds(1));
     const Clock::time_point start = Clock::now();

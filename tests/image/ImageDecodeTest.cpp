@@ -328,6 +328,51 @@ TEST(PngReader, TextPassedOverCostsNoMemory) {
     }
 }
 
+// Opens file on reader and reads its pixels in the file's own format.
+bool OpenAndRead(Png::C_PngReader& reader, const Bytes& file) {
+    Png::S_Header header;
+    if (reader.Open(file.data(), file.size(), &header) != kImageOk) return false;
+    const ePixelFormat format = NativePngFormat(header.m_colour_type, header.m_bit_depth, header.m_has_transparency);
+    const std::uint64_t row_bytes = GetMinimumRowPitch(header.m_width, format);
+    Bytes pixels(row_bytes * header.m_height);
+    std::vector<std::uint8_t*> rows;
+    for (std::uint32_t y = 0; y < header.m_height; ++y) rows.push_back(pixels.data() + row_bytes * y);
+    return reader.ReadPixels(format, rows.data(), row_bytes) == kImageOk;
+}
+
+// The peak is the file's own: of the decoders since the last Open, the one Open
+// leaves open counted while it is open, what a reader read before forgotten.
+TEST(PngReader, PeakIsTheOpenFilesOwn) {
+    // Rows of 32 KB cost libpng far more than a single pixel does.
+    const Bytes wide =
+        ImageTest::Encode(ImageTest::MakePng(ePngColour::Rgba, 16, 4096, 2, Bytes(std::size_t{4096} * 8 * 2, 7)));
+    const Bytes small = ImageTest::Encode(ImageTest::MakePng(ePngColour::Rgba, 8, 1, 1, {1, 2, 3, 4}));
+    const std::uint64_t wide_peak = PngMemory::PeakDecoderBytes(wide);
+    const std::uint64_t small_peak = PngMemory::PeakDecoderBytes(small);
+    ASSERT_GT(small_peak, 0u);
+    ASSERT_GT(wide_peak, small_peak + 32 * 1024);
+
+    for (const Bytes* file : {&small, &wide}) {
+        const std::uint64_t read_peak = file == &small ? small_peak : wide_peak;
+        // Only opened: what reading the header took, in the decoder still open.
+        Png::C_PngReader reader;
+        Png::S_Header header;
+        ASSERT_EQ(reader.Open(file->data(), file->size(), &header), kImageOk);
+        const std::uint64_t open_peak = reader.GetPeakDecoderBytes();
+        EXPECT_GT(open_peak, 0u);
+        EXPECT_LE(open_peak, read_peak);
+        // Read on a reader that read another file first: the same as on a new one.
+        for (const Bytes* before : {&small, &wide}) {
+            Png::C_PngReader used;
+            ASSERT_TRUE(OpenAndRead(used, *before));
+            ASSERT_EQ(used.Open(file->data(), file->size(), &header), kImageOk);
+            EXPECT_EQ(used.GetPeakDecoderBytes(), open_peak) << "opened after another file";
+            ASSERT_TRUE(OpenAndRead(used, *file));
+            EXPECT_EQ(used.GetPeakDecoderBytes(), read_peak) << "read after another file";
+        }
+    }
+}
+
 // The pixels are read on from where the header's read stopped; the bytes before
 // the image data are parsed once. A second read of the same frame starts again.
 TEST(ImageFrame, PixelsAreReadOnFromTheHeader) {

@@ -208,6 +208,29 @@ TEST_F(GamepadDeviceTest, APressBetweenTwoPollsCountsAtTheNext) {
     EXPECT_EQ(g_pad_states[0], 0u);
 }
 
+// Presses wait in a queue of the windowing system, read in batches; however
+// many come between two polls, every one counts at the next, none a frame late.
+TEST_F(GamepadDeviceTest, EveryPressBetweenTwoPollsCountsAtTheNext) {
+    using namespace Platform::Testing;
+    const int pad = AttachVirtualJoystick(2, 16, 1);
+    ASSERT_GE(pad, 0);
+    InitializeGamepads();
+    UpdateGamepads();
+    for (const int taps_before : {15, 16, 17, 31, 32, 47, 100}) {
+        SCOPED_TRACE(std::to_string(taps_before) + " taps of button 0, then one of button 7");
+        for (int i = 0; i < taps_before; ++i) {
+            ASSERT_TRUE(SetVirtualJoystickButton(pad, 0, true));
+            ASSERT_TRUE(SetVirtualJoystickButton(pad, 0, false));
+        }
+        ASSERT_TRUE(SetVirtualJoystickButton(pad, 7, true));
+        ASSERT_TRUE(SetVirtualJoystickButton(pad, 7, false));
+        UpdateGamepads();
+        EXPECT_EQ(g_pad_states[0], Button(0) | Button(7));
+        UpdateGamepads();
+        EXPECT_EQ(g_pad_states[0], 0u);
+    }
+}
+
 std::vector<Platform::S_WindowMessage> g_delivered;
 
 Platform::MessageResult Deliver(Platform::WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
@@ -288,7 +311,9 @@ TEST_F(GamepadWindowTest, APadsPressesNeverReachTheWindow) {
     InitializeGamepads();
     UpdateGamepads();
     std::string read;
-    for (const char* changes : {"du", "d", "", "u", "dudu", ""}) {
+    std::string many_taps;
+    for (int i = 0; i < 40; ++i) many_taps += "du";
+    for (const char* changes : {"du", "d", "", "u", "dudu", many_taps.c_str(), ""}) {
         for (const char* e = changes; *e != '\0'; ++e) ASSERT_TRUE(SetVirtualJoystickButton(pad, 5, *e == 'd'));
         ASSERT_TRUE(SetVirtualJoystickAxis(pad, 0, 32767));
         ASSERT_TRUE(SetVirtualJoystickHat(pad, 0, 4));
@@ -298,7 +323,7 @@ TEST_F(GamepadWindowTest, APadsPressesNeverReachTheWindow) {
         ASSERT_TRUE(SetVirtualJoystickAxis(pad, 0, 0));
         ASSERT_TRUE(SetVirtualJoystickHat(pad, 0, 0));
     }
-    EXPECT_EQ(read, "111010");
+    EXPECT_EQ(read, "1110110");
     // Not even those not yet polled when the pads are released.
     ASSERT_TRUE(SetVirtualJoystickButton(pad, 5, true));
     ReleaseGamepads();
