@@ -13,6 +13,7 @@
 #include "engine/resource/sound/SoundHandleOggStream.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "platform/DebugOutput.h"
+#include "platform/audio/ChannelMix.h"
 #include "support/RegressionInputs.h"
 #include "tools/ogg/OggWriter.h"
 #include "tools/wav/WavWriter.h"
@@ -36,6 +37,9 @@ std::vector<std::int16_t> Decode(const std::string& path) {
     OggVorbis_File file;
     std::vector<std::int16_t> out;
     if (ov_fopen(path.c_str(), &file) != 0) return out;
+    // The library may come out of opening a short chain in its second link; the
+    // stream seeks to the start before it plays, and so does this.
+    ov_raw_seek(&file, 0);
     char buffer[4096];
     int section = 0;
     long n;
@@ -61,7 +65,36 @@ std::vector<float> Span(const std::vector<std::int16_t>& pcm, int channels, int 
     return out;
 }
 
+// The same for more than two channels, folded onto the pair by the weights of
+// their layout in Vorbis's order.
+std::vector<float> FoldedSpan(const std::vector<std::int16_t>& pcm, int channels, int from, int to) {
+    Platform::Audio::S_StereoDownmix downmix;
+    EXPECT_TRUE(Platform::Audio::GetStereoDownmix(static_cast<std::uint16_t>(channels),
+                                                  Platform::Audio::eChannelOrder::VORBIS, &downmix));
+    std::vector<float> out;
+    for (int f = from; f < to; ++f) {
+        float left = 0.0f;
+        float right = 0.0f;
+        for (int c = 0; c < channels; ++c) {
+            const float sample = pcm[static_cast<std::size_t>(f * channels + c)] / 32768.0f;
+            left += sample * downmix.m_left[c];
+            right += sample * downmix.m_right[c];
+        }
+        out.push_back(left);
+        out.push_back(right);
+    }
+    return out;
+}
+
 void Append(std::vector<float>& to, const std::vector<float>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// The output frame where the mix first strays from what was expected; the size
+// when it never does.
+std::size_t FirstDifferentFrame(const std::vector<float>& out, const std::vector<float>& expected) {
+    std::size_t i = 0;
+    while (i < out.size() && i < expected.size() && std::fabs(out[i] - expected[i]) <= 1e-6f) ++i;
+    return i / 2;
+}
 
 C_SoundHandleBase* Base(const C_SharedPtr<IC_SoundHandle>& handle) {
     return static_cast<C_SoundHandleBase*>(handle.Get());
@@ -114,6 +147,42 @@ TEST_F(OggStreamTest, LoopsSampleExactlyBetweenLoopStartAndLoopEnd) {
         while (first_difference < out.size() && out[first_difference] == expected[first_difference]) ++first_difference;
         EXPECT_EQ(first_difference, out.size()) << c.channels << " channels, loop " << c.loop_start << ".."
                                                 << c.loop_end << ": frame " << first_difference / 2;
+    }
+}
+
+// Music of 3 to 8 channels plays on the pair, each channel where its place in
+// Vorbis's order puts it, and loops as exactly as stereo does: a block of them is
+// whole frames, though 4096 bytes are not.
+TEST_F(OggStreamTest, MusicOfMoreChannelsFoldsDownAndLoopsSampleExactly) {
+    struct Case {
+        int channels;
+        int loop_start, loop_end;  // in frames; a loop end of 0 is the end of the data
+    };
+    const Case cases[] = {
+        {3, 1000, 4321}, {4, 0, 0}, {5, 2500, 0}, {6, 1000, 4321}, {6, 0, 0}, {7, 333, 5000}, {8, 1200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, loop " + std::to_string(c.loop_start) + ".." +
+                     std::to_string(c.loop_end));
+        Write("music.ogg", DataKit::MakeOggVorbis(Tone(6000, c.channels), c.channels, kRate));
+        const std::vector<std::int16_t> pcm = Decode("music.ogg");
+        ASSERT_EQ(pcm.size(), 6000u * c.channels);
+        const int end = c.loop_end > 0 ? c.loop_end : 6000;
+
+        C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", c.loop_start, c.loop_end);
+        ASSERT_TRUE(music);
+        EXPECT_EQ(static_cast<C_SoundHandleOggStream*>(music.Get())->GetFormat().m_channels, c.channels);
+        PlaySoundHandle(music);
+        UpdateSounds();
+        std::vector<float> expected = FoldedSpan(pcm, c.channels, 0, end);
+        for (int pass = 0; pass < 3; ++pass) Append(expected, FoldedSpan(pcm, c.channels, c.loop_start, end));
+        std::vector<float> out;
+        while (out.size() < expected.size()) {
+            Append(out, Render(800));
+            UpdateSounds();
+        }
+        out.resize(expected.size());
+        EXPECT_EQ(FirstDifferentFrame(out, expected), expected.size() / 2);
     }
 }
 
@@ -187,11 +256,11 @@ TEST_F(OggStreamTest, FilesThatAreNotOggVorbisGiveEmptyHandles) {
     DataKit::Bytes cut = DataKit::MakeOggVorbis(Tone(4000, 2), 2, kRate);
     cut.resize(cut.size() / 8);
     Write("cut.ogg", cut);
-    Write("surround.ogg", DataKit::MakeOggVorbis(Tone(2000, 3), 3, kRate));
+    Write("nine.ogg", DataKit::MakeOggVorbis(Tone(2000, 9), 9, kRate));
     for (const char* name : {"noise", "cut", "missing"}) EXPECT_FALSE(LoadOggSoundStream(name, 0, 0)) << name;
 
     Platform::StartDebugCapture();
-    EXPECT_FALSE(LoadOggSoundStream("surround", 0, 0));  // three channels: no voice plays it
+    EXPECT_FALSE(LoadOggSoundStream("nine", 0, 0));  // nine channels: no layout, no voice plays it
     EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{"FAILED CreateSourceVoice\n"});
     EXPECT_FALSE(LoadOggSoundStream(std::string(252, 'a').c_str(), 0, 0));
 }

@@ -96,6 +96,7 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
     m_format.m_bits_per_sample = 16;
     m_format.m_block_align = static_cast<std::uint16_t>(2u * channels);
     m_format.m_average_bytes_per_second = m_format.m_block_align * m_format.m_samples_per_second;
+    m_format.m_channel_order = Platform::Audio::eChannelOrder::VORBIS;
     m_loop_start = loop_start;
     m_loop_end = loop_end;
     // A file cut short still plays what it holds, but not the piece it was meant to be.
@@ -111,7 +112,7 @@ bool C_SoundHandleOggStream::ReadBlock(std::uint32_t i) {
     const std::int64_t block_align = m_format.m_block_align;
     int holes = 0;
     for (;;) {
-        std::int64_t want = kBlockBytes - m_buffer_bytes[i];
+        std::int64_t want = BlockBytes() - m_buffer_bytes[i];
         if (m_loop_end > 0 && m_sample_position < m_loop_end)
             want = std::min<std::int64_t>(want, (static_cast<std::int64_t>(m_loop_end) - m_sample_position) * block_align);
         const long n = GuardedRead(reinterpret_cast<char*>(m_buffers[i] + m_buffer_bytes[i]), static_cast<int>(want));
@@ -125,7 +126,7 @@ bool C_SoundHandleOggStream::ReadBlock(std::uint32_t i) {
         m_buffer_bytes[i] += static_cast<std::uint32_t>(n);
         m_sample_position += static_cast<std::int32_t>(n / block_align);
         if (n == 0 || (m_loop_end > 0 && m_sample_position == m_loop_end)) return true;
-        if (m_buffer_bytes[i] >= kBlockBytes) return false;
+        if (m_buffer_bytes[i] >= BlockBytes()) return false;
     }
 }
 
