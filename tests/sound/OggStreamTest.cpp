@@ -15,6 +15,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/audio/ChannelMix.h"
 #include "support/RegressionInputs.h"
+#include "tools/ogg/OggPages.h"
 #include "tools/ogg/OggWriter.h"
 #include "tools/wav/WavWriter.h"
 
@@ -86,6 +87,10 @@ std::vector<float> FoldedSpan(const std::vector<std::int16_t>& pcm, int channels
     return out;
 }
 
+std::vector<float> AnySpan(const std::vector<std::int16_t>& pcm, int channels, int from, int to) {
+    return channels <= 2 ? Span(pcm, channels, from, to) : FoldedSpan(pcm, channels, from, to);
+}
+
 void Append(std::vector<float>& to, const std::vector<float>& more) { to.insert(to.end(), more.begin(), more.end()); }
 
 // The output frame where the mix first strays from what was expected; the size
@@ -94,6 +99,17 @@ std::size_t FirstDifferentFrame(const std::vector<float>& out, const std::vector
     std::size_t i = 0;
     while (i < out.size() && i < expected.size() && std::fabs(out[i] - expected[i]) <= 1e-6f) ++i;
     return i / 2;
+}
+
+// The links one after another, each under a serial of its own, as joining the
+// files of an encoder gives them.
+DataKit::Bytes Chain(const std::vector<DataKit::Bytes>& links) {
+    DataKit::Bytes out;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const DataKit::Bytes link = DataKit::WithSerial(links[i], 0x200 + static_cast<int>(i));
+        out.insert(out.end(), link.begin(), link.end());
+    }
+    return out;
 }
 
 C_SoundHandleBase* Base(const C_SharedPtr<IC_SoundHandle>& handle) {
@@ -184,6 +200,88 @@ TEST_F(OggStreamTest, MusicOfMoreChannelsFoldsDownAndLoopsSampleExactly) {
         out.resize(expected.size());
         EXPECT_EQ(FirstDifferentFrame(out, expected), expected.size() / 2);
     }
+}
+
+// Each link of a chain is decoded in its own rate and channels, and the voice
+// plays one format: a chain whose links differ is refused in one line that names
+// the file and the first link that differs.
+TEST_F(OggStreamTest, ChainsWhoseLinksDifferInRateOrChannelsAreRefused) {
+    const auto link = [](int channels, long rate) {
+        return DataKit::MakeOggVorbis(Tone(static_cast<int>(rate) * 2 / 10, channels), channels, rate);
+    };
+    struct Case {
+        const char* what;
+        DataKit::Bytes bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"rate and channels", Chain({link(2, 44100), link(1, 22050), link(2, 48000)}),
+         "FAILED opening chain.ogg: its links differ in rate or channels (link 1: 44100 Hz, 2 channels; link 2: "
+         "22050 Hz, 1 channel)\n"},
+        {"the rate of the last", Chain({link(2, 48000), link(2, 48000), link(2, 44100)}),
+         "FAILED opening chain.ogg: its links differ in rate or channels (link 1: 48000 Hz, 2 channels; link 3: "
+         "44100 Hz, 2 channels)\n"},
+        {"the channels only", Chain({link(1, 48000), link(6, 48000)}),
+         "FAILED opening chain.ogg: its links differ in rate or channels (link 1: 48000 Hz, 1 channel; link 2: "
+         "48000 Hz, 6 channels)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("chain.ogg", c.bytes);
+        Platform::StartDebugCapture();
+        EXPECT_FALSE(LoadOggSoundStream("chain", 0, 0));
+        EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{c.line});
+        EXPECT_EQ(OpenOggStreamDecoderCount(), 0);
+    }
+}
+
+// A chain of one format plays as one stream: its length is the sum of its links',
+// and loop points in different links are met sample for sample.
+TEST_F(OggStreamTest, ChainsOfOneFormatLoopAcrossTheirLinksSampleExactly) {
+    struct Case {
+        int channels;
+        int loop_start, loop_end;  // frames of the whole chain
+    };
+    const Case cases[] = {
+        {2, 3000, 10500},  // from the first link into the third
+        {1, 5200, 0},      // from the second link to the end of the third
+        {6, 4999, 10001},  // around both joins, one frame either side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, loop " + std::to_string(c.loop_start) + ".." +
+                     std::to_string(c.loop_end));
+        std::vector<DataKit::Bytes> links;
+        for (int i = 0; i < 3; ++i) {
+            std::vector<std::int16_t> samples = Tone(5000, c.channels);
+            for (std::int16_t& s : samples) s = static_cast<std::int16_t>(s / (i + 1));  // each link its own level
+            links.push_back(DataKit::MakeOggVorbis(samples, c.channels, kRate));
+        }
+        Write("chain.ogg", Chain(links));
+        const std::vector<std::int16_t> pcm = Decode("chain.ogg");
+        ASSERT_EQ(pcm.size(), 15000u * c.channels);
+        const int end = c.loop_end > 0 ? c.loop_end : 15000;
+
+        Platform::StartDebugCapture();
+        C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("chain", c.loop_start, c.loop_end);
+        EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{});
+        ASSERT_TRUE(music);
+        PlaySoundHandle(music);
+        UpdateSounds();
+        std::vector<float> expected = AnySpan(pcm, c.channels, 0, end);
+        for (int pass = 0; pass < 2; ++pass) Append(expected, AnySpan(pcm, c.channels, c.loop_start, end));
+        std::vector<float> out;
+        while (out.size() < expected.size()) {
+            Append(out, Render(800));
+            UpdateSounds();
+        }
+        out.resize(expected.size());
+        EXPECT_EQ(FirstDifferentFrame(out, expected), expected.size() / 2);
+    }
+    // A loop end past the chain's end is told in frames of the whole chain.
+    Platform::StartDebugCapture();
+    EXPECT_TRUE(LoadOggSoundStream("chain", 0, 15001));
+    EXPECT_EQ(Platform::StopDebugCapture(),
+              std::vector<std::string>{"chain.ogg ends at sample 15000, before its loop end 15001\n"});
 }
 
 TEST_F(OggStreamTest, PlayWhilePlayingRestartsFromSampleZeroAndStopSilences) {
