@@ -29,7 +29,7 @@ int CloseCountedOggMemory(void* file) {
 const ov_callbacks kCountedOggMemoryCallbacks = {&OggMemoryRead, &OggMemorySeek, &CloseCountedOggMemory,
                                                  &OggMemoryTell};
 
-const char* Channels(int count) { return count == 1 ? "channel" : "channels"; }
+const char* ChannelWord(int count) { return count == 1 ? "channel" : "channels"; }
 
 // The decoder gives each link of a chain in that link's own rate and channels,
 // while the voice plays one format: a link that differs would play at the wrong
@@ -45,8 +45,8 @@ bool LinksShareOneFormat(OggVorbis_File* file, const char* file_name) {
         if (link->rate == first->rate && link->channels == first->channels) continue;
         DebugPrint("FAILED opening %s: its links differ in rate or channels (link 1: %ld Hz, %d %s; link %ld: %ld Hz, "
                    "%d %s)\n",
-                   file_name, first->rate, first->channels, Channels(first->channels), i + 1, link->rate,
-                   link->channels, Channels(link->channels));
+                   file_name, first->rate, first->channels, ChannelWord(first->channels), i + 1, link->rate,
+                   link->channels, ChannelWord(link->channels));
         return false;
     }
     return true;
