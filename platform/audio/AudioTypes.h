@@ -7,8 +7,23 @@ namespace Platform::Audio {
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;
 
+// The order of the channels in a frame, for sources of 3 channels or more (mono
+// and stereo are the same in both). The two decoders the game uses put them in
+// different orders, and neither file format stores its order beside the samples.
+enum class eChannelOrder : std::uint16_t {
+    // RIFF WAVE's: the speakers in the order of their position bits, those of the
+    // usual layout for the count (3: front left, right, LFE; 4: quad; 5: 4.1;
+    // 6: 5.1; 7: 6.1 with back centre and sides; 8: 7.1 with backs and sides).
+    WAVE = 0,
+    // Vorbis's: front left, centre, right first (3: L C R; 4: quad; 5: 5.0;
+    // 6: 5.1 with LFE last; 7: 6.1 with sides, rear centre, LFE; 8: 7.1 with
+    // sides, rears, LFE).
+    VORBIS = 1,
+};
+
 // The bytes of a PCM format as a RIFF WAVE "fmt " chunk stores them, followed by
-// the size of any extra format data (always 0 here).
+// the size of any extra format data (always 0 here), and the order of the
+// channels, which the chunk does not store.
 struct S_WaveFormat {
     std::uint16_t m_format_tag = 0;
     std::uint16_t m_channels = 0;
@@ -17,8 +32,11 @@ struct S_WaveFormat {
     std::uint16_t m_block_align = 0;
     std::uint16_t m_bits_per_sample = 0;
     std::uint16_t m_extra_size = 0;
+    eChannelOrder m_channel_order = eChannelOrder::WAVE;
 };
 
+// Channels a source voice takes at most: the largest layout either order names.
+constexpr std::uint16_t kMaximumSourceChannels = 8;
 // Rates a source voice accepts, in frames per second.
 constexpr std::uint32_t kMinimumSampleRate = 1000;
 constexpr std::uint32_t kMaximumSampleRate = 200000;
@@ -106,9 +124,10 @@ public:
                                       std::uint32_t flags, std::uint32_t device_index,
                                       const void* effect_chain = nullptr) = 0;
     // False when there is no mastering voice or the format is not one the mixer
-    // plays: PCM of 8 (unsigned), 16, 24 or 32 bits or 32-bit float, 1 or 2
-    // channels, block align = channels x bytes per sample, a rate within
-    // kMinimumSampleRate..kMaximumSampleRate.
+    // plays: PCM of 8 (unsigned), 16, 24 or 32 bits or 32-bit float, 1 to
+    // kMaximumSourceChannels channels in a known order, block align = channels x
+    // bytes per sample, a rate within kMinimumSampleRate..kMaximumSampleRate.
+    // Sources of more than two channels are mixed down to the front pair.
     virtual bool CreateSourceVoice(IC_SourceVoice** voice, const S_WaveFormat* format, std::uint32_t flags,
                                    float max_frequency_ratio, IC_VoiceCallback* callback,
                                    const void* send_list = nullptr, const void* effect_chain = nullptr) = 0;

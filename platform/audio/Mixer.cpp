@@ -8,7 +8,9 @@
 namespace Platform::Audio {
 
 C_MixerVoice::C_MixerVoice(C_Mixer& mixer, const S_WaveFormat& format, IC_VoiceCallback* callback)
-    : m_mixer(mixer), m_format(format), m_callback(callback) {}
+    : m_mixer(mixer), m_format(format), m_callback(callback) {
+    GetStereoDownmix(format.m_channels, format.m_channel_order, &m_downmix);  // a playable format has one
+}
 
 bool C_MixerVoice::Start(std::uint32_t, std::uint32_t operation_set) {
     if (operation_set != 0) return false;
@@ -114,6 +116,10 @@ float C_MixerVoice::SampleAt(std::uint32_t slot, std::uint32_t frame, std::uint3
 }
 
 void C_MixerVoice::AddFrame(float* o, std::uint32_t channels) const {
+    if (m_format.m_channels > 2) {
+        AddDownmixedFrame(o, channels);
+        return;
+    }
     const bool stereo = m_format.m_channels == 2;
     float left = SampleAt(m_head, m_frame, 0);
     float right = stereo ? SampleAt(m_head, m_frame, 1) : left;
@@ -124,6 +130,24 @@ void C_MixerVoice::AddFrame(float* o, std::uint32_t channels) const {
     }
     if (channels == 1) {
         o[0] += (stereo ? (left + right) * 0.5f : left) * m_volume;
+    } else {
+        o[0] += left * m_volume;  // further output channels stay silent
+        o[1] += right * m_volume;
+    }
+}
+
+void C_MixerVoice::AddDownmixedFrame(float* o, std::uint32_t channels) const {
+    const float t = static_cast<float>(m_fraction * (1.0 / 4294967296.0));
+    float left = 0.0f;
+    float right = 0.0f;
+    for (std::uint32_t c = 0; c < m_format.m_channels; ++c) {
+        float sample = SampleAt(m_head, m_frame, c);
+        if (m_fraction != 0) sample += (SampleAt(m_head, m_frame + 1, c) - sample) * t;
+        left += sample * m_downmix.m_left[c];
+        right += sample * m_downmix.m_right[c];
+    }
+    if (channels == 1) {
+        o[0] += (left + right) * 0.5f * m_volume;
     } else {
         o[0] += left * m_volume;  // further output channels stay silent
         o[1] += right * m_volume;

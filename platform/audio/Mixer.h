@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio/AudioTypes.h"
+#include "platform/audio/ChannelMix.h"
 
 namespace Platform::Audio {
 
@@ -50,9 +51,13 @@ private:
     // Adds the frame at the position, interpolated and at the voice's volume, to
     // one output frame: mono plays in both speakers, stereo mixes down to mono.
     void AddFrame(float* out, std::uint32_t channels) const;
+    // The same for a source of more than two channels, folded down onto the front
+    // pair by the weights of its layout.
+    void AddDownmixedFrame(float* out, std::uint32_t channels) const;
 
     C_Mixer& m_mixer;
     const S_WaveFormat m_format;
+    S_StereoDownmix m_downmix;
     IC_VoiceCallback* const m_callback;
 
     std::mutex m_mutex;

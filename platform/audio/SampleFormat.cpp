@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/audio/ChannelMix.h"
+
 namespace Platform::Audio {
 
 bool IsPlayableFormat(const S_WaveFormat& format) {
@@ -13,7 +15,8 @@ bool IsPlayableFormat(const S_WaveFormat& format) {
     } else {
         return false;
     }
-    if (format.m_channels != 1 && format.m_channels != 2) return false;
+    S_StereoDownmix downmix;
+    if (!GetStereoDownmix(format.m_channels, format.m_channel_order, &downmix)) return false;
     if (format.m_block_align != format.m_channels * (bits / 8)) return false;
     return format.m_samples_per_second >= kMinimumSampleRate && format.m_samples_per_second <= kMaximumSampleRate;
 }

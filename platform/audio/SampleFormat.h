@@ -7,8 +7,8 @@
 namespace Platform::Audio {
 
 // True for the formats a source voice plays: PCM of 8 (unsigned), 16, 24 or 32
-// bits or 32-bit float; 1 or 2 channels; block align = channels x bytes per
-// sample; a rate within the accepted range.
+// bits or 32-bit float; 1 to kMaximumSourceChannels channels in a known order;
+// block align = channels x bytes per sample; a rate within the accepted range.
 bool IsPlayableFormat(const S_WaveFormat& format);
 
 // One sample of the format at p as a float, full scale -1..1.

@@ -1,12 +1,14 @@
 // sound_benchmark: what loading and decoding a three-minute Ogg Vorbis piece
-// costs, and what the decoder guard adds to each. Prints figures; run it from
-// any folder (it works in a temporary one).
+// costs, and what the decoder guard adds to each; then what a minute of the mix
+// costs with a stereo piece and with a 5.1 one playing. Prints figures; run it
+// from any folder (it works in a temporary one).
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "BenchTiming.h"
@@ -43,6 +45,45 @@ std::vector<std::int16_t> Piece() {
         samples[2 * f + 1] = static_cast<std::int16_t>(0.8 * v);
     }
     return samples;
+}
+
+// A minute of the piece in every channel, each a little apart from the others.
+std::vector<std::int16_t> Minute(int channels) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate) * 60 * channels);
+    for (std::size_t f = 0; f < samples.size() / channels; ++f) {
+        const double t = static_cast<double>(f) / kRate;
+        for (int c = 0; c < channels; ++c)
+            samples[f * channels + c] = static_cast<std::int16_t>(6000 * std::sin(t * (330 + 110 * c) * 6.283));
+    }
+    return samples;
+}
+
+// A minute of the mix at 48 kHz, pulled 512 frames at a time as the device pulls
+// it, with the game's per-frame update every 800 frames; the refills included.
+void PrintMixFigures(int channels) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "mix%d", channels);
+    const std::string file = std::string(name) + ".ogg";
+    if (!DataKit::WriteWholeFile(file, DataKit::MakeOggVorbis(Minute(channels), channels, kRate))) std::abort();
+    const double load = MedianMilliseconds(9, [&] { LoadOggSoundStream(name, 0, 0); });
+    auto music = LoadOggSoundStream(name, 0, 0);
+    if (!music) {
+        std::printf("%d channels: load %.3f ms, refused\n", channels, load);
+        return;
+    }
+    std::vector<float> out(512 * 2);
+    const double mix = MedianMilliseconds(3, [&] {
+        PlaySoundHandle(music);
+        UpdateSounds();
+        for (int done = 0, since_update = 0; done < 48000 * 60; done += 512, since_update += 512) {
+            g_xaudio2->RenderFrames(out.data(), 512);
+            if (since_update >= 800) {
+                UpdateSounds();
+                since_update -= 800;
+            }
+        }
+    });
+    std::printf("%d channels: load %.3f ms, a minute of mix %.1f ms\n", channels, load, mix);
 }
 
 }  // namespace
@@ -90,6 +131,9 @@ int main() {
     std::printf("a whole decode at load (the forked-child alternative) would add at least %.1f ms\n", plain);
 
     handle = {};
+    std::printf("a minute of the mix (median of 3), decoding included:\n");
+    for (int channels : {2, 6}) PrintMixFigures(channels);
+
     ShutdownSound();
     Orvin::Memory::g_general_memory_pool->Release();
     Orvin::Memory::g_general_memory_pool = nullptr;

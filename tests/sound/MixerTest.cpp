@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,8 +14,10 @@ using namespace Platform::Audio;
 
 namespace {
 
-S_WaveFormat Pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits = 16, std::uint16_t tag = kFormatPcm) {
+S_WaveFormat Pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits = 16, std::uint16_t tag = kFormatPcm,
+                 eChannelOrder order = eChannelOrder::WAVE) {
     S_WaveFormat f;
+    f.m_channel_order = order;
     f.m_format_tag = tag;
     f.m_channels = channels;
     f.m_samples_per_second = rate;
@@ -75,13 +78,20 @@ TEST(Mixer, AcceptsOnlyPlayableFormats) {
         {Pcm(1, 44100, 8), true},   {Pcm(2, 48000, 16), true}, {Pcm(2, 22050, 24), true},
         {Pcm(1, 8000, 32), true},   {Pcm(2, 48000, 32, kFormatFloat), true},
         {Pcm(2, 48000, 12), false}, {Pcm(2, 48000, 16, kFormatFloat), false}, {Pcm(2, 48000, 16, 2), false},
-        {Pcm(0, 48000), false},     {Pcm(3, 48000), false},     {Pcm(2, 999), false},
+        {Pcm(0, 48000), false},     {Pcm(2, 999), false},
         {Pcm(2, 200001), false},    {bad_align, false},
+        // Every count of channels up to 7.1 in either order, and no more.
+        {Pcm(3, 48000), true},      {Pcm(6, 44100, 24), true}, {Pcm(8, 48000, 32, kFormatFloat), true},
+        {Pcm(6, 44100, 16, kFormatPcm, eChannelOrder::VORBIS), true},
+        {Pcm(9, 48000), false},     {Pcm(9, 48000, 16, kFormatPcm, eChannelOrder::VORBIS), false},
+        {Pcm(6, 48000, 16, kFormatPcm, static_cast<eChannelOrder>(2)), false},
     };
     C_Mixer mixer;
     for (const Case& c : cases) {
         C_MixerVoice* voice = mixer.CreateVoice(c.format, nullptr);
-        EXPECT_EQ(voice != nullptr, c.playable) << c.format.m_channels << " ch, " << c.format.m_bits_per_sample
+        EXPECT_EQ(voice != nullptr, c.playable) << c.format.m_channels << " ch in order "
+                                                << static_cast<int>(c.format.m_channel_order) << ", "
+                                                << c.format.m_bits_per_sample
                                                 << " bits, tag " << c.format.m_format_tag << ", "
                                                 << c.format.m_samples_per_second << " Hz";
         if (voice != nullptr) voice->DestroyVoice();
@@ -230,4 +240,99 @@ TEST(Mixer, DestroyVoiceWaitsForTheCallbackInFlight) {
     EXPECT_EQ(callback.calls, 1);  // the second buffer's start never ran: the voice was being destroyed
     Render(mixer, 8);
     EXPECT_EQ(callback.calls, 1);
+}
+
+// A source of any layout plays on the front pair: the front speakers as they are,
+// the centre and each surround 3 dB down, a back centre 3 dB down on either side,
+// the LFE left out; each side then scaled so that its weights sum to 1. Each
+// channel of the source sounds alone in a frame of its own, then all at full scale
+// together.
+TEST(Mixer, SourcesOfMoreChannelsFoldDownOntoTheFrontPairByTheirLayout) {
+    struct Case {
+        std::uint16_t channels;
+        eChannelOrder order;
+        float left[8];
+        float right[8];
+    };
+    constexpr auto W = eChannelOrder::WAVE;
+    constexpr auto V = eChannelOrder::VORBIS;
+    const Case cases[] = {
+        {1, W, {1}, {1}},
+        {1, V, {1}, {1}},
+        {2, W, {1, 0}, {0, 1}},
+        {2, V, {1, 0}, {0, 1}},
+        // L C R
+        {3, V, {0.5858f, 0.4142f, 0}, {0, 0.4142f, 0.5858f}},
+        // L R LFE
+        {3, W, {1, 0, 0}, {0, 1, 0}},
+        // L R BL BR, the same in both
+        {4, V, {0.5858f, 0, 0.4142f, 0}, {0, 0.5858f, 0, 0.4142f}},
+        {4, W, {0.5858f, 0, 0.4142f, 0}, {0, 0.5858f, 0, 0.4142f}},
+        // L C R BL BR
+        {5, V, {0.4142f, 0.2929f, 0, 0.2929f, 0}, {0, 0.2929f, 0.4142f, 0, 0.2929f}},
+        // L R LFE BL BR
+        {5, W, {0.5858f, 0, 0, 0.4142f, 0}, {0, 0.5858f, 0, 0, 0.4142f}},
+        // L C R BL BR LFE
+        {6, V, {0.4142f, 0.2929f, 0, 0.2929f, 0, 0}, {0, 0.2929f, 0.4142f, 0, 0.2929f, 0}},
+        // L R C LFE BL BR
+        {6, W, {0.4142f, 0, 0.2929f, 0, 0.2929f, 0}, {0, 0.4142f, 0.2929f, 0, 0, 0.2929f}},
+        // L C R SL SR BC LFE
+        {7, V, {0.3431f, 0.2426f, 0, 0.2426f, 0, 0.1716f, 0}, {0, 0.2426f, 0.3431f, 0, 0.2426f, 0.1716f, 0}},
+        // L R C LFE BC SL SR
+        {7, W, {0.3431f, 0, 0.2426f, 0, 0.1716f, 0.2426f, 0}, {0, 0.3431f, 0.2426f, 0, 0.1716f, 0, 0.2426f}},
+        // L C R SL SR BL BR LFE
+        {8, V, {0.3204f, 0.2265f, 0, 0.2265f, 0, 0.2265f, 0, 0}, {0, 0.2265f, 0.3204f, 0, 0.2265f, 0, 0.2265f, 0}},
+        // L R C LFE BL BR SL SR
+        {8, W, {0.3204f, 0, 0.2265f, 0, 0.2265f, 0, 0.2265f, 0}, {0, 0.3204f, 0.2265f, 0, 0, 0.2265f, 0, 0.2265f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + (c.order == W ? " channels, WAV order" : " channels, Vorbis order"));
+        // Frame f holds half scale in channel f alone; the last frame full scale in all.
+        std::vector<std::int16_t> samples;
+        for (std::uint16_t f = 0; f < c.channels; ++f)
+            for (std::uint16_t ch = 0; ch < c.channels; ++ch) samples.push_back(ch == f ? 16384 : 0);
+        for (std::uint16_t ch = 0; ch < c.channels; ++ch) samples.push_back(-32768);
+        C_Mixer mixer;
+        IC_SourceVoice* voice = mixer.CreateVoice(Pcm(c.channels, 48000, 16, kFormatPcm, c.order), nullptr);
+        ASSERT_NE(voice, nullptr);
+        ASSERT_TRUE(Submit(voice, Pcm16(samples)));
+        voice->Start(0, 0);
+        const std::vector<float> out = Render(mixer, c.channels + 2u);
+        for (std::uint16_t ch = 0; ch < c.channels; ++ch) {
+            EXPECT_NEAR(out[2 * ch], 0.5f * c.left[ch], 1e-4) << "channel " << ch << " to the left";
+            EXPECT_NEAR(out[2 * ch + 1], 0.5f * c.right[ch], 1e-4) << "channel " << ch << " to the right";
+        }
+        EXPECT_NEAR(out[2 * c.channels], -1.0f, 1e-6);  // full scale, and no further
+        EXPECT_NEAR(out[2 * c.channels + 1], -1.0f, 1e-6);
+        EXPECT_EQ(out[2 * c.channels + 2], 0.0f);
+        voice->DestroyVoice();
+    }
+}
+
+TEST(Mixer, FoldedDownSourcesResampleAndPlayOnAMonoOutput) {
+    // Front left, then the centre, at half scale: L C R BL BR LFE at half the output rate.
+    const auto bytes = Pcm16({16384, 0, 0, 0, 0, 0, 0, 16384, 0, 0, 0, 0});
+    const S_WaveFormat format = Pcm(6, 24000, 16, kFormatPcm, eChannelOrder::VORBIS);
+    const float front = 0.5f * 0.4142f;
+    const float centre = 0.5f * 0.2929f;
+    struct Case {
+        std::uint32_t output_channels;
+        std::vector<float> expected;  // three output frames
+    };
+    const Case cases[] = {
+        {2, {front, 0, (front + centre) / 2, centre / 2, centre, centre}},
+        {1, {front / 2, (front / 2 + centre) / 2, centre}},  // the pair's two sides averaged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.output_channels) + " output channels");
+        C_Mixer mixer;
+        IC_SourceVoice* voice = mixer.CreateVoice(format, nullptr);
+        ASSERT_NE(voice, nullptr);
+        ASSERT_TRUE(Submit(voice, bytes));
+        voice->Start(0, 0);
+        std::vector<float> out(3 * c.output_channels, 99.0f);
+        mixer.Render(out.data(), 3, c.output_channels, 48000);
+        for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], c.expected[i], 1e-4) << i;
+        voice->DestroyVoice();
+    }
 }

@@ -55,7 +55,7 @@ protected:
         no_data[5] = no_data[6] = no_data[7] = 0;
         Write("nodata.wav", no_data);
         Write("noise.ogg", DataKit::Bytes(600, 0x5A));
-        Write("three.wav", DataKit::MakeWav16(std::vector<std::int16_t>(300, 1000), 3, kRate));
+        Write("nine.wav", DataKit::MakeWav16(std::vector<std::int16_t>(900, 1000), 9, kRate));
     }
     void TearDown() override {
         if (g_resource_manager != nullptr) C_ResourceManager::Destroy(g_resource_manager);
@@ -77,7 +77,7 @@ protected:
         g_resource_manager->LoadSound("cut", "cut", 1.0f);
         g_resource_manager->LoadSound("nodata", "nodata", 1.0f);
         g_resource_manager->LoadSoundStream("noise", "noise", 1.0f, 0, 0);
-        g_resource_manager->LoadSound("three", "three", 1.0f);
+        g_resource_manager->LoadSound("nine", "nine", 1.0f);
         // Script calls on whatever was or was not registered stay harmless.
         for (const char* name : {"good", "music", "missing"}) {
             g_resource_manager->PlaySound(name);
@@ -96,7 +96,7 @@ protected:
 TEST_F(NoDeviceReportTest, NoDeviceIsSaidOnceAndBrokenFilesStillReport) {
     const char* const broken[] = {"cannot load sound missing.wav", "cannot load sound cut.wav",
                                   "cannot load sound nodata.wav",
-                                  "cannot load music noise.ogg", "cannot load sound three.wav"};
+                                  "cannot load music noise.ogg", "cannot load sound nine.wav"};
     struct Case {
         const char* label;
         const char* driver;

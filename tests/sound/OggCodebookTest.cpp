@@ -144,7 +144,9 @@ TEST_F(OggStreamTest, CodebooksBeyondTheDecodersLimitsAreRefusedWhenTheStreamLoa
         {"8 x 131072", DataKit::MakeOggWithCodebooks(8, Shape{131072}), ""},
         {"2 x 2048 of 1024 dimensions", DataKit::MakeOggWithCodebooks(2, Shape{2048, 1024, true}), ""},
         {"16 streams begun at once", WithStreamsBegunAfterTheFirstPage(tone, 15), ""},
-        {"a good link, then 1 x 131072", Concatenated(tone, DataKit::MakeOggWithCodebooks(1, Shape{131072})), ""},
+        {"a good link, then 1 x 131072",  // the link in the codebook stream's own format: mono at 44.1 kHz
+         Concatenated(DataKit::MakeOggVorbis(Ramp(6000, 1), 1, 44100), DataKit::MakeOggWithCodebooks(1, Shape{131072})),
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,7 +170,7 @@ TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
                 EXPECT_EQ(CheckVorbisCodebooks(bytes.data(), bytes.size()).m_verdict, eCodebookVerdict::BOUNDED);
                 Write("music.ogg", bytes);
                 EXPECT_TRUE(MakeSoundHandleOggStream()->Open("music.ogg", 0, 0));
-                if (chain.size() < 3 && channels == 2) chain.push_back(DataKit::WithSerial(bytes, 0x100 + static_cast<int>(chain.size())));
+                if (chain.size() < 3 && channels == 2 && rate == 44100L) chain.push_back(DataKit::WithSerial(bytes, 0x100 + static_cast<int>(chain.size())));
             }
         }
     }

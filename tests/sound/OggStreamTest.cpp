@@ -13,7 +13,9 @@
 #include "engine/resource/sound/SoundHandleOggStream.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "platform/DebugOutput.h"
+#include "platform/audio/ChannelMix.h"
 #include "support/RegressionInputs.h"
+#include "tools/ogg/OggPages.h"
 #include "tools/ogg/OggWriter.h"
 #include "tools/wav/WavWriter.h"
 
@@ -36,6 +38,9 @@ std::vector<std::int16_t> Decode(const std::string& path) {
     OggVorbis_File file;
     std::vector<std::int16_t> out;
     if (ov_fopen(path.c_str(), &file) != 0) return out;
+    // The library may come out of opening a short chain in its second link; the
+    // stream seeks to the start before it plays, and so does this.
+    ov_raw_seek(&file, 0);
     char buffer[4096];
     int section = 0;
     long n;
@@ -61,7 +66,51 @@ std::vector<float> Span(const std::vector<std::int16_t>& pcm, int channels, int 
     return out;
 }
 
+// The same for more than two channels, folded onto the pair by the weights of
+// their layout in Vorbis's order.
+std::vector<float> FoldedSpan(const std::vector<std::int16_t>& pcm, int channels, int from, int to) {
+    Platform::Audio::S_StereoDownmix downmix;
+    EXPECT_TRUE(Platform::Audio::GetStereoDownmix(static_cast<std::uint16_t>(channels),
+                                                  Platform::Audio::eChannelOrder::VORBIS, &downmix));
+    std::vector<float> out;
+    for (int f = from; f < to; ++f) {
+        float left = 0.0f;
+        float right = 0.0f;
+        for (int c = 0; c < channels; ++c) {
+            const float sample = pcm[static_cast<std::size_t>(f * channels + c)] / 32768.0f;
+            left += sample * downmix.m_left[c];
+            right += sample * downmix.m_right[c];
+        }
+        out.push_back(left);
+        out.push_back(right);
+    }
+    return out;
+}
+
+std::vector<float> AnySpan(const std::vector<std::int16_t>& pcm, int channels, int from, int to) {
+    return channels <= 2 ? Span(pcm, channels, from, to) : FoldedSpan(pcm, channels, from, to);
+}
+
 void Append(std::vector<float>& to, const std::vector<float>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// The output frame where the mix first strays from what was expected; the size
+// when it never does.
+std::size_t FirstDifferentFrame(const std::vector<float>& out, const std::vector<float>& expected) {
+    std::size_t i = 0;
+    while (i < out.size() && i < expected.size() && std::fabs(out[i] - expected[i]) <= 1e-6f) ++i;
+    return i / 2;
+}
+
+// The links one after another, each under a serial of its own, as joining the
+// files of an encoder gives them.
+DataKit::Bytes Chain(const std::vector<DataKit::Bytes>& links) {
+    DataKit::Bytes out;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const DataKit::Bytes link = DataKit::WithSerial(links[i], 0x200 + static_cast<int>(i));
+        out.insert(out.end(), link.begin(), link.end());
+    }
+    return out;
+}
 
 C_SoundHandleBase* Base(const C_SharedPtr<IC_SoundHandle>& handle) {
     return static_cast<C_SoundHandleBase*>(handle.Get());
@@ -115,6 +164,124 @@ TEST_F(OggStreamTest, LoopsSampleExactlyBetweenLoopStartAndLoopEnd) {
         EXPECT_EQ(first_difference, out.size()) << c.channels << " channels, loop " << c.loop_start << ".."
                                                 << c.loop_end << ": frame " << first_difference / 2;
     }
+}
+
+// Music of 3 to 8 channels plays on the pair, each channel where its place in
+// Vorbis's order puts it, and loops as exactly as stereo does: a block of them is
+// whole frames, though 4096 bytes are not.
+TEST_F(OggStreamTest, MusicOfMoreChannelsFoldsDownAndLoopsSampleExactly) {
+    struct Case {
+        int channels;
+        int loop_start, loop_end;  // in frames; a loop end of 0 is the end of the data
+    };
+    const Case cases[] = {
+        {3, 1000, 4321}, {4, 0, 0}, {5, 2500, 0}, {6, 1000, 4321}, {6, 0, 0}, {7, 333, 5000}, {8, 1200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, loop " + std::to_string(c.loop_start) + ".." +
+                     std::to_string(c.loop_end));
+        Write("music.ogg", DataKit::MakeOggVorbis(Tone(6000, c.channels), c.channels, kRate));
+        const std::vector<std::int16_t> pcm = Decode("music.ogg");
+        ASSERT_EQ(pcm.size(), 6000u * c.channels);
+        const int end = c.loop_end > 0 ? c.loop_end : 6000;
+
+        C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", c.loop_start, c.loop_end);
+        ASSERT_TRUE(music);
+        EXPECT_EQ(static_cast<C_SoundHandleOggStream*>(music.Get())->GetFormat().m_channels, c.channels);
+        PlaySoundHandle(music);
+        UpdateSounds();
+        std::vector<float> expected = FoldedSpan(pcm, c.channels, 0, end);
+        for (int pass = 0; pass < 3; ++pass) Append(expected, FoldedSpan(pcm, c.channels, c.loop_start, end));
+        std::vector<float> out;
+        while (out.size() < expected.size()) {
+            Append(out, Render(800));
+            UpdateSounds();
+        }
+        out.resize(expected.size());
+        EXPECT_EQ(FirstDifferentFrame(out, expected), expected.size() / 2);
+    }
+}
+
+// Each link of a chain is decoded in its own rate and channels, and the voice
+// plays one format: a chain whose links differ is refused in one line that names
+// the file and the first link that differs.
+TEST_F(OggStreamTest, ChainsWhoseLinksDifferInRateOrChannelsAreRefused) {
+    const auto link = [](int channels, long rate) {
+        return DataKit::MakeOggVorbis(Tone(static_cast<int>(rate) * 2 / 10, channels), channels, rate);
+    };
+    struct Case {
+        const char* what;
+        DataKit::Bytes bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"rate and channels", Chain({link(2, 44100), link(1, 22050), link(2, 48000)}),
+         "FAILED opening chain.ogg: its links differ in rate or channels (link 1: 44100 Hz, 2 channels; link 2: "
+         "22050 Hz, 1 channel)\n"},
+        {"the rate of the last", Chain({link(2, 48000), link(2, 48000), link(2, 44100)}),
+         "FAILED opening chain.ogg: its links differ in rate or channels (link 1: 48000 Hz, 2 channels; link 3: "
+         "44100 Hz, 2 channels)\n"},
+        {"the channels only", Chain({link(1, 48000), link(6, 48000)}),
+         "FAILED opening chain.ogg: its links differ in rate or channels (link 1: 48000 Hz, 1 channel; link 2: "
+         "48000 Hz, 6 channels)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("chain.ogg", c.bytes);
+        Platform::StartDebugCapture();
+        EXPECT_FALSE(LoadOggSoundStream("chain", 0, 0));
+        EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{c.line});
+        EXPECT_EQ(OpenOggStreamDecoderCount(), 0);
+    }
+}
+
+// A chain of one format plays as one stream: its length is the sum of its links',
+// and loop points in different links are met sample for sample.
+TEST_F(OggStreamTest, ChainsOfOneFormatLoopAcrossTheirLinksSampleExactly) {
+    struct Case {
+        int channels;
+        int loop_start, loop_end;  // frames of the whole chain
+    };
+    const Case cases[] = {
+        {2, 3000, 10500},  // from the first link into the third
+        {1, 5200, 0},      // from the second link to the end of the third
+        {6, 4999, 10001},  // around both joins, one frame either side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, loop " + std::to_string(c.loop_start) + ".." +
+                     std::to_string(c.loop_end));
+        std::vector<DataKit::Bytes> links;
+        for (int i = 0; i < 3; ++i) {
+            std::vector<std::int16_t> samples = Tone(5000, c.channels);
+            for (std::int16_t& s : samples) s = static_cast<std::int16_t>(s / (i + 1));  // each link its own level
+            links.push_back(DataKit::MakeOggVorbis(samples, c.channels, kRate));
+        }
+        Write("chain.ogg", Chain(links));
+        const std::vector<std::int16_t> pcm = Decode("chain.ogg");
+        ASSERT_EQ(pcm.size(), 15000u * c.channels);
+        const int end = c.loop_end > 0 ? c.loop_end : 15000;
+
+        Platform::StartDebugCapture();
+        C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("chain", c.loop_start, c.loop_end);
+        EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{});
+        ASSERT_TRUE(music);
+        PlaySoundHandle(music);
+        UpdateSounds();
+        std::vector<float> expected = AnySpan(pcm, c.channels, 0, end);
+        for (int pass = 0; pass < 2; ++pass) Append(expected, AnySpan(pcm, c.channels, c.loop_start, end));
+        std::vector<float> out;
+        while (out.size() < expected.size()) {
+            Append(out, Render(800));
+            UpdateSounds();
+        }
+        out.resize(expected.size());
+        EXPECT_EQ(FirstDifferentFrame(out, expected), expected.size() / 2);
+    }
+    // A loop end past the chain's end is told in frames of the whole chain.
+    Platform::StartDebugCapture();
+    EXPECT_TRUE(LoadOggSoundStream("chain", 0, 15001));
+    EXPECT_EQ(Platform::StopDebugCapture(),
+              std::vector<std::string>{"chain.ogg ends at sample 15000, before its loop end 15001\n"});
 }
 
 TEST_F(OggStreamTest, PlayWhilePlayingRestartsFromSampleZeroAndStopSilences) {
@@ -187,11 +354,11 @@ TEST_F(OggStreamTest, FilesThatAreNotOggVorbisGiveEmptyHandles) {
     DataKit::Bytes cut = DataKit::MakeOggVorbis(Tone(4000, 2), 2, kRate);
     cut.resize(cut.size() / 8);
     Write("cut.ogg", cut);
-    Write("surround.ogg", DataKit::MakeOggVorbis(Tone(2000, 3), 3, kRate));
+    Write("nine.ogg", DataKit::MakeOggVorbis(Tone(2000, 9), 9, kRate));
     for (const char* name : {"noise", "cut", "missing"}) EXPECT_FALSE(LoadOggSoundStream(name, 0, 0)) << name;
 
     Platform::StartDebugCapture();
-    EXPECT_FALSE(LoadOggSoundStream("surround", 0, 0));  // three channels: no voice plays it
+    EXPECT_FALSE(LoadOggSoundStream("nine", 0, 0));  // nine channels: no layout, no voice plays it
     EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{"FAILED CreateSourceVoice\n"});
     EXPECT_FALSE(LoadOggSoundStream(std::string(252, 'a').c_str(), 0, 0));
 }

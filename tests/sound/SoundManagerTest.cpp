@@ -170,7 +170,7 @@ TEST_F(NoDeviceTest, LoadsStillTellAGoodFileFromABrokenOne) {
     cut.resize(30);
     Write("cut.wav", cut);
     Write("noise.ogg", DataKit::Bytes(600, 0x5A));
-    Write("three.wav", DataKit::MakeWav16(std::vector<std::int16_t>(300, 1000), 3, kRate));
+    Write("nine.wav", DataKit::MakeWav16(std::vector<std::int16_t>(900, 1000), 9, kRate));
     const std::string long_name(300, 'x');  // does not fit the file name buffer
     struct Case {
         const char* path;
@@ -184,7 +184,7 @@ TEST_F(NoDeviceTest, LoadsStillTellAGoodFileFromABrokenOne) {
         {"missing", true, eLoadResult::FAILED},
         {"cut", false, eLoadResult::FAILED},     // no "fmt " chunk
         {"noise", true, eLoadResult::FAILED},    // not Ogg Vorbis
-        {"three", false, eLoadResult::FAILED},   // three channels: no voice plays it
+        {"nine", false, eLoadResult::FAILED},    // nine channels: no layout, no voice plays it
         {long_name.c_str(), false, eLoadResult::FAILED},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include "engine/resource/sound/SoundManager.h"
 #include "engine/resource/sound/WavStreamSoundHandle.h"
 #include "platform/DebugOutput.h"
+#include "platform/audio/ChannelMix.h"
 #include "tools/wav/WavWriter.h"
 
 using namespace Orvin::Resource::SoundManager;
@@ -127,4 +128,40 @@ TEST_F(WaveSoundTest, PlaysItsSamplesOnceAndRestartsFromTheFirst) {
     UpdateSounds();
     out = Render(200);
     EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 300), expected);
+}
+
+// An effect of more than two channels plays on the pair, each channel where its
+// place in WAV's order puts it (which is not Vorbis's from 3 channels on).
+TEST_F(WaveSoundTest, EffectsOfMoreChannelsFoldDownInWavsOwnOrder) {
+    for (const std::uint16_t channels : {3, 4, 5, 6, 7, 8}) {
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        constexpr int kFrames = 300;
+        std::vector<std::int16_t> samples;
+        for (int f = 0; f < kFrames; ++f)
+            for (int c = 0; c < channels; ++c) samples.push_back(static_cast<std::int16_t>((c + 1) * 1500 * (f % 7 - 3)));
+        Write("boom.wav", DataKit::MakeWav16(samples, channels, kRate));
+        C_SharedPtr<IC_SoundHandle> sound = LoadWaveSound("boom");
+        ASSERT_TRUE(sound);
+        Platform::Audio::S_StereoDownmix downmix;
+        ASSERT_TRUE(Platform::Audio::GetStereoDownmix(channels, Platform::Audio::eChannelOrder::WAVE, &downmix));
+        std::vector<float> expected;
+        for (int f = 0; f < kFrames; ++f) {
+            float left = 0.0f;
+            float right = 0.0f;
+            for (int c = 0; c < channels; ++c) {
+                const float sample = samples[static_cast<std::size_t>(f * channels + c)] / 32768.0f;
+                left += sample * downmix.m_left[c];
+                right += sample * downmix.m_right[c];
+            }
+            expected.push_back(left);
+            expected.push_back(right);
+        }
+        expected.resize(expected.size() + 20, 0.0f);  // then silence: it plays once
+
+        PlaySoundHandle(sound);
+        UpdateSounds();
+        const std::vector<float> out = Render(kFrames + 10);
+        ASSERT_EQ(out.size(), expected.size());
+        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], expected[i], 1e-6) << "frame " << i / 2;
+    }
 }

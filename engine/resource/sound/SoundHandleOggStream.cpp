@@ -29,6 +29,29 @@ int CloseCountedOggMemory(void* file) {
 const ov_callbacks kCountedOggMemoryCallbacks = {&OggMemoryRead, &OggMemorySeek, &CloseCountedOggMemory,
                                                  &OggMemoryTell};
 
+const char* ChannelWord(int count) { return count == 1 ? "channel" : "channels"; }
+
+// The decoder gives each link of a chain in that link's own rate and channels,
+// while the voice plays one format: a link that differs would play at the wrong
+// pitch and with its frames misread, and loop points counted in frames of one
+// rate would not fall where they were meant in another. Such a file is refused
+// with the first link that differs.
+bool LinksShareOneFormat(OggVorbis_File* file, const char* file_name) {
+    const vorbis_info* first = ov_info(file, 0);
+    const long links = ov_streams(file);
+    for (long i = 1; i < links; ++i) {
+        const vorbis_info* link = ov_info(file, static_cast<int>(i));
+        if (link == nullptr) return false;
+        if (link->rate == first->rate && link->channels == first->channels) continue;
+        DebugPrint("FAILED opening %s: its links differ in rate or channels (link 1: %ld Hz, %d %s; link %ld: %ld Hz, "
+                   "%d %s)\n",
+                   file_name, first->rate, first->channels, ChannelWord(first->channels), i + 1, link->rate,
+                   link->channels, ChannelWord(link->channels));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::int64_t OpenOggStreamDecoderCount() { return g_open_decoders.load(std::memory_order_relaxed); }
@@ -86,8 +109,9 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
     g_open_decoders.fetch_add(1, std::memory_order_relaxed);
     m_is_open = true;
 
-    const vorbis_info* info = ov_info(&m_vorbis_file, -1);
+    const vorbis_info* info = ov_info(&m_vorbis_file, 0);
     if (info == nullptr || info->channels <= 0 || info->channels > 0xFFFF || info->rate <= 0) return false;
+    if (!LinksShareOneFormat(&m_vorbis_file, file_name)) return false;
     const auto channels = static_cast<std::uint16_t>(info->channels);
     m_format = {};
     m_format.m_format_tag = Platform::Audio::kFormatPcm;
@@ -96,6 +120,7 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
     m_format.m_bits_per_sample = 16;
     m_format.m_block_align = static_cast<std::uint16_t>(2u * channels);
     m_format.m_average_bytes_per_second = m_format.m_block_align * m_format.m_samples_per_second;
+    m_format.m_channel_order = Platform::Audio::eChannelOrder::VORBIS;
     m_loop_start = loop_start;
     m_loop_end = loop_end;
     // A file cut short still plays what it holds, but not the piece it was meant to be.
@@ -111,7 +136,7 @@ bool C_SoundHandleOggStream::ReadBlock(std::uint32_t i) {
     const std::int64_t block_align = m_format.m_block_align;
     int holes = 0;
     for (;;) {
-        std::int64_t want = kBlockBytes - m_buffer_bytes[i];
+        std::int64_t want = BlockBytes() - m_buffer_bytes[i];
         if (m_loop_end > 0 && m_sample_position < m_loop_end)
             want = std::min<std::int64_t>(want, (static_cast<std::int64_t>(m_loop_end) - m_sample_position) * block_align);
         const long n = GuardedRead(reinterpret_cast<char*>(m_buffers[i] + m_buffer_bytes[i]), static_cast<int>(want));
@@ -125,7 +150,7 @@ bool C_SoundHandleOggStream::ReadBlock(std::uint32_t i) {
         m_buffer_bytes[i] += static_cast<std::uint32_t>(n);
         m_sample_position += static_cast<std::int32_t>(n / block_align);
         if (n == 0 || (m_loop_end > 0 && m_sample_position == m_loop_end)) return true;
-        if (m_buffer_bytes[i] >= kBlockBytes) return false;
+        if (m_buffer_bytes[i] >= BlockBytes()) return false;
     }
 }
 

@@ -79,6 +79,10 @@ private:
     bool GuardedPcmSeek(std::int64_t sample);
     bool GuardedRawSeek(std::int64_t offset);
 
+    // The bytes of a full block: 4096, cut to whole frames, as the decoder
+    // refuses a read too short for one frame (4096 bytes are no whole number of
+    // frames of 3, 5, 6 or 7 channels).
+    std::uint32_t BlockBytes() const { return kBlockBytes - kBlockBytes % m_format.m_block_align; }
     // Reads into buffer i until it is full or the data or the loop ends; true
     // when it ended.
     bool ReadBlock(std::uint32_t i);
