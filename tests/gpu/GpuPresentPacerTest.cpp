@@ -738,7 +738,8 @@ TEST(GpuPresentPacerTest, HitchesNowAndThenKeepAWaitingDriverTrusted) {
             PresentsOver(pacer, system, 2.0);
             for (int hitch = 0; hitch < 3; ++hitch) {
                 system.m_now += place * 695000;
-                PresentsOver(pacer, system, 0.0, {300000000});
+                system.Work(300000000);
+                pacer.Present(1);
                 PresentsOver(pacer, system, 3.0);
                 EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(PRESENT_PATH_BLANK));
             }
