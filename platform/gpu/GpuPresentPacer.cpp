@@ -22,7 +22,7 @@ constexpr std::uint64_t FIRST_RETRY_SECONDS = 2;
 constexpr std::uint64_t LONGEST_RETRY_SECONDS = 32;
 // Gaps in a row between the returns of swaps that waited, none as short as
 // blanks of 60 Hz make them, that show a display of unknown rate to be
-// slower: few enough that a try on a slow display costs a frame at most,
+// slower: few enough that a try on a display of 50 Hz costs a frame at most,
 // enough that no run of frames a load makes late for their blanks does.
 constexpr std::uint64_t LONG_GAPS_OF_A_SLOW_DISPLAY = 8;
 
@@ -164,11 +164,11 @@ std::uint64_t C_GpuPresentPacer::WaitUntil(std::uint64_t now, std::uint64_t unti
     return now;
 }
 
-// Where the display's rate is known and a whole number of its blanks lasts
-// 1/60 s, the rate is trusted, and what the swaps' timing could add, a slow
-// frame, a load or a frame the driver finishes late, would only ever be a
-// guess against it: all that is watched there is whether the driver waits at
-// all. Where the rate is unknown, the returns tell it.
+// Where the display says its rate, the rate is trusted, and what the swaps'
+// timing could add, from a slow frame, a load or a frame the driver finishes
+// late, would only ever be a guess against it: all that is watched there is
+// whether the driver waits at all, where the blank paces. Where the rate is
+// unknown, the returns tell it.
 void C_GpuPresentPacer::Watch(std::uint64_t called, std::uint64_t swap_time, std::uint64_t returned) {
     if (m_last_return == 0 || m_plan.m_swap_interval <= 0) return;
     if (m_plan.m_path == PRESENT_PATH_BLANK) {
@@ -223,10 +223,10 @@ void C_GpuPresentPacer::WatchTheSecond(std::uint64_t called, std::uint64_t swap_
 // more seldom none do. A run of frames that left time, none of their gaps
 // that short, gives the wait up; a second of waiting kept makes its next
 // giving-up be tried again soon. A frame that took nearly a period or more of
-// its own could not have met 60 a second on any display: it starts the run
-// anew. A return the machine was late to wake up for shortens the gap after
-// it, which may hide a display just below 60 Hz for a while, and lengthens
-// the one before, which makes a run only of a row of ever later wake-ups.
+// its own may miss its blank on any display: it starts the run anew. A return
+// the machine was late to wake up for shortens the gap after it, which may
+// hide a display just below 60 Hz for a while, and lengthens the one before,
+// so that only wake-ups each later than the last make a run of them.
 void C_GpuPresentPacer::WatchTheRate(std::uint64_t called, std::uint64_t returned) {
     S_Watch& watch = m_watch;
     if (watch.m_waiting_since == 0) {
