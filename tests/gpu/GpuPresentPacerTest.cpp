@@ -508,21 +508,21 @@ TEST(GpuPresentPacerTest, FramesTheDriverFinishesLateKeepTheWait) {
     };
     for (const double rate : {60.0, 59.94, 120.0, 144.0}) {
         for (const auto& pattern : patterns) {
-          for (const bool reported : {true, false}) {
-            SCOPED_TRACE(std::to_string(rate) + " Hz, " + pattern.m_name + (reported ? "" : ", rate unknown"));
-            C_FakePresentSystem system;
-            system.SetDisplay(rate, reported ? rate : 0.0);
-            C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
-            PresentsOver(pacer, system, 1.0);
-            const S_PresentPlan before = pacer.GetPlan();
-            system.m_swap_work = pattern.m_swap_work;
-            const std::uint64_t end = system.m_now + 10 * SECOND;
-            while (system.m_now < end) {
-                system.m_now += FRAME_WORK;
-                pacer.Present(1);
-                ASSERT_EQ(pacer.GetPlan().m_swap_interval, before.m_swap_interval);
+            for (const bool reported : {true, false}) {
+                SCOPED_TRACE(std::to_string(rate) + " Hz, " + pattern.m_name + (reported ? "" : ", rate unknown"));
+                C_FakePresentSystem system;
+                system.SetDisplay(rate, reported ? rate : 0.0);
+                C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+                PresentsOver(pacer, system, 1.0);
+                const S_PresentPlan before = pacer.GetPlan();
+                system.m_swap_work = pattern.m_swap_work;
+                const std::uint64_t end = system.m_now + 10 * SECOND;
+                while (system.m_now < end) {
+                    system.m_now += FRAME_WORK;
+                    pacer.Present(1);
+                    ASSERT_EQ(pacer.GetPlan().m_swap_interval, before.m_swap_interval);
+                }
             }
-          }
         }
     }
 }
@@ -563,7 +563,7 @@ TEST(GpuPresentPacerTest, TriesTheBlankAgainOnASchedule) {
     enum eBetween { SLOW_ALL_ALONG, A_GOOD_STRETCH, ANOTHER_DISPLAY };
     struct S_Case {
         const char* m_name;
-        eBetween m_between;  // what happens after the third giving-up
+        eBetween m_between;          // what happens after the third giving-up
         std::vector<double> m_gaps;  // seconds from each giving-up to the try after it
     };
     const S_Case cases[] = {
@@ -669,10 +669,10 @@ TEST(GpuPresentPacerTest, FindsASlowDisplayOfUnknownRate) {
     const std::vector<std::uint64_t> ANY = {2, 5, 8, 12, 15};
     const std::vector<std::uint64_t> LIGHT = {2, 5, 8};
     const S_Case cases[] = {
-        {24.0, ANY, 1.0},    {30.0, ANY, 1.0},  {40.0, ANY, 1.0},    {50.0, ANY, 1.0},  {55.0, ANY, 1.0},
-        {57.5, ANY, 1.0},    {58.0, ANY, 1.0},  {58.5, ANY, 2.0},    {59.94, ANY, 0.0}, {60.0, ANY, 0.0},
-        {120.0, ANY, 0.0},   {180.0, ANY, 0.0}, {240.0, ANY, 0.0},   {75.0, LIGHT, 0.0}, {144.0, LIGHT, 0.0},
-        {165.0, LIGHT, 0.0},
+        {24.0, ANY, 1.0},  {30.0, ANY, 1.0},   {40.0, ANY, 1.0},    {50.0, ANY, 1.0},
+        {55.0, ANY, 1.0},  {57.5, ANY, 1.0},   {58.0, ANY, 1.0},    {58.5, ANY, 2.0},
+        {59.94, ANY, 0.0}, {60.0, ANY, 0.0},   {120.0, ANY, 0.0},   {180.0, ANY, 0.0},
+        {240.0, ANY, 0.0}, {75.0, LIGHT, 0.0}, {144.0, LIGHT, 0.0}, {165.0, LIGHT, 0.0},
     };
     for (const S_Case& test : cases) {
         for (const std::uint64_t work : test.m_works) {
