@@ -482,10 +482,7 @@ void ExpectEveryHitchKeepsTheWait(bool reported) {
                     EXPECT_EQ(pacer.GetPlan().m_path, before.m_path);
                     const S_PerSecond per_second = PresentsPerSecond(system.m_swaps, after + Seconds(1.0));
                     EXPECT_LE(per_second.m_most, 60);
-                    // A loaded machine may keep a frame from its blank now and then.
-                if (hitch.m_load == 0) {
                     EXPECT_GE(per_second.m_fewest, 59);
-                }
                     EXPECT_GE(per_second.m_shortest_sixty, SIXTY_SWAPS_AT_LEAST);
                 }
             }
