@@ -20,6 +20,11 @@ constexpr double RATE_TOLERANCE = 1.0;
 // between, up to the longest.
 constexpr std::uint64_t FIRST_RETRY_SECONDS = 2;
 constexpr std::uint64_t LONGEST_RETRY_SECONDS = 32;
+// Gaps in a row between the returns of swaps that waited, none as short as
+// blanks of 60 Hz make them, that show a display of unknown rate to be
+// slower: few enough that a try on a display of 50 Hz costs a frame at most,
+// enough that no run of frames a load makes late for their blanks does.
+constexpr std::uint64_t LONG_GAPS_OF_A_SLOW_DISPLAY = 8;
 
 S_PresentPlan PacedPlan(double display_rate) {
     S_PresentPlan plan;
@@ -139,7 +144,6 @@ std::uint64_t C_GpuPresentPacer::HoldForTheClock(std::uint64_t now) {
     if (m_swaps_known == m_swaps.size()) until = std::max(until, m_swaps[m_swap_next] + second);
     const std::uint64_t released = WaitUntil(now, until);
     m_held = until > now;
-    m_held_late = released - std::max(now, until);
     now = released;
     if (++m_deadline_index == UPDATES_A_SECOND) {
         m_deadline_base += m_frequency;
@@ -160,71 +164,46 @@ std::uint64_t C_GpuPresentPacer::WaitUntil(std::uint64_t now, std::uint64_t unti
     return now;
 }
 
-// Watches what the swaps' waits say of the driver and the display, while the
-// swaps wait for a blank at all.
+// Where the display says its rate, the rate is trusted, and what the swaps'
+// timing could add, from a slow frame, a load or a frame the driver finishes
+// late, would only ever be a guess against it: all that is watched there is
+// whether the driver waits at all, where the blank paces. Where the rate is
+// unknown, the returns tell it.
 void C_GpuPresentPacer::Watch(std::uint64_t called, std::uint64_t swap_time, std::uint64_t returned) {
     if (m_last_return == 0 || m_plan.m_swap_interval <= 0) return;
-    if (WatchTheBlanks(called, returned)) WatchTheSecond(swap_time, returned);
-}
-
-// A frame whose own work took half a period at most, and whose swap the clock
-// let go when it was due, asked for its swap in time for the blank the
-// display was to show it at. A row of such frames, each from the return of
-// one swap to the return of the next, lasts its periods and one blank more at
-// most (the first may wait a blank out of step with the clock) where the
-// display's blanks come as often as the interval asks; where they come less
-// often, the row falls behind by a share of every frame: a quarter of a
-// period more in a second's row is a display below 59 Hz, in the first few
-// frames one of 50. Frames that came late by their own work, before the swap
-// or inside it, and the blanks they missed, end a row and count in none: a
-// hitch, a load, a busy stretch or a frame the driver finished late says
-// nothing of the display. A row that falls behind gives the wait
-// up (false); a second's row that does not makes the wait's next giving-up be
-// tried again soon, and starts the next row in step with the blanks.
-bool C_GpuPresentPacer::WatchTheBlanks(std::uint64_t called, std::uint64_t returned) {
-    const std::uint64_t period = m_frequency / UPDATES_A_SECOND;
-    // A swap that came back more than 1.4 periods after the last missed a blank
-    // by its own work (the driver finishing the frame late): a display slow
-    // enough for its blanks to part so far is below 43 Hz, and one of 50 Hz
-    // parts them by 1.2 periods.
-    const bool missed_a_blank = (returned - m_last_return) * 5 > period * 7;
-    if (called - m_last_return > period / 2 || m_held_late > period / 8 || missed_a_blank) {
-        m_watch.m_spare_frames = 0;
-        return true;
+    if (m_plan.m_path == PRESENT_PATH_BLANK) {
+        WatchTheSecond(called, swap_time, returned);
+    } else if (m_planned_rate <= 0.0) {
+        WatchTheRate(called, returned);
     }
-    if (m_watch.m_spare_frames == 0) m_watch.m_spare_start = m_last_return;
-    const std::uint64_t frames = ++m_watch.m_spare_frames;
-    if (returned - m_watch.m_spare_start > (frames + 1) * period + period / 4) {
-        GiveUpTheBlank(returned);
-        return false;
-    }
-    if (frames == UPDATES_A_SECOND) {
-        m_watch.m_spare_frames = 0;
-        m_retry_after = FIRST_RETRY_SECONDS * m_frequency;
-    }
-    return true;
 }
 
 // Counts over a second of swaps those that returned without waiting, far
 // sooner than a sixteenth of a period, which is far less than any wait for a
 // blank the game's work leaves, and far more than a swap that only hands the
-// frame over. Where the blank was trusted and most did, the driver took the
-// interval and does not wait for it (a user's setting that turns the wait
-// off), and the clock, which has bounded it all along, paces alone until the
-// plan is made again for another display.
-void C_GpuPresentPacer::WatchTheSecond(std::uint64_t swap_time, std::uint64_t returned) {
+// frame over. Only frames whose own work took half a period at most count:
+// a waiting driver has most of a period left to wait for their blank, while
+// a frame that took nearly the period, its swap asked for just before the
+// blank, returns at once from a driver that waits too. Where most of a
+// second's swaps returned at once so, the driver took the interval and does
+// not wait for it (a user's setting that turns the wait off), and the clock,
+// which has bounded it all along, paces alone until the plan is made again
+// for another display.
+void C_GpuPresentPacer::WatchTheSecond(std::uint64_t called, std::uint64_t swap_time, std::uint64_t returned) {
     if (m_watch.m_start == 0) m_watch.m_start = m_last_return;
     ++m_watch.m_frames;
-    const bool at_once = swap_time * UPDATES_A_SECOND * 16 < m_frequency;
+    const std::uint64_t period = m_frequency / UPDATES_A_SECOND;
+    const bool spare = called - m_last_return <= period / 2;
+    const bool at_once = spare && swap_time * UPDATES_A_SECOND * 16 < m_frequency;
     const bool let_go_at_once = at_once && m_held;
-    if (let_go_at_once && m_watch.m_let_go_at_once && !m_watch.m_moved && m_plan.m_path == PRESENT_PATH_BLANK) {
+    if (let_go_at_once && m_watch.m_let_go_at_once && !m_watch.m_moved) {
         MoveOffTheBlank();
         m_watch.m_moved = true;
     }
     m_watch.m_let_go_at_once = let_go_at_once;
     if (at_once) ++m_watch.m_at_once;
     if (returned - m_watch.m_start < m_frequency) return;
-    if (m_plan.m_path == PRESENT_PATH_BLANK && m_watch.m_at_once * 2 > m_watch.m_frames) {
+    if (m_watch.m_at_once * 2 > m_watch.m_frames) {
         m_display_plan = PacedPlan(m_planned_rate);
         ChangePlan(m_display_plan);
         return;
@@ -233,6 +212,44 @@ void C_GpuPresentPacer::WatchTheSecond(std::uint64_t swap_time, std::uint64_t re
     m_watch.m_frames = 0;
     m_watch.m_at_once = 0;
     m_watch.m_moved = false;
+}
+
+// A display that does not say its rate still has its blanks, and the swaps
+// that wait for them return no closer together than they come. A slow frame,
+// a load, a busy stretch or a frame the driver finishes late only parts two
+// returns further; so where the blanks come 60 times a second or more, gaps
+// of 1/60 s or less come whenever a frame leaves time for one (every frame
+// that meets its blank at 60 Hz, one in four at 165 Hz), and where they come
+// more seldom none do. A run of frames that left time, none of their gaps
+// that short, gives the wait up; a second of waiting kept makes its next
+// giving-up be tried again soon. A frame that took nearly a period or more of
+// its own may miss its blank on any display: it starts the run anew. A return
+// the machine was late to wake up for shortens the gap after it, which may
+// hide a display just below 60 Hz for a while, and lengthens the one before,
+// so that only wake-ups each later than the last make a run of them.
+void C_GpuPresentPacer::WatchTheRate(std::uint64_t called, std::uint64_t returned) {
+    S_Watch& watch = m_watch;
+    if (watch.m_waiting_since == 0) {
+        // The gap before the first return of the wait is the last swap that
+        // did not wait, or the last one on another display.
+        watch.m_waiting_since = returned;
+        return;
+    }
+    if (returned - watch.m_waiting_since >= m_frequency) m_retry_after = FIRST_RETRY_SECONDS * m_frequency;
+    const std::uint64_t period = m_frequency / UPDATES_A_SECOND;
+    if ((called - m_last_return) * 16 > period * 15) {
+        watch.m_long_gaps = 0;
+        return;
+    }
+    // Gaps of 1/59.2 s: between 59.94 Hz, which the game takes for 60, and
+    // 58.5 Hz, which would slow it by a fortieth, with a fifth of a
+    // millisecond either side for the clock's readings.
+    const std::uint64_t short_gap = period + m_frequency / (UPDATES_A_SECOND * 75);
+    if (returned - m_last_return <= short_gap) {
+        watch.m_long_gaps = 0;
+    } else if (++watch.m_long_gaps == LONG_GAPS_OF_A_SLOW_DISPLAY) {
+        GiveUpTheBlank(returned);
+    }
 }
 
 // A driver that waits returns as soon as one that does not where the clock
@@ -245,8 +262,8 @@ void C_GpuPresentPacer::MoveOffTheBlank() {
     m_deadline_base += m_frequency / (UPDATES_A_SECOND * 2 * static_cast<std::uint64_t>(m_plan.m_swap_interval));
 }
 
-// The blanks come too seldom for the game (a display slower than it said):
-// the swaps wait for none and the clock paces, until the wait is tried again.
+// The blanks come too seldom for the game: the swaps wait for none and the
+// clock paces, until the wait is tried again.
 void C_GpuPresentPacer::GiveUpTheBlank(std::uint64_t now) {
     S_PresentPlan plan;
     plan.m_path = PRESENT_PATH_PACED;
@@ -255,9 +272,9 @@ void C_GpuPresentPacer::GiveUpTheBlank(std::uint64_t now) {
     m_retry_after = std::min(2 * m_retry_after, LONGEST_RETRY_SECONDS * m_frequency);
 }
 
-// What made the wait be given up may have passed (a load, a display that
-// changed its mode without saying). On a display that is slow indeed, the
-// first row of frames gives it up again within a few of them.
+// What made the wait be given up may have passed (a display that changed its
+// mode without saying, or a stretch of frames too heavy to meet any blank).
+// On a display that is slow indeed, the first row of frames gives it up again.
 void C_GpuPresentPacer::TryTheBlankAgain() {
     m_retry_at = 0;
     ChangePlan(m_display_plan);

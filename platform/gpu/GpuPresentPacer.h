@@ -45,15 +45,16 @@ public:
 private:
     // What the presents since the plan was last made showed of the driver.
     struct S_Watch {
-        // One second of swaps: how many did not wait.
+        // One second of swaps, where the blank is trusted: how many returned
+        // at once although their frame left the swap time to wait.
         std::uint64_t m_start = 0;  // when the first frame counted began; 0: none counted yet
         std::uint64_t m_frames = 0;
         std::uint64_t m_at_once = 0;
         bool m_let_go_at_once = false;  // the last swap, held back by the clock, returned at once
         bool m_moved = false;           // the deadlines were moved off the blanks in this second
-        // The frames in a row whose own work left time to spare.
-        std::uint64_t m_spare_start = 0;  // when the swap before the first of them returned
-        std::uint64_t m_spare_frames = 0;
+        // Where the display's rate is unknown: what the returns showed of it.
+        std::uint64_t m_waiting_since = 0;  // the first return of the wait; 0: none yet
+        std::uint64_t m_long_gaps = 0;      // in a row since the last of 1/60 s or less
     };
 
     void Replan(std::uint32_t sync_interval);
@@ -62,8 +63,8 @@ private:
     std::uint64_t HoldForTheClock(std::uint64_t now);
     std::uint64_t WaitUntil(std::uint64_t now, std::uint64_t until);
     void Watch(std::uint64_t called, std::uint64_t swap_time, std::uint64_t returned);
-    bool WatchTheBlanks(std::uint64_t called, std::uint64_t returned);
-    void WatchTheSecond(std::uint64_t swap_time, std::uint64_t returned);
+    void WatchTheSecond(std::uint64_t called, std::uint64_t swap_time, std::uint64_t returned);
+    void WatchTheRate(std::uint64_t called, std::uint64_t returned);
     void MoveOffTheBlank();
     void GiveUpTheBlank(std::uint64_t now);
     void TryTheBlankAgain();
@@ -89,7 +90,6 @@ private:
     std::uint32_t m_swaps_known = 0;
     std::uint64_t m_last_return = 0;  // when the last swap returned; 0 before the first held one
     bool m_held = false;              // the clock held the last swap back
-    std::uint64_t m_held_late = 0;    // how far past its deadline the clock let the last swap go
     // When the blank's wait, given up, is tried again (0: not given up), and
     // how long after the next time it is given up.
     std::uint64_t m_retry_at = 0;

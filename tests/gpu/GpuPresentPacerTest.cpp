@@ -36,10 +36,21 @@ public:
     // What the driver spends inside each swap before it waits for the blank (a
     // frame it finishes late), taken in turn; none when empty.
     std::vector<std::uint64_t> m_swap_work;
+    // How long after the blank it was due at the driver finishes each frame,
+    // taken in turn (0: in time); a frame finished late flips at a later blank.
+    std::vector<std::uint64_t> m_finish_late;
+    // A loaded machine: in this many of a hundred wake-ups (from a delay, from
+    // the swap's wait) and frames of work, another thread holds the processor
+    // for up to m_slice more.
+    int m_load = 0;
+    std::uint64_t m_slice = 3000000;
+    std::uint32_t m_random = 12345;
 
     std::vector<int> m_intervals_asked;
     std::vector<std::uint64_t> m_swaps;  // when each swap was asked for
     std::uint64_t m_now = SECOND;
+
+    void Work(std::uint64_t work) { m_now += work + Preempted(); }
 
     double GetDisplayRate() override { return m_reported_rate; }
     bool SetSwapInterval(int interval) override {
@@ -52,19 +63,31 @@ public:
     // interval's number of blanks after the last flip.
     void SwapWindow() override {
         m_swaps.push_back(m_now);
-        if (!m_swap_work.empty()) m_now += m_swap_work[(m_swaps.size() - 1) % m_swap_work.size()];
-        if (!m_driver_waits || m_interval <= 0 || m_rate <= 0.0) return;
-        if (m_swaps.size() % m_wait_every != 0) return;
-        const double blank = static_cast<double>(SECOND) / m_rate;
-        const double earliest = std::max(static_cast<double>(m_now), m_last_flip + m_interval * blank - 1.0);
-        m_last_flip = std::ceil(earliest / blank) * blank;
-        m_now = static_cast<std::uint64_t>(m_last_flip);
+        const std::size_t swap = m_swaps.size() - 1;
+        if (!m_swap_work.empty()) m_now += m_swap_work[swap % m_swap_work.size()];
+        if (m_driver_waits && m_interval > 0 && m_rate > 0.0 && m_swaps.size() % m_wait_every == 0) {
+            const double blank = static_cast<double>(SECOND) / m_rate;
+            const double earliest = std::max(static_cast<double>(m_now), m_last_flip + m_interval * blank - 1.0);
+            m_last_flip = std::ceil(earliest / blank) * blank;
+            const std::uint64_t late = m_finish_late.empty() ? 0 : m_finish_late[swap % m_finish_late.size()];
+            if (late > 0) m_last_flip = std::ceil((m_last_flip + late) / blank) * blank;
+            m_now = static_cast<std::uint64_t>(m_last_flip);
+        }
+        m_now += Preempted();
     }
     std::uint64_t GetCounter() override { return m_now += 1000; }
     std::uint64_t GetCounterFrequency() override { return SECOND; }
-    void Delay(std::uint32_t milliseconds) override { m_now += std::uint64_t{milliseconds} * 1000000; }
+    void Delay(std::uint32_t milliseconds) override { m_now += std::uint64_t{milliseconds} * 1000000 + Preempted(); }
 
 private:
+    std::uint64_t Preempted() {
+        if (m_load <= 0) return 0;
+        m_random = m_random * 1103515245u + 12345u;
+        if ((m_random >> 16) % 100 >= static_cast<std::uint32_t>(m_load)) return 0;
+        m_random = m_random * 1103515245u + 12345u;
+        return (m_random >> 8) % m_slice;
+    }
+
     double m_rate = 60.0;
     double m_reported_rate = 60.0;
     int m_interval = 0;
@@ -79,7 +102,7 @@ int PresentsOver(C_GpuPresentPacer& pacer, C_FakePresentSystem& system, double s
     const std::uint64_t end = system.m_now + static_cast<std::uint64_t>(seconds * SECOND);
     int presents = 0;
     while (system.m_now < end) {
-        system.m_now += work[system.m_swaps.size() % work.size()];
+        system.Work(work[system.m_swaps.size() % work.size()]);
         pacer.Present(1);
         ++presents;
     }
@@ -376,71 +399,100 @@ TEST(GpuPresentPacerTest, HandsOverToAnotherDisplayAtOnce) {
     }
 }
 
-// A hitch (a slow frame, a scene that loads, a busy stretch) says nothing of
-// the display: wherever it falls against the blanks, the swaps go on waiting
-// for the blank as they did before it, and the seconds after it hold 59 or 60
+// A hitch (a slow frame, a scene that loads, a busy stretch, a swap the
+// driver finishes late, a loaded machine) says nothing of the display:
+// wherever it falls against the blanks, on every display whose blanks allow
+// 60 a second, its rate reported or not, the swaps go on waiting for the
+// blank as they did before it, and the seconds after it hold 59 or 60
 // presents again.
-TEST(GpuPresentPacerTest, AHitchKeepsTheWaitForTheBlank) {
-    struct S_Case {
+namespace {
+void ExpectEveryHitchKeepsTheWait(bool reported) {
+    struct S_Frame {
+        std::uint64_t m_work;         // milliseconds of the game's work before the present
+        std::uint64_t m_in_swap = 0;  // milliseconds the driver spends in the swap before its wait
+        std::uint64_t m_late = 0;     // milliseconds after its blank the driver finishes the frame
+    };
+    struct S_Hitch {
         const char* m_name;
-        double m_rate;
-        std::vector<std::uint64_t> m_hitch;  // milliseconds of work, in turn, from where it falls
+        std::vector<S_Frame> m_frames;  // in turn, from where it falls
+        int m_load = 0;                 // of the machine, from the first present on
     };
-    std::vector<std::uint64_t> EVERY_FOURTH;
-    for (int i = 0; i < 15; ++i) EVERY_FOURTH.insert(EVERY_FOURTH.end(), {18, 2, 2, 2});
-    std::vector<std::uint64_t> BUSY;
-    std::uint64_t busy = 0;
-    for (std::uint64_t random = 1; busy < 2000; random = random * 48271 % 2147483647) {
-        BUSY.push_back(5 + random % 21);
-        busy += BUSY.back();
+    const auto repeated = [](const std::vector<S_Frame>& cycle, int times) {
+        std::vector<S_Frame> frames;
+        for (int i = 0; i < times; ++i) frames.insert(frames.end(), cycle.begin(), cycle.end());
+        return frames;
+    };
+    std::vector<S_Frame> busy;
+    std::uint64_t busy_time = 0;
+    for (std::uint64_t random = 1; busy_time < 2000; random = random * 48271 % 2147483647) {
+        busy.push_back({5 + random % 21});
+        busy_time += busy.back().m_work;
     }
-    const S_Case cases[] = {
-        {"60 Hz, two of 18 ms", 60.0, {18, 18}},
-        {"60 Hz, three of 17 ms", 60.0, {17, 17, 17}},
-        {"60 Hz, one of 50 ms", 60.0, {50}},
-        {"60 Hz, one of 300 ms", 60.0, {300}},
-        {"60 Hz, 18 ms every fourth for a second", 60.0, EVERY_FOURTH},
-        {"60 Hz, busy for 2 s", 60.0, BUSY},
-        {"59.94 Hz, two of 17 ms", 59.94, {17, 17}},
-        {"120 Hz, one of 300 ms", 120.0, {300}},
-        {"120 Hz, busy for 2 s", 120.0, BUSY},
-        {"75 Hz, one of 40 ms", 75.0, {40}},
-        {"75 Hz, one of 60 ms", 75.0, {60}},
-        {"144 Hz, one of 40 ms", 144.0, {40}},
-        {"144 Hz, one of 60 ms", 144.0, {60}},
-        {"165 Hz, one of 40 ms", 165.0, {40}},
-        {"165 Hz, one of 60 ms", 165.0, {60}},
+    const S_Hitch hitches[] = {
+        {"two of 18 ms", {{18}, {18}}},
+        {"three of 17 ms", {{17}, {17}, {17}}},
+        {"one of 40 ms", {{40}}},
+        {"one of 50 ms", {{50}}},
+        {"one of 60 ms", {{60}}},
+        {"one of 300 ms", {{300}}},
+        {"18 ms every fourth for a second", repeated({{18}, {2}, {2}, {2}}, 15)},
+        {"17 ms in every fourth swap for a second", repeated({{2, 17}, {2}, {2}, {2}}, 15)},
+        {"18 ms in every fourth swap for a second", repeated({{2, 18}, {2}, {2}, {2}}, 15)},
+        {"18 ms in every fourth swap for a second, load 15", repeated({{2, 18}, {2}, {2}, {2}}, 15), 15},
+        {"a swap finished 3 ms after its blank, then 18 ms in the next, every fourth for 5 s",
+         repeated({{2, 0, 3}, {2, 18}, {2}, {2}}, 75)},
+        {"the same, load 15", repeated({{2, 0, 3}, {2, 18}, {2}, {2}}, 75), 15},
+        {"a swap finished 3 ms after its blank, then a frame of 18 ms, every fourth for 5 s",
+         repeated({{2, 0, 3}, {18}, {2}, {2}}, 75)},
+        {"busy for 2 s", busy},
+        {"nothing added, load 81", {{2}}, 81},
+        {"busy for 2 s, load 81", busy, 81},
+        {"a hog that holds the processor in every wake-up and frame", {{2}}, 100},
     };
-    for (const S_Case& test : cases) {
-        SCOPED_TRACE(test.m_name);
-        // Falls at 12 places against the blanks and the clock.
-        for (std::uint64_t place = 0; place < 12; ++place) {
-            SCOPED_TRACE(place);
-            C_FakePresentSystem system;
-            system.SetDisplay(test.m_rate);
-            C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
-            PresentsOver(pacer, system, 2.0);
-            const S_PresentPlan before = pacer.GetPlan();
-            system.m_now += place * 1390000;
-            for (std::uint64_t milliseconds : test.m_hitch) {
-                system.m_now += milliseconds * 1000000;
-                pacer.Present(1);
-                EXPECT_EQ(pacer.GetPlan().m_swap_interval, before.m_swap_interval);
+    for (const S_Hitch& hitch : hitches) {
+        for (const double rate : {60.0, 59.94, 75.0, 120.0, 144.0, 165.0, 180.0, 240.0}) {
+            {
+                SCOPED_TRACE(std::string(hitch.m_name) + ", " + std::to_string(rate) + " Hz");
+                // Falls at 12 places against the blanks and the clock.
+                for (std::uint64_t place = 0; place < 12; ++place) {
+                    SCOPED_TRACE(place);
+                    C_FakePresentSystem system;
+                    system.SetDisplay(rate, reported ? rate : 0.0);
+                    system.m_load = hitch.m_load;
+                    system.m_random += static_cast<std::uint32_t>(place);
+                    C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+                    PresentsOver(pacer, system, 2.0);
+                    const S_PresentPlan before = pacer.GetPlan();
+                    system.m_now += place * 1390000;
+                    for (const S_Frame& frame : hitch.m_frames) {
+                        system.m_swap_work = {frame.m_in_swap * 1000000};
+                        system.m_finish_late = {frame.m_late * 1000000};
+                        system.Work(frame.m_work * 1000000);
+                        pacer.Present(1);
+                        ASSERT_EQ(pacer.GetPlan().m_swap_interval, before.m_swap_interval);
+                    }
+                    system.m_swap_work.clear();
+                    system.m_finish_late.clear();
+                    const std::uint64_t after = system.m_now;
+                    for (int i = 0; i < 600; ++i) {
+                        system.Work(FRAME_WORK);
+                        pacer.Present(1);
+                        ASSERT_EQ(pacer.GetPlan().m_swap_interval, before.m_swap_interval);
+                    }
+                    EXPECT_EQ(pacer.GetPlan().m_path, before.m_path);
+                    const S_PerSecond per_second = PresentsPerSecond(system.m_swaps, after + Seconds(1.0));
+                    EXPECT_LE(per_second.m_most, 60);
+                    EXPECT_GE(per_second.m_fewest, 59);
+                    EXPECT_GE(per_second.m_shortest_sixty, SIXTY_SWAPS_AT_LEAST);
+                }
             }
-            const std::uint64_t after = system.m_now;
-            for (int i = 0; i < 600; ++i) {
-                system.m_now += FRAME_WORK;
-                pacer.Present(1);
-                ASSERT_EQ(pacer.GetPlan().m_swap_interval, before.m_swap_interval);
-            }
-            EXPECT_EQ(pacer.GetPlan().m_path, before.m_path);
-            const S_PerSecond per_second = PresentsPerSecond(system.m_swaps, after + Seconds(1.0));
-            EXPECT_LE(per_second.m_most, 60);
-            EXPECT_GE(per_second.m_fewest, 59);
-            EXPECT_GE(per_second.m_shortest_sixty, SIXTY_SWAPS_AT_LEAST);
         }
     }
 }
+}  // namespace
+
+TEST(GpuPresentPacerTest, AHitchKeepsTheWaitForTheBlank) { ExpectEveryHitchKeepsTheWait(true); }
+TEST(GpuPresentPacerTest, AHitchKeepsTheWaitOnADisplayOfUnknownRate) { ExpectEveryHitchKeepsTheWait(false); }
 
 // Frames the driver finishes inside the swap after their blank, now and then
 // or two in a row, say nothing of the display: the wait is kept.
@@ -456,30 +508,32 @@ TEST(GpuPresentPacerTest, FramesTheDriverFinishesLateKeepTheWait) {
     };
     for (const double rate : {60.0, 59.94, 120.0, 144.0}) {
         for (const auto& pattern : patterns) {
-            SCOPED_TRACE(std::to_string(rate) + " Hz, " + pattern.m_name);
-            C_FakePresentSystem system;
-            system.SetDisplay(rate);
-            C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
-            PresentsOver(pacer, system, 1.0);
-            const S_PresentPlan before = pacer.GetPlan();
-            system.m_swap_work = pattern.m_swap_work;
-            const std::uint64_t end = system.m_now + 10 * SECOND;
-            while (system.m_now < end) {
-                system.m_now += FRAME_WORK;
-                pacer.Present(1);
-                ASSERT_EQ(pacer.GetPlan().m_swap_interval, before.m_swap_interval);
+            for (const bool reported : {true, false}) {
+                SCOPED_TRACE(std::to_string(rate) + " Hz, " + pattern.m_name + (reported ? "" : ", rate unknown"));
+                C_FakePresentSystem system;
+                system.SetDisplay(rate, reported ? rate : 0.0);
+                C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+                PresentsOver(pacer, system, 1.0);
+                const S_PresentPlan before = pacer.GetPlan();
+                system.m_swap_work = pattern.m_swap_work;
+                const std::uint64_t end = system.m_now + 10 * SECOND;
+                while (system.m_now < end) {
+                    system.m_now += FRAME_WORK;
+                    pacer.Present(1);
+                    ASSERT_EQ(pacer.GetPlan().m_swap_interval, before.m_swap_interval);
+                }
             }
         }
     }
 }
 
-// A display slower than it says (a mode changed without a word): the wait is
-// given up within a few frames, and tried again now and then, a try costing a
-// few frames, not a second at the display's rate; once the display is at 60
-// Hz again, a try keeps it.
+// A display that does not say its rate and is slow: the wait is given up
+// within a few frames, and tried again now and then, a try costing a few
+// frames, not a second at the display's rate; once the display is at 60 Hz
+// (a mode changed without a word), a try keeps it.
 TEST(GpuPresentPacerTest, TriesTheBlankAgain) {
     C_FakePresentSystem system;
-    system.SetDisplay(50.0, 60.0);
+    system.SetDisplay(50.0, 0.0);
     C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
     const std::uint64_t start = system.m_now;
     int waiting = 0;  // presents that waited for a blank while it was slow
@@ -494,10 +548,203 @@ TEST(GpuPresentPacerTest, TriesTheBlankAgain) {
     const S_PerSecond slow = PresentsPerSecond(system.m_swaps, start + Seconds(0.5));
     EXPECT_LE(slow.m_most, 60);
     EXPECT_GE(slow.m_fewest, 59);
-    system.SetDisplay(60.0);
+    system.SetDisplay(60.0, 0.0);
     PresentsOver(pacer, system, 8.0);
-    EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(PRESENT_PATH_BLANK));
+    EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(PRESENT_PATH_PACED));
     EXPECT_EQ(pacer.GetPlan().m_swap_interval, 1);
+}
+
+// After each giving-up of the wait on a slow display of unknown rate, the
+// next try comes 2 s later, then twice as long after each try that finds the
+// display still slow, up to 32 s; a try costs a few frames. A second of the
+// wait kept, or a move to another display, brings the next try back to 2 s
+// after the wait is given up again.
+TEST(GpuPresentPacerTest, TriesTheBlankAgainOnASchedule) {
+    enum eBetween { SLOW_ALL_ALONG, A_GOOD_STRETCH, ANOTHER_DISPLAY };
+    struct S_Case {
+        const char* m_name;
+        eBetween m_between;          // what happens after the third giving-up
+        std::vector<double> m_gaps;  // seconds from each giving-up to the try after it
+    };
+    const S_Case cases[] = {
+        {"slow all along", SLOW_ALL_ALONG, {2, 4, 8, 16, 32, 32}},
+        // The third try finds the display at 60 Hz for a second and a half.
+        {"a good stretch", A_GOOD_STRETCH, {2, 4, 8, 2, 4, 8, 16, 32}},
+        // Half a second on a display that says it is of 50 Hz, before the third try.
+        {"another display", ANOTHER_DISPLAY, {2, 4, 2, 4, 8, 16, 32}},
+    };
+    for (const S_Case& test : cases) {
+        SCOPED_TRACE(test.m_name);
+        C_FakePresentSystem system;
+        system.SetDisplay(50.0, 0.0);
+        C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+        const std::uint64_t start = system.m_now;
+        std::vector<double> gaps;
+        std::uint64_t given_up = 0;
+        int give_ups = 0;
+        int waited = 0;  // presents of the try now
+        int interval = 1;
+        while (system.m_now < start + Seconds(100.0)) {
+            system.m_now += FRAME_WORK;
+            pacer.Present(1);
+            int now_interval = pacer.GetPlan().m_swap_interval;
+            if (now_interval > 0) ++waited;
+            if (interval > 0 && now_interval == 0) {
+                given_up = system.m_now;
+                ++give_ups;
+                EXPECT_LE(waited, 10);
+                if (give_ups == 3 && test.m_between == ANOTHER_DISPLAY) {
+                    system.SetDisplay(50.0, 50.0);
+                    PresentsOver(pacer, system, 0.5);
+                    // Back on a display of unknown rate, its plan waits for the blank again.
+                    system.SetDisplay(50.0, 0.0);
+                    pacer.Present(1);
+                    now_interval = pacer.GetPlan().m_swap_interval;
+                    waited = 1;
+                }
+            }
+            if (interval == 0 && now_interval > 0) {
+                gaps.push_back(std::round(static_cast<double>(system.m_now - given_up) / SECOND * 10.0) / 10.0);
+                waited = 1;
+                if (give_ups == 3 && test.m_between == A_GOOD_STRETCH) {
+                    system.SetDisplay(60.0, 0.0);
+                    PresentsOver(pacer, system, 1.5);
+                    system.SetDisplay(50.0, 0.0);
+                }
+            }
+            interval = now_interval;
+        }
+        EXPECT_EQ(gaps, test.m_gaps);
+    }
+}
+
+// Where the system says the display's rate, the rate is trusted, whatever
+// the swaps' timing might suggest: a display slower than it says (a mode
+// changed without a word) is left at its own rate, never over 60 a second.
+TEST(GpuPresentPacerTest, TrustsTheRateTheSystemReports) {
+    struct S_Case {
+        double m_rate;
+        double m_reported_rate;
+        ePresentPath m_path;
+        int m_interval;
+        double m_presents_a_second;
+    };
+    const S_Case cases[] = {
+        {50.0, 60.0, PRESENT_PATH_BLANK, 1, 50.0},
+        {58.0, 59.94, PRESENT_PATH_BLANK, 1, 58.0},
+        {100.0, 120.0, PRESENT_PATH_BLANK, 2, 50.0},
+        {55.0, 75.0, PRESENT_PATH_PACED, 1, 55.0},
+    };
+    for (const S_Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.m_rate) + " Hz, said to be " + std::to_string(test.m_reported_rate));
+        C_FakePresentSystem system;
+        system.SetDisplay(test.m_rate, test.m_reported_rate);
+        C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+        int presents = 0;
+        const std::uint64_t end = system.m_now + 10 * SECOND;
+        while (system.m_now < end) {
+            system.m_now += FRAME_WORK;
+            pacer.Present(1);
+            ++presents;
+            ASSERT_STREQ(PathName(pacer.GetPlan().m_path), PathName(test.m_path));
+            ASSERT_EQ(pacer.GetPlan().m_swap_interval, test.m_interval);
+        }
+        EXPECT_NEAR(presents, test.m_presents_a_second * 10.0, 2.0);
+        EXPECT_LE(PresentsPerSecond(system.m_swaps, 0).m_most, 60);
+    }
+}
+
+// A display that does not say its rate: one slower than 60 Hz is found
+// within a second (58.5 Hz within two) whatever each frame's work up to
+// nearly a period, on a quiet machine or a loaded one; the clock then paces
+// alone, never over 60 a second. One of 60 Hz or more keeps the wait with any
+// of that work where a whole number of its blanks lasts 1/60 s, and with work
+// that leaves a blank to spare at any other rate.
+TEST(GpuPresentPacerTest, FindsASlowDisplayOfUnknownRate) {
+    struct S_Case {
+        double m_rate;
+        std::vector<std::uint64_t> m_works;  // milliseconds, one run each
+        double m_found_within;               // seconds; 0: the wait is kept
+    };
+    const std::vector<std::uint64_t> ANY = {2, 5, 8, 12, 15};
+    const std::vector<std::uint64_t> LIGHT = {2, 5, 8};
+    const S_Case cases[] = {
+        {24.0, ANY, 1.0},  {30.0, ANY, 1.0},   {40.0, ANY, 1.0},    {50.0, ANY, 1.0},
+        {55.0, ANY, 1.0},  {57.5, ANY, 1.0},   {58.0, ANY, 1.0},    {58.5, ANY, 2.0},
+        {59.94, ANY, 0.0}, {60.0, ANY, 0.0},   {120.0, ANY, 0.0},   {180.0, ANY, 0.0},
+        {240.0, ANY, 0.0}, {75.0, LIGHT, 0.0}, {144.0, LIGHT, 0.0}, {165.0, LIGHT, 0.0},
+    };
+    for (const S_Case& test : cases) {
+        for (const std::uint64_t work : test.m_works) {
+            for (const int load : {0, 15}) {
+                SCOPED_TRACE(std::to_string(test.m_rate) + " Hz, " + std::to_string(work) + " ms of work, load " +
+                             std::to_string(load));
+                C_FakePresentSystem system;
+                system.SetDisplay(test.m_rate, 0.0);
+                system.m_load = load;
+                C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+                const std::uint64_t start = system.m_now;
+                double found = 0.0;
+                while (system.m_now < start + 5 * SECOND) {
+                    system.Work(work * 1000000);
+                    pacer.Present(1);
+                    if (found == 0.0 && pacer.GetPlan().m_swap_interval == 0) {
+                        found = static_cast<double>(system.m_now - start) / SECOND;
+                    }
+                }
+                if (test.m_found_within > 0.0) {
+                    EXPECT_GT(found, 0.0);
+                    EXPECT_LE(found, test.m_found_within);
+                } else {
+                    EXPECT_EQ(found, 0.0);
+                    EXPECT_EQ(pacer.GetPlan().m_swap_interval, 1);
+                }
+                EXPECT_LE(PresentsPerSecond(system.m_swaps, 0).m_most, 60);
+            }
+        }
+    }
+}
+
+// A driver that waits, and frames of nearly a period each: their swaps are
+// asked for just before the blank and return soon after, as a driver's that
+// does not wait would, but the frames left it no time to wait, so they say
+// nothing of the driver. The blank stays trusted and every blank shows a frame.
+TEST(GpuPresentPacerTest, HeavyFramesKeepAWaitingDriverTrusted) {
+    for (const double rate : {60.0, 59.94}) {
+        for (const std::uint64_t work : {15750000, 16000000, 16250000, 16500000}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(work) + " ns of work");
+            C_FakePresentSystem system;
+            system.SetDisplay(rate);
+            C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+            PresentsOver(pacer, system, 2.0, {work});
+            const int presents = PresentsOver(pacer, system, 10.0, {work});
+            EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(PRESENT_PATH_BLANK));
+            EXPECT_NEAR(presents, rate * 10.0, 2.0);
+        }
+    }
+}
+
+// Hitches now and then each leave the clock's deadlines anywhere against the
+// blanks, in step with them too, where a waiting driver's swaps return at once:
+// each time the deadlines are moved off the blanks again, and the driver
+// stays trusted.
+TEST(GpuPresentPacerTest, HitchesNowAndThenKeepAWaitingDriverTrusted) {
+    for (const double rate : {60.0, 120.0}) {
+        for (std::uint64_t place = 0; place < 24; ++place) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, place " + std::to_string(place));
+            C_FakePresentSystem system;
+            system.SetDisplay(rate);
+            C_GpuPresentPacer pacer(system, DRIVER_TYPE_HARDWARE, false);
+            PresentsOver(pacer, system, 2.0);
+            for (int hitch = 0; hitch < 3; ++hitch) {
+                system.m_now += place * 695000;
+                system.Work(300000000);
+                pacer.Present(1);
+                PresentsOver(pacer, system, 3.0);
+                EXPECT_STREQ(PathName(pacer.GetPlan().m_path), PathName(PRESENT_PATH_BLANK));
+            }
+        }
+    }
 }
 
 // What the swaps did on one display counts for nothing on the next: after
