@@ -1,12 +1,21 @@
 // sound_benchmark: what loading and decoding a three-minute Ogg Vorbis piece
-// costs, and what the decoder guard adds to each. Prints figures; run it from
-// any folder (it works in a temporary one).
+// costs, and what the decoder guard adds to each; what rendering a game frame's
+// mix costs while music plays whose loop holds next to no audio; and what loading
+// the game's own music costs. Prints figures; run it from any folder (it works in
+// a temporary one).
+//
+//   sound_benchmark [game music file...]
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchTiming.h"
@@ -15,6 +24,7 @@
 #include "engine/resource/sound/SoundHandleOggStream.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "platform/audio/AudioEngine.h"
+#include "support/HostileOgg.h"
 #include "support/TempFolder.h"
 #include "tools/ogg/OggWriter.h"
 
@@ -45,9 +55,63 @@ std::vector<std::int16_t> Piece() {
     return samples;
 }
 
+// A game frame's mix (1/60 s at 48 kHz) while the file plays as music, looping
+// whole: the median of 5 frames, after a few to start it.
+void PrintFrameCost(const std::string& name, const DataKit::Bytes& bytes) {
+    if (!DataKit::WriteWholeFile("hostile.ogg", bytes)) return;
+    auto music = LoadOggSoundStream("hostile", 0, 0);
+    if (!music) {
+        std::printf("%-44s %9zu bytes  refused at load\n", name.c_str(), bytes.size());
+        return;
+    }
+    PlaySoundHandle(music);
+    std::vector<float> mix(800 * 2);
+    for (int frame = 0; frame < 2; ++frame) {
+        UpdateSounds();
+        g_xaudio2->RenderFrames(mix.data(), 800);
+    }
+    const double ms = MedianMilliseconds(5, [&] {
+        UpdateSounds();
+        g_xaudio2->RenderFrames(mix.data(), 800);
+    });
+    std::printf("%-44s %9zu bytes  %10.3f ms a frame\n", name.c_str(), bytes.size(), ms);
+}
+
+void PrintLoopWithoutAudioFigures() {
+    namespace H = Hostile::Ogg;
+    std::printf("A frame's mix while music plays whose audio is one sample (median of 5 frames):\n");
+    const std::pair<std::string, DataKit::Bytes> files[] = {
+        {"1 sample, 1,000 empty pages", H::OneSampleThenEmptyPages(1000)},
+        {"1 sample, 15,000 empty pages", H::OneSampleThenEmptyPages(15000)},
+        {"1 sample, 150,000 empty pages", H::OneSampleThenEmptyPages(150000)},
+        {"1 sample, 100,000 packets of no audio", H::OneSampleThenPacketsWithoutAudio(100000)},
+        {"1 sample, 100,000 packets of a mode not set", H::OneSampleThenPacketsWithoutAudio(100000, 0x06)},
+        {"1 sample, 100,000 pages ending it again", H::OneSampleThenEndedPages(100000)},
+        {"1 sample", H::OneSampleThenEmptyPages(1)},
+        {"a 300-sample tone", H::Tone(300)},
+        {"a 10,000-sample tone", H::Tone(10000)},
+    };
+    for (const auto& [name, bytes] : files) PrintFrameCost(name, bytes);
+}
+
+// What opening a file as the game's music costs, the median of 9 loads.
+void PrintLoadCost(const std::string& name, const DataKit::Bytes& bytes) {
+    if (!DataKit::WriteWholeFile("load.ogg", bytes)) return;
+    bool loaded = false;
+    const double ms = MedianMilliseconds(9, [&] { loaded = static_cast<bool>(LoadOggSoundStream("load", 0, 0)); });
+    std::printf("%-44s %9zu bytes  %10.3f ms  %s\n", name.c_str(), bytes.size(), ms, loaded ? "loaded" : "refused");
+}
+
+DataKit::Bytes ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return DataKit::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<std::pair<std::string, DataKit::Bytes>> game_music;
+    for (int i = 1; i < argc; ++i) game_music.emplace_back(std::filesystem::path(argv[i]).filename().string(), ReadFile(argv[i]));
     C_TempWorkingFolder folder;
     Orvin::Memory::g_general_memory_pool = new Orvin::Memory::C_GeneralMemoryPool();
     Platform::Audio::SetOutput(Platform::Audio::eOutput::PULLED, 48000, 2);
@@ -64,6 +128,10 @@ int main() {
         if (!stream) std::abort();
     });
     std::printf("LoadSoundStream: %.3f ms (the guard adds nothing here: no decoding at load)\n", load);
+    std::printf("Loading music (median of 9 loads):\n");
+    for (const auto& [name, bytes] : game_music) PrintLoadCost(name, bytes);
+    PrintLoadCost("the three-minute piece", file);
+    PrintLoopWithoutAudioFigures();
 
     // One pass through the whole piece, 4096 bytes a block, as the refills do it.
     const std::size_t blocks = static_cast<std::size_t>(kRate) * kSeconds * 4 / C_SoundHandleOggStream::kBlockBytes;

@@ -4,6 +4,7 @@
 // or took it seconds and gigabytes, built in code so that no large file is kept.
 // Shared by the sound tests, the fuzz replay and the loader benchmark.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,6 +150,74 @@ inline Bytes WithHeaderPageFlags(std::uint32_t entries, std::size_t index, std::
         DataKit::MakeOggStream(kCodebookSerial, DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{entries}))));
     pages[index].SetFlags(flags);
     pages[index].SetChecksum();
+    return DataKit::JoinOggPages(pages);
+}
+
+// A page of the serial framing the packets one after another.
+inline DataKit::S_OggPage PacketsPage(int serial, std::uint32_t number, std::uint8_t flags,
+                                      const std::vector<Bytes>& packets, std::int64_t granule) {
+    DataKit::S_OggPage page = DataKit::MakeOggPage(serial, number, flags, {}, granule);
+    page.m_header.resize(27);
+    Bytes lacing;
+    for (const Bytes& packet : packets) {
+        for (std::size_t left = packet.size();; left -= 255) {
+            lacing.push_back(static_cast<std::uint8_t>(left < 255 ? left : 255));
+            if (left < 255) break;
+        }
+        page.m_body.insert(page.m_body.end(), packet.begin(), packet.end());
+    }
+    page.m_header[26] = static_cast<std::uint8_t>(lacing.size());
+    page.m_header.insert(page.m_header.end(), lacing.begin(), lacing.end());
+    page.SetChecksum();
+    return page;
+}
+
+// The headers of the data kit's mono stream of one small codebook (`modes` modes of
+// short blocks), then its first two audio packets on one page whose granule position
+// says 1: the decoder keeps one sample of the two packets' 128.
+inline std::vector<DataKit::S_OggPage> OneSampleStream(int modes = 1) {
+    const std::vector<DataKit::S_OggPacket> packets =
+        DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{2}, modes));
+    return {PacketsPage(kCodebookSerial, 0, 2, {packets[0].m_bytes}, 0),
+            PacketsPage(kCodebookSerial, 1, 0, {packets[1].m_bytes, packets[2].m_bytes}, 0),
+            PacketsPage(kCodebookSerial, 2, 0, {packets[3].m_bytes, packets[4].m_bytes}, 1)};
+}
+
+// One sample of audio, then `count` pages of its stream that hold nothing, the
+// last ending the stream.
+inline Bytes OneSampleThenEmptyPages(int count) {
+    std::vector<DataKit::S_OggPage> pages = OneSampleStream();
+    for (int i = 0; i < count; ++i) {
+        const auto number = static_cast<std::uint32_t>(pages.size());
+        pages.push_back(PacketsPage(kCodebookSerial, number, i + 1 == count ? 4 : 0, {}, 1));
+    }
+    return DataKit::JoinOggPages(pages);
+}
+
+// One sample of audio, then `count` packets of the one byte, 255 a page, the last
+// page ending the stream. 0xFF is no audio packet at all; 0x06 names mode 3 of a
+// stream of three modes.
+inline Bytes OneSampleThenPacketsWithoutAudio(int count, std::uint8_t byte = 0xFF) {
+    std::vector<DataKit::S_OggPage> pages = OneSampleStream(byte == 0x06 ? 3 : 1);
+    for (int done = 0; done < count;) {
+        const int n = std::min(255, count - done);
+        done += n;
+        const auto number = static_cast<std::uint32_t>(pages.size());
+        pages.push_back(PacketsPage(kCodebookSerial, number, done == count ? 4 : 0,
+                                    std::vector<Bytes>(static_cast<std::size_t>(n), Bytes{byte}), 1));
+    }
+    return DataKit::JoinOggPages(pages);
+}
+
+// One sample of audio, then `count` pages that each end the stream with an audio
+// packet of silence whose granule position says 1 again: the decoder cuts each
+// packet's samples back to nothing.
+inline Bytes OneSampleThenEndedPages(int count) {
+    std::vector<DataKit::S_OggPage> pages = OneSampleStream();
+    for (int i = 0; i < count; ++i) {
+        const auto number = static_cast<std::uint32_t>(pages.size());
+        pages.push_back(PacketsPage(kCodebookSerial, number, 4, {Bytes{0}}, 1));
+    }
     return DataKit::JoinOggPages(pages);
 }
 
