@@ -1,6 +1,7 @@
 #include "engine/resource/sound/VorbisCodebookCheck.h"
 
 #include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -213,11 +214,23 @@ S_Candidate ExaminePage(const std::uint8_t* data, std::size_t size, std::size_t 
 }
 
 // A stream's headers as one way of reading them takes them: from a page that
-// begins the stream, through every page of its serial after it.
+// begins the stream, through every page of its serial after it. The decoder's
+// own reading of them gives what its audio packets are read against.
 struct S_HeaderReading {
     ogg_stream_state m_state{};
+    vorbis_info m_info{};
+    vorbis_comment m_comment{};
     bool m_used = false;
+    bool m_headers_read = true;  // every header so far taken by the decoder's reading
     int m_packets = 0;
+};
+
+// A Vorbis stream past its headers: its packets as the decoder meets them when it
+// plays, each read as far as the decoder reads one before it decodes it.
+struct S_AudioReading {
+    ogg_stream_state m_state{};
+    vorbis_info m_info{};
+    bool m_used = false;
 };
 
 // Follows every Vorbis stream that begins in the file through its headers.
@@ -235,20 +248,30 @@ private:
     bool TakePage(ogg_page& page);
     bool TakePackets(S_HeaderReading& reading);
     bool TakeHeader(const ogg_packet& packet);
+    bool CountPage(ogg_page& page, int serial);
+    // The reading's headers are all read: its stream goes on as audio.
+    bool FollowAudio(S_HeaderReading& reading);
+    bool TakeAudio(S_AudioReading& audio);
     bool IsVorbisSerial(int serial) const;
     S_HeaderReading* Start(int serial);
     void Release(S_HeaderReading& reading);
+    void Release(S_AudioReading& audio);
 
     S_HeaderReading m_readings[kMaxStartingStreams];
+    // One a serial: the latest of its links whose headers were read.
+    S_AudioReading m_audio[kMaxLinks];
     int m_vorbis_serials[kMaxLinks] = {};
     std::uint32_t m_links = 0;
     std::uint32_t m_other_pages = 0;
+    std::uint32_t m_pages_ending_no_packet = 0;
+    std::uint32_t m_packets_without_audio = 0;
     std::uint64_t m_setup_bytes = 0;
     C_CodebookReader m_reader;
 };
 
 C_SetupHeaderScan::~C_SetupHeaderScan() {
     for (S_HeaderReading& reading : m_readings) Release(reading);
+    for (S_AudioReading& audio : m_audio) Release(audio);
 }
 
 // Every capture pattern is looked at, inside good pages too, in the order of the
@@ -281,6 +304,11 @@ S_CodebookVerdict C_SetupHeaderScan::Run(const std::uint8_t* data, std::size_t s
 // still among the headers of the same serial.
 bool C_SetupHeaderScan::TakePage(ogg_page& page) {
     const int serial = ogg_page_serialno(&page);
+    for (S_AudioReading& audio : m_audio) {
+        if (!audio.m_used || audio.m_state.serialno != serial) continue;
+        ogg_stream_pagein(&audio.m_state, &page);
+        if (!TakeAudio(audio)) return false;
+    }
     for (S_HeaderReading& reading : m_readings) {
         if (!reading.m_used || reading.m_state.serialno != serial) continue;
         ogg_stream_pagein(&reading.m_state, &page);
@@ -293,8 +321,17 @@ bool C_SetupHeaderScan::TakePage(ogg_page& page) {
         ogg_stream_pagein(&reading->m_state, &page);
         if (!TakePackets(*reading)) return false;
     }
-    if (!IsVorbisSerial(serial) && ++m_other_pages > kMaxOtherStreamPages)
-        return m_reader.Judge(eCodebookVerdict::TOO_MANY_OTHER_PAGES, m_other_pages);
+    return CountPage(page, serial);
+}
+
+bool C_SetupHeaderScan::CountPage(ogg_page& page, int serial) {
+    if (!IsVorbisSerial(serial)) {
+        if (++m_other_pages > kMaxOtherStreamPages)
+            return m_reader.Judge(eCodebookVerdict::TOO_MANY_OTHER_PAGES, m_other_pages);
+        return true;
+    }
+    if (ogg_page_packets(&page) == 0 && ++m_pages_ending_no_packet > kMaxPagesEndingNoPacket)
+        return m_reader.Judge(eCodebookVerdict::TOO_MANY_PAGES_ENDING_NO_PACKET, m_pages_ending_no_packet);
     return true;
 }
 
@@ -312,7 +349,46 @@ bool C_SetupHeaderScan::TakePackets(S_HeaderReading& reading) {
             m_vorbis_serials[m_links++] = reading.m_state.serialno;
         }
         if (result > 0 && IsVorbisHeader(packet, 5) && !TakeHeader(packet)) return false;
-        if (reading.m_packets >= kHeaderPackets) Release(reading);
+        // Only once its codebooks are judged is a setup given to the library.
+        if (result <= 0 || vorbis_synthesis_headerin(&reading.m_info, &reading.m_comment, &packet) != 0)
+            reading.m_headers_read = false;
+        if (reading.m_packets >= kHeaderPackets) return FollowAudio(reading);
+    }
+    return true;
+}
+
+bool C_SetupHeaderScan::FollowAudio(S_HeaderReading& reading) {
+    if (!reading.m_headers_read) {
+        Release(reading);  // the decoder refuses the link
+        return true;
+    }
+    const int serial = reading.m_state.serialno;
+    S_AudioReading* slot = nullptr;
+    for (S_AudioReading& audio : m_audio) {
+        if (audio.m_used && audio.m_state.serialno == serial) slot = &audio;
+        if (slot == nullptr && !audio.m_used) slot = &audio;
+    }
+    if (slot == nullptr) {  // not met: each slot's serial is a link counted, and links are bounded
+        Release(reading);
+        return true;
+    }
+    Release(*slot);
+    // The reading's stream and its headers move on as they are, with whatever
+    // audio packets its last page holds after the setup.
+    slot->m_state = reading.m_state;
+    slot->m_info = reading.m_info;
+    slot->m_used = true;
+    vorbis_comment_clear(&reading.m_comment);
+    reading = S_HeaderReading{};
+    return TakeAudio(*slot);
+}
+
+bool C_SetupHeaderScan::TakeAudio(S_AudioReading& audio) {
+    ogg_packet packet;
+    for (int result; (result = ogg_stream_packetout(&audio.m_state, &packet)) != 0;) {
+        if (result < 0 || vorbis_packet_blocksize(&audio.m_info, &packet) > 0) continue;  // a hole, or audio
+        if (++m_packets_without_audio > kMaxPacketsWithoutAudio)
+            return m_reader.Judge(eCodebookVerdict::TOO_MANY_PACKETS_WITHOUT_AUDIO, m_packets_without_audio);
     }
     return true;
 }
@@ -334,7 +410,10 @@ S_HeaderReading* C_SetupHeaderScan::Start(int serial) {
         if (free.m_used) continue;
         ogg_stream_init(&free.m_state, serial);
         ogg_stream_reset_serialno(&free.m_state, serial);
+        vorbis_info_init(&free.m_info);
+        vorbis_comment_init(&free.m_comment);
         free.m_used = true;
+        free.m_headers_read = true;
         free.m_packets = 0;
         return &free;
     }
@@ -344,7 +423,16 @@ S_HeaderReading* C_SetupHeaderScan::Start(int serial) {
 void C_SetupHeaderScan::Release(S_HeaderReading& reading) {
     if (!reading.m_used) return;
     ogg_stream_clear(&reading.m_state);
+    vorbis_comment_clear(&reading.m_comment);
+    vorbis_info_clear(&reading.m_info);
     reading.m_used = false;
+}
+
+void C_SetupHeaderScan::Release(S_AudioReading& audio) {
+    if (!audio.m_used) return;
+    ogg_stream_clear(&audio.m_state);
+    vorbis_info_clear(&audio.m_info);
+    audio.m_used = false;
 }
 
 }  // namespace
@@ -375,6 +463,10 @@ bool MayDecoderBuildCodebooks(const std::uint8_t* data, std::size_t size, const 
         {eCodebookVerdict::SETUP_TOO_LARGE, "setup headers of more than %llu bytes in all", kMaxSetupBytes},
         {eCodebookVerdict::TOO_MANY_OTHER_PAGES, "more than %llu pages of streams that are not Vorbis",
          kMaxOtherStreamPages},
+        {eCodebookVerdict::TOO_MANY_PAGES_ENDING_NO_PACKET, "more than %llu pages of Vorbis streams end no packet",
+         kMaxPagesEndingNoPacket},
+        {eCodebookVerdict::TOO_MANY_PACKETS_WITHOUT_AUDIO, "more than %llu packets after the headers give no audio",
+         kMaxPacketsWithoutAudio},
     };
     static_assert(kMaxCodebookEntries == 131072, "the line names the limit");
     if (verdict.m_verdict == eCodebookVerdict::BOUNDED) return true;

@@ -36,6 +36,16 @@ constexpr std::uint32_t kMaxOtherStreamPages = 256;
 // nothing but damaged pages each is summed once, but a capture pattern every few
 // bytes, each claiming 64 KB, would be summed tens of thousands of times over.
 constexpr std::uint64_t kDamagedBytesAllowance = 1048576;
+// Pages of Vorbis streams on which no packet ends. Each costs the decoder a page
+// read and gives nothing; pages of nothing at all after a sample of audio would
+// cost every refill a pass over them. An encoder writes one only inside a packet
+// of more than 64 KB, a comment holding a picture: 1024 of them hold 64 MB.
+constexpr std::uint32_t kMaxPagesEndingNoPacket = 1024;
+// Packets after a Vorbis stream's headers that the decoder takes for no audio at
+// all (not audio, or of a mode the setup has not) and reads past in the same
+// refill. An encoder writes none; a chained link under its predecessor's serial
+// brings its three headers.
+constexpr std::uint32_t kMaxPacketsWithoutAudio = 1024;
 
 enum class eCodebookVerdict {
     BOUNDED,             // every setup header read, inside every limit
@@ -49,6 +59,8 @@ enum class eCodebookVerdict {
     TOO_MANY_LINKS,      // more than kMaxLinks Vorbis streams begin
     SETUP_TOO_LARGE,     // setup headers of more than kMaxSetupBytes in all
     TOO_MANY_OTHER_PAGES,  // more than kMaxOtherStreamPages pages of streams that are not Vorbis
+    TOO_MANY_PAGES_ENDING_NO_PACKET,  // more than kMaxPagesEndingNoPacket
+    TOO_MANY_PACKETS_WITHOUT_AUDIO,   // more than kMaxPacketsWithoutAudio
 };
 
 struct S_CodebookVerdict {
