@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ogg/ogg.h>
+#include <vorbis/vorbisfile.h>
 
 #include <string>
 #include <vector>
@@ -66,6 +67,44 @@ DataKit::Bytes InsideADamagedPage(const DataKit::Bytes& body) {
     return page;
 }
 
+// The bytes as the body of a page whose checksum is right but for its last two bytes.
+DataKit::Bytes InsideAPageWrongInItsLastChecksumBytes(const DataKit::Bytes& body) {
+    DataKit::Bytes page = InsideADamagedPage(body);
+    ogg_page view{page.data(), static_cast<long>(27 + page[26]), page.data() + 27 + page[26],
+                  static_cast<long>(page.size() - 27 - page[26])};
+    ogg_page_checksum_set(&view);
+    page[24] ^= 0x5A;
+    page[25] ^= 0xA5;
+    return page;
+}
+
+// A long tone with the segment tables of `count` of its first audio pages worn to
+// 255 segments of 255 bytes: each such page's checksum fails, and each claims some
+// 64 KB of the pages after it.
+DataKit::Bytes WithWornSegmentTables(const DataKit::Bytes& tone, int count) {
+    std::vector<DataKit::S_OggPage> pages = DataKit::SplitOggPages(tone);
+    DataKit::Bytes out;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        DataKit::Bytes header = pages[i].m_header;
+        if (i >= 3 && i < 3 + static_cast<std::size_t>(count)) {
+            std::fill(header.begin() + 27, header.end(), 255);
+            header[26] = static_cast<std::uint8_t>(header.size() - 27);
+        }
+        out.insert(out.end(), header.begin(), header.end());
+        out.insert(out.end(), pages[i].m_body.begin(), pages[i].m_body.end());
+    }
+    return out;
+}
+
+// The stream's samples in every link, as the decoder counts them.
+std::int64_t TotalSamples(const std::string& path) {
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) return 0;
+    const std::int64_t total = ov_pcm_total(&file, -1);
+    ov_clear(&file);
+    return total;
+}
+
 C_SoundHandleBase* Base(const C_SharedPtr<IC_SoundHandle>& handle) {
     return static_cast<C_SoundHandleBase*>(handle.Get());
 }
@@ -86,11 +125,17 @@ void ExpectRefusedOrPlayed(const DataKit::Bytes& bytes, const std::string& line)
     }
     ASSERT_TRUE(music);
     EXPECT_EQ(lines, std::vector<std::string>{});
+    // Past every link's end, each link's codebooks built: the output's frames that
+    // take up every sample at the voice's rate, and two blocks more.
+    const auto* stream = static_cast<C_SoundHandleOggStream*>(music.Get());
+    const double rate = stream->GetFormat().m_samples_per_second;
+    constexpr double kOutputRate = 48000;  // the fixture's
+    const double frames = (static_cast<double>(TotalSamples("music.ogg")) + 2 * 4096) * kOutputRate / rate;
     Platform::StartDebugCapture();
     PlaySoundHandle(music);
-    for (int frame = 0; frame < 8; ++frame) {  // past every link's end: each link's codebooks are built
+    std::vector<float> mix(800 * 2);
+    for (double done = 0; done < frames; done += 800) {
         UpdateSounds();
-        std::vector<float> mix(800 * 2);
         g_xaudio2->RenderFrames(mix.data(), 800);
     }
     EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{});
@@ -183,13 +228,21 @@ TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
 // Each is refused in one line before the decoder sees it, or plays.
 TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
     namespace H = Hostile::Ogg;
-    const std::string too_large = "FAILED opening music.ogg: a codebook of ";
     const std::string damaged = "FAILED opening music.ogg: damaged pages claim more than ";
     const std::string hidden = "FAILED opening music.ogg: a page inside the body of another, at byte ";
     const std::string other_pages = "FAILED opening music.ogg: more than 256 pages of streams that are not Vorbis\n";
     const DataKit::Bytes tone = H::Tone(1000);
     // Where the hidden stream's first page lies: inside the page that holds it.
     const std::string inside_the_tone = hidden + std::to_string(tone.size() + H::kFullPageHeaderBytes) + "\n";
+    using Shape = DataKit::S_CodebookShape;
+    const std::string too_large = "FAILED opening music.ogg: a codebook of ";
+    const std::string no_packet = "FAILED opening music.ogg: more than 1024 pages of Vorbis streams end no packet\n";
+    const std::string no_audio = "FAILED opening music.ogg: more than 1024 packets after the headers give no audio\n";
+    const DataKit::Bytes two_setups =
+        Concatenated(DataKit::WithSerial(H::SetupOfBytes(600000), 0x71), DataKit::WithSerial(H::SetupOfBytes(600000), 0x72));
+    const DataKit::Bytes two_half_setups =
+        Concatenated(DataKit::WithSerial(H::SetupOfBytes(524288), 0x71), DataKit::WithSerial(H::SetupOfBytes(524288), 0x72));
+    const DataKit::Bytes worn = WithWornSegmentTables(H::Tone(400000), 6);
     const DataKit::Bytes capture_every_11 = H::CaptureEvery11Bytes(4 << 20);
     const DataKit::Bytes full_bodies = H::PagesClaimingFullBodies(4 << 20);
     struct Case {
@@ -227,11 +280,34 @@ TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
          too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
         // What the decoder reads as audio is not a setup, whatever it looks like.
         {"a fourth packet like a setup of 1 x 1048577", H::FourthPacketLikeASetup(1048577), ""},
+        {"two links of setups of 600,000 bytes", two_setups,
+         "FAILED opening music.ogg: setup headers of more than 1048576 bytes in all\n"},
+        {"a link of 1 x 1048577 inside a page whose checksum is wrong in its last two bytes",
+         Concatenated(tone, InsideAPageWrongInItsLastChecksumBytes(DataKit::MakeOggWithCodebooks(1, Shape{1048577}))),
+         too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        // The file is judged by the first setup over a limit, whatever follows.
+        {"1 x 1048577, then a link of 1 x 131073",
+         Concatenated(DataKit::MakeOggWithCodebooks(1, Shape{1048577}),
+                      DataKit::WithSerial(DataKit::MakeOggWithCodebooks(1, Shape{131073}), 0x77)),
+         too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        // A sample of audio among pages or packets that give none.
+        {"1 sample, 150,000 empty pages", H::OneSampleThenEmptyPages(150000), no_packet},
+        {"1 sample, 1,025 empty pages", H::OneSampleThenEmptyPages(1025), no_packet},
+        {"1 sample, 100,000 packets of no audio", H::OneSampleThenPacketsWithoutAudio(100000), no_audio},
+        {"1 sample, 1,025 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1025), no_audio},
+        {"1 sample, 1,025 packets of a mode the setup has not", H::OneSampleThenPacketsWithoutAudio(1025, 0x06),
+         no_audio},
+        // Damage as a worn file has it: pages whose claims overlap the good pages after them.
+        {"a tone with 6 worn segment tables", worn, ""},
         // At the limits.
         {"first page numbered 1, 1 x 131072", H::FirstPageNumberedOne(1, 131072), ""},
         {"255 pages of another stream", H::OtherStreamPages(255), ""},
         {"32 chained links of 64 floors each", H::ChainedLinks(32), ""},
         {"a setup header of 1 MB", H::SetupOfBytes(1048576), ""},
+        {"two links of setups of 524,288 bytes", two_half_setups, ""},
+        {"1 sample, 1,024 empty pages", H::OneSampleThenEmptyPages(1024), ""},
+        {"1 sample, 1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024), ""},
+        {"1 sample, 1,024 packets of a mode the setup has not", H::OneSampleThenPacketsWithoutAudio(1024, 0x06), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,4 +331,36 @@ TEST_F(OggStreamTest, KeptCodebookStreamsAreRefusedWhateverTheirFirstPageNumber)
         ++refused;
     }
     EXPECT_GE(refused, 8u);
+}
+
+// A refusal tells what went over its limit: the count that went over it, or the
+// limit a stream or link more than it allows.
+TEST(OggCodebookCheck, EachVerdictTellsWhatWentOverItsLimit) {
+    namespace H = Hostile::Ogg;
+    using Shape = DataKit::S_CodebookShape;
+    struct Case {
+        const char* what;
+        DataKit::Bytes bytes;
+        eCodebookVerdict verdict;
+        std::uint64_t amount;
+    };
+    const Case cases[] = {
+        {"1 x 131073", DataKit::MakeOggWithCodebooks(1, Shape{131073}), eCodebookVerdict::CODEBOOK_TOO_LARGE, 131073},
+        {"9 x 131072", DataKit::MakeOggWithCodebooks(9, Shape{131072}), eCodebookVerdict::TOO_MANY_ENTRIES, 9 * 131072},
+        {"17 streams begun at once", WithStreamsBegunAfterTheFirstPage(H::Tone(1000), 16),
+         eCodebookVerdict::TOO_MANY_STREAMS, 16},
+        {"33 chained links", H::ChainedLinks(33, 1), eCodebookVerdict::TOO_MANY_LINKS, 33},
+        {"a setup header of 1 MB and a byte", H::SetupOfBytes(1048577), eCodebookVerdict::SETUP_TOO_LARGE, 1048577},
+        {"256 pages of another stream, and its first", H::OtherStreamPages(256), eCodebookVerdict::TOO_MANY_OTHER_PAGES,
+         257},
+        {"1,025 empty pages", H::OneSampleThenEmptyPages(1025), eCodebookVerdict::TOO_MANY_PAGES_ENDING_NO_PACKET, 1025},
+        {"1,025 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1025),
+         eCodebookVerdict::TOO_MANY_PACKETS_WITHOUT_AUDIO, 1025},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const S_CodebookVerdict verdict = CheckVorbisCodebooks(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(verdict.m_verdict, c.verdict);
+        EXPECT_EQ(verdict.m_amount, c.amount);
+    }
 }
