@@ -78,20 +78,16 @@ DataKit::Bytes InsideAPageWrongInItsLastChecksumBytes(const DataKit::Bytes& body
     return page;
 }
 
-// A long tone with the segment tables of `count` of its first audio pages worn to
-// 255 segments of 255 bytes: each such page's checksum fails, and each claims some
-// 64 KB of the pages after it.
-DataKit::Bytes WithWornSegmentTables(const DataKit::Bytes& tone, int count) {
+// The tone with the segment count of every other audio page worn to 255: each
+// such page's checksum fails, and each claims the pages after it as far as its
+// table, now running on into its body, says.
+DataKit::Bytes WithWornSegmentCounts(const DataKit::Bytes& tone) {
+    DataKit::Bytes out = tone;
     std::vector<DataKit::S_OggPage> pages = DataKit::SplitOggPages(tone);
-    DataKit::Bytes out;
+    std::size_t at = 0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        DataKit::Bytes header = pages[i].m_header;
-        if (i >= 3 && i < 3 + static_cast<std::size_t>(count)) {
-            std::fill(header.begin() + 27, header.end(), 255);
-            header[26] = static_cast<std::uint8_t>(header.size() - 27);
-        }
-        out.insert(out.end(), header.begin(), header.end());
-        out.insert(out.end(), pages[i].m_body.begin(), pages[i].m_body.end());
+        if (i >= 2 && i % 2 == 0) out[at + 26] = 255;
+        at += pages[i].m_header.size() + pages[i].m_body.size();
     }
     return out;
 }
@@ -242,7 +238,7 @@ TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
         Concatenated(DataKit::WithSerial(H::SetupOfBytes(600000), 0x71), DataKit::WithSerial(H::SetupOfBytes(600000), 0x72));
     const DataKit::Bytes two_half_setups =
         Concatenated(DataKit::WithSerial(H::SetupOfBytes(524288), 0x71), DataKit::WithSerial(H::SetupOfBytes(524288), 0x72));
-    const DataKit::Bytes worn = WithWornSegmentTables(H::Tone(400000), 6);
+    const DataKit::Bytes worn = WithWornSegmentCounts(H::Tone(5 * 44100));
     const DataKit::Bytes capture_every_11 = H::CaptureEvery11Bytes(4 << 20);
     const DataKit::Bytes full_bodies = H::PagesClaimingFullBodies(4 << 20);
     struct Case {
@@ -297,8 +293,9 @@ TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
         {"1 sample, 1,025 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1025), no_audio},
         {"1 sample, 1,025 packets of a mode the setup has not", H::OneSampleThenPacketsWithoutAudio(1025, 0x06),
          no_audio},
-        // Damage as a worn file has it: pages whose claims overlap the good pages after them.
-        {"a tone with 6 worn segment tables", worn, ""},
+        // Damage as a worn file has it: pages whose claims overlap the pages after them,
+        // more than the file in all.
+        {"a tone with every other audio page's segment count worn", worn, ""},
         // At the limits.
         {"first page numbered 1, 1 x 131072", H::FirstPageNumberedOne(1, 131072), ""},
         {"255 pages of another stream", H::OtherStreamPages(255), ""},
