@@ -234,6 +234,7 @@ TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
     const std::string too_large = "FAILED opening music.ogg: a codebook of ";
     const std::string no_packet = "FAILED opening music.ogg: more than 1024 pages of Vorbis streams end no packet\n";
     const std::string no_audio = "FAILED opening music.ogg: more than 1024 packets after the headers give no audio\n";
+    const std::string ends = "FAILED opening music.ogg: more than 256 pages end a Vorbis stream\n";
     const DataKit::Bytes two_setups =
         Concatenated(DataKit::WithSerial(H::SetupOfBytes(600000), 0x71), DataKit::WithSerial(H::SetupOfBytes(600000), 0x72));
     const DataKit::Bytes two_half_setups =
@@ -293,6 +294,8 @@ TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
         {"1 sample, 1,025 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1025), no_audio},
         {"1 sample, 1,025 packets of a mode the setup has not", H::OneSampleThenPacketsWithoutAudio(1025, 0x06),
          no_audio},
+        {"1 sample, 100,000 pages ending it again", H::OneSampleThenEndedPages(100000), ends},
+        {"1 sample, 257 pages ending it again", H::OneSampleThenEndedPages(257), ends},
         // Damage as a worn file has it: pages whose claims overlap the pages after them,
         // more than the file in all.
         {"a tone with every other audio page's segment count worn", worn, ""},
@@ -305,6 +308,7 @@ TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
         {"1 sample, 1,024 empty pages", H::OneSampleThenEmptyPages(1024), ""},
         {"1 sample, 1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024), ""},
         {"1 sample, 1,024 packets of a mode the setup has not", H::OneSampleThenPacketsWithoutAudio(1024, 0x06), ""},
+        {"1 sample, 256 pages ending it again", H::OneSampleThenEndedPages(256), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,6 +357,7 @@ TEST(OggCodebookCheck, EachVerdictTellsWhatWentOverItsLimit) {
         {"1,025 empty pages", H::OneSampleThenEmptyPages(1025), eCodebookVerdict::TOO_MANY_PAGES_ENDING_NO_PACKET, 1025},
         {"1,025 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1025),
          eCodebookVerdict::TOO_MANY_PACKETS_WITHOUT_AUDIO, 1025},
+        {"257 pages ending the stream", H::OneSampleThenEndedPages(257), eCodebookVerdict::TOO_MANY_STREAM_ENDS, 257},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -174,19 +174,25 @@ inline DataKit::S_OggPage PacketsPage(int serial, std::uint32_t number, std::uin
 
 // The headers of the data kit's mono stream of one small codebook (`modes` modes of
 // short blocks), then its first two audio packets on one page whose granule position
-// says 1: the decoder keeps one sample of the two packets' 128.
-inline std::vector<DataKit::S_OggPage> OneSampleStream(int modes = 1) {
+// says 1: the decoder keeps one sample of the two packets' 128. With `more` audio
+// packets of silence after them, 128 samples each.
+inline std::vector<DataKit::S_OggPage> OneSampleStream(int modes = 1, int more = 0) {
     const std::vector<DataKit::S_OggPacket> packets =
         DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{2}, modes));
-    return {PacketsPage(kCodebookSerial, 0, 2, {packets[0].m_bytes}, 0),
-            PacketsPage(kCodebookSerial, 1, 0, {packets[1].m_bytes, packets[2].m_bytes}, 0),
-            PacketsPage(kCodebookSerial, 2, 0, {packets[3].m_bytes, packets[4].m_bytes}, 1)};
+    std::vector<DataKit::S_OggPage> pages = {
+        PacketsPage(kCodebookSerial, 0, 2, {packets[0].m_bytes}, 0),
+        PacketsPage(kCodebookSerial, 1, 0, {packets[1].m_bytes, packets[2].m_bytes}, 0),
+        PacketsPage(kCodebookSerial, 2, 0, {packets[3].m_bytes, packets[4].m_bytes}, 1)};
+    if (more > 0)
+        pages.push_back(PacketsPage(kCodebookSerial, 3, 0, std::vector<Bytes>(static_cast<std::size_t>(more), Bytes{0}),
+                                    1 + 128 * static_cast<std::int64_t>(more)));
+    return pages;
 }
 
-// One sample of audio, then `count` pages of its stream that hold nothing, the
-// last ending the stream.
-inline Bytes OneSampleThenEmptyPages(int count) {
-    std::vector<DataKit::S_OggPage> pages = OneSampleStream();
+// One sample of audio (and `more` packets of silence), then `count` pages of its
+// stream that hold nothing, the last ending the stream.
+inline Bytes OneSampleThenEmptyPages(int count, int more = 0) {
+    std::vector<DataKit::S_OggPage> pages = OneSampleStream(1, more);
     for (int i = 0; i < count; ++i) {
         const auto number = static_cast<std::uint32_t>(pages.size());
         pages.push_back(PacketsPage(kCodebookSerial, number, i + 1 == count ? 4 : 0, {}, 1));
@@ -197,8 +203,8 @@ inline Bytes OneSampleThenEmptyPages(int count) {
 // One sample of audio, then `count` packets of the one byte, 255 a page, the last
 // page ending the stream. 0xFF is no audio packet at all; 0x06 names mode 3 of a
 // stream of three modes.
-inline Bytes OneSampleThenPacketsWithoutAudio(int count, std::uint8_t byte = 0xFF) {
-    std::vector<DataKit::S_OggPage> pages = OneSampleStream(byte == 0x06 ? 3 : 1);
+inline Bytes OneSampleThenPacketsWithoutAudio(int count, std::uint8_t byte = 0xFF, int more = 0) {
+    std::vector<DataKit::S_OggPage> pages = OneSampleStream(byte == 0x06 ? 3 : 1, more);
     for (int done = 0; done < count;) {
         const int n = std::min(255, count - done);
         done += n;
@@ -212,11 +218,12 @@ inline Bytes OneSampleThenPacketsWithoutAudio(int count, std::uint8_t byte = 0xF
 // One sample of audio, then `count` pages that each end the stream with an audio
 // packet of silence whose granule position says 1 again: the decoder cuts each
 // packet's samples back to nothing.
-inline Bytes OneSampleThenEndedPages(int count) {
-    std::vector<DataKit::S_OggPage> pages = OneSampleStream();
+inline Bytes OneSampleThenEndedPages(int count, int more = 0) {
+    std::vector<DataKit::S_OggPage> pages = OneSampleStream(1, more);
+    const std::int64_t granule = 1 + 128 * static_cast<std::int64_t>(more);
     for (int i = 0; i < count; ++i) {
         const auto number = static_cast<std::uint32_t>(pages.size());
-        pages.push_back(PacketsPage(kCodebookSerial, number, 4, {Bytes{0}}, 1));
+        pages.push_back(PacketsPage(kCodebookSerial, number, 4, {Bytes{0}}, granule));
     }
     return DataKit::JoinOggPages(pages);
 }

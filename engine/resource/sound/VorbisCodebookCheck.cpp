@@ -265,6 +265,7 @@ private:
     std::uint32_t m_other_pages = 0;
     std::uint32_t m_pages_ending_no_packet = 0;
     std::uint32_t m_packets_without_audio = 0;
+    std::uint32_t m_stream_ends = 0;
     std::uint64_t m_setup_bytes = 0;
     C_CodebookReader m_reader;
 };
@@ -332,6 +333,8 @@ bool C_SetupHeaderScan::CountPage(ogg_page& page, int serial) {
     }
     if (ogg_page_packets(&page) == 0 && ++m_pages_ending_no_packet > kMaxPagesEndingNoPacket)
         return m_reader.Judge(eCodebookVerdict::TOO_MANY_PAGES_ENDING_NO_PACKET, m_pages_ending_no_packet);
+    if (ogg_page_eos(&page) != 0 && ++m_stream_ends > kMaxStreamEnds)
+        return m_reader.Judge(eCodebookVerdict::TOO_MANY_STREAM_ENDS, m_stream_ends);
     return true;
 }
 
@@ -467,6 +470,7 @@ bool MayDecoderBuildCodebooks(const std::uint8_t* data, std::size_t size, const 
          kMaxPagesEndingNoPacket},
         {eCodebookVerdict::TOO_MANY_PACKETS_WITHOUT_AUDIO, "more than %llu packets after the headers give no audio",
          kMaxPacketsWithoutAudio},
+        {eCodebookVerdict::TOO_MANY_STREAM_ENDS, "more than %llu pages end a Vorbis stream", kMaxStreamEnds},
     };
     static_assert(kMaxCodebookEntries == 131072, "the line names the limit");
     if (verdict.m_verdict == eCodebookVerdict::BOUNDED) return true;

@@ -46,6 +46,10 @@ constexpr std::uint32_t kMaxPagesEndingNoPacket = 1024;
 // refill. An encoder writes none; a chained link under its predecessor's serial
 // brings its three headers.
 constexpr std::uint32_t kMaxPacketsWithoutAudio = 1024;
+// Pages that end a Vorbis stream. The decoder cuts the last packet of each such
+// page back to the samples its position says, which may be none, and reads on
+// past it; an encoder ends each link once, and a file has at most kMaxLinks.
+constexpr std::uint32_t kMaxStreamEnds = 256;
 
 enum class eCodebookVerdict {
     BOUNDED,             // every setup header read, inside every limit
@@ -61,6 +65,7 @@ enum class eCodebookVerdict {
     TOO_MANY_OTHER_PAGES,  // more than kMaxOtherStreamPages pages of streams that are not Vorbis
     TOO_MANY_PAGES_ENDING_NO_PACKET,  // more than kMaxPagesEndingNoPacket
     TOO_MANY_PACKETS_WITHOUT_AUDIO,   // more than kMaxPacketsWithoutAudio
+    TOO_MANY_STREAM_ENDS,             // more than kMaxStreamEnds
 };
 
 struct S_CodebookVerdict {
