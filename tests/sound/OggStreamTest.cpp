@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SoundFixture.h"
@@ -13,6 +14,7 @@
 #include "engine/resource/sound/SoundHandleOggStream.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "platform/DebugOutput.h"
+#include "support/HostileOgg.h"
 #include "support/RegressionInputs.h"
 #include "tools/ogg/OggWriter.h"
 #include "tools/wav/WavWriter.h"
@@ -337,5 +339,32 @@ TEST_F(OggStreamTest, LoopsShorterThanABlockPlaySampleExactly) {
             EXPECT_EQ(FirstDifference(out, expected), out.size()) << "start " << start;
             EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_PLAYING);
         }
+    }
+}
+
+// A loop of one sample among pages or packets that give no audio, as many as the
+// check lets by: the decoder reads the file a few times over when it opens and
+// plays up to the first loop end, and not again for every refill of a few samples.
+TEST_F(OggStreamTest, ALoopOfNextToNoAudioIsNotDecodedAgainForEveryRefill) {
+    namespace H = Hostile::Ogg;
+    const std::pair<const char*, DataKit::Bytes> files[] = {
+        {"1,024 empty pages", H::OneSampleThenEmptyPages(1024)},
+        {"1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024)},
+        {"256 pages ending the stream again", H::OneSampleThenEndedPages(256)},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        Write("music.ogg", bytes);
+        C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", 0, 0);
+        ASSERT_TRUE(music);
+        const auto* stream = static_cast<C_SoundHandleOggStream*>(music.Get());
+        const std::uint64_t opened = stream->FileBytesRead();
+        PlaySoundHandle(music);
+        for (int frame = 0; frame < 60; ++frame) {  // a second of the game
+            UpdateSounds();
+            Render(800);
+        }
+        EXPECT_LT(stream->FileBytesRead() - opened, 4 * bytes.size());
+        EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_PLAYING);
     }
 }

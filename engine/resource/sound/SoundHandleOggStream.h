@@ -54,6 +54,10 @@ public:
     const Platform::Audio::S_WaveFormat& GetFormat() const { return m_format; }
     // The decoder faulted on the stream's data; the stream stays silent.
     bool HasDecoderFailed() const { return m_decoder_failed.load(std::memory_order_acquire); }
+    // Diagnostic: the bytes of the file the decoder has read since it was opened.
+    std::uint64_t FileBytesRead() const {
+        return m_memory_file != nullptr ? m_memory_file->m_bytes_read.load(std::memory_order_relaxed) : 0;
+    }
 
 private:
     friend class C_XAudio2VoiceCallback;
