@@ -55,8 +55,8 @@ std::vector<std::int16_t> Piece() {
     return samples;
 }
 
-// A game frame's mix (1/60 s at 48 kHz) while the file plays as music, looping
-// whole: the median of 5 frames, after a few to start it.
+// Game frames' mixes (1/60 s at 48 kHz) while the file plays as music, looping
+// whole: a second of them after a few to start it, their mean and the worst.
 void PrintFrameCost(const std::string& name, const DataKit::Bytes& bytes) {
     if (!DataKit::WriteWholeFile("hostile.ogg", bytes)) return;
     auto music = LoadOggSoundStream("hostile", 0, 0);
@@ -70,16 +70,24 @@ void PrintFrameCost(const std::string& name, const DataKit::Bytes& bytes) {
         UpdateSounds();
         g_xaudio2->RenderFrames(mix.data(), 800);
     }
-    const double ms = MedianMilliseconds(5, [&] {
+    // The slowest files take seconds a frame: a few frames of those.
+    double total = 0, worst = 0;
+    int frames = 0;
+    for (; frames < 60 && total < 20000; ++frames) {
+        const auto start = Clock::now();
         UpdateSounds();
         g_xaudio2->RenderFrames(mix.data(), 800);
-    });
-    std::printf("%-44s %9zu bytes  %10.3f ms a frame\n", name.c_str(), bytes.size(), ms);
+        const double ms = Milliseconds(Clock::now() - start);
+        total += ms;
+        worst = std::max(worst, ms);
+    }
+    std::printf("%-44s %9zu bytes  %10.3f ms a frame, %10.3f ms the worst of %d\n", name.c_str(), bytes.size(),
+                total / frames, worst, frames);
 }
 
 void PrintLoopWithoutAudioFigures() {
     namespace H = Hostile::Ogg;
-    std::printf("A frame's mix while music plays whose audio is one sample (median of 5 frames):\n");
+    std::printf("A frame's mix while music of next to no audio plays (a second of frames, or 20 s of work):\n");
     const std::pair<std::string, DataKit::Bytes> files[] = {
         {"1 sample, 1,000 empty pages", H::OneSampleThenEmptyPages(1000)},
         {"1 sample, 15,000 empty pages", H::OneSampleThenEmptyPages(15000)},
