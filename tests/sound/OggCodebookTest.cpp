@@ -309,6 +309,9 @@ TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
         {"1 sample, 1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024), ""},
         {"1 sample, 1,024 packets of a mode the setup has not", H::OneSampleThenPacketsWithoutAudio(1024, 0x06), ""},
         {"1 sample, 256 pages ending it again", H::OneSampleThenEndedPages(256), ""},
+        // What encoders write: a comment holding a picture spans pages that end no packet.
+        {"a comment of 1 MB", H::CommentOfBytes(1 << 20), ""},
+        {"a comment of 8 MB", H::CommentOfBytes(8 << 20), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -126,6 +126,21 @@ inline Bytes SetupOfBytes(std::size_t bytes) {
     return DataKit::MakeOggStream(kCodebookSerial, packets);
 }
 
+// A stream whose comment header holds one comment of `bytes`, as a picture would
+// be kept there: its pages end no packet but the last.
+inline Bytes CommentOfBytes(std::size_t bytes) {
+    std::vector<DataKit::S_OggPacket> packets = DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{2}));
+    const std::string field = "PICTURE=";
+    Bytes comment = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 1, 0, 0, 0};  // no vendor text, one comment
+    const auto length = static_cast<std::uint32_t>(field.size() + bytes);
+    for (int i = 0; i < 4; ++i) comment.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    comment.insert(comment.end(), field.begin(), field.end());
+    comment.resize(comment.size() + bytes, 'x');
+    comment.push_back(1);  // framing
+    packets[1].m_bytes = comment;
+    return DataKit::MakeOggStream(kCodebookSerial, packets);
+}
+
 // A stream of one small codebook, its identification header alone, cut there;
 // then a link of the same serial whose setup holds `entries`.
 inline Bytes CutLinkThenSameSerial(std::uint32_t entries) {
