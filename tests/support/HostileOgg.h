@@ -243,4 +243,20 @@ inline Bytes OneSampleThenEndedPages(int count, int more = 0) {
     return DataKit::JoinOggPages(pages);
 }
 
+// One sample of audio (and `more` packets of silence), then pages of its stream
+// whose checksums fail, `bytes` of them in all, and a last page ending the stream.
+inline Bytes OneSampleThenDamagedPages(std::size_t bytes, int more = 0) {
+    std::vector<DataKit::S_OggPage> pages = OneSampleStream(1, more);
+    const std::int64_t granule = 1 + 128 * static_cast<std::int64_t>(more);
+    for (std::size_t done = 0; done < bytes;) {
+        const auto number = static_cast<std::uint32_t>(pages.size());
+        pages.push_back(PacketsPage(kCodebookSerial, number, 0, {Bytes(4000, 0)}, granule));
+        pages.back().m_header[22] ^= 1;
+        done += pages.back().m_header.size() + pages.back().m_body.size();
+    }
+    const auto number = static_cast<std::uint32_t>(pages.size());
+    pages.push_back(PacketsPage(kCodebookSerial, number, 4, {}, granule));
+    return DataKit::JoinOggPages(pages);
+}
+
 }  // namespace Hostile::Ogg

@@ -153,7 +153,8 @@ void C_SoundHandleOggStream::SeekToLoopStart() {
 }
 
 void C_SoundHandleOggStream::LoopBack() {
-    if (m_held_loop == nullptr) {
+    // A decoder that faulted ends the stream rather than its loop playing on.
+    if (m_held_loop == nullptr || !CanDecode()) {
         SeekToLoopStart();
         return;
     }
