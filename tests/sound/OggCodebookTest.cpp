@@ -195,7 +195,9 @@ TEST_F(OggStreamTest, CodebooksBeyondTheDecodersLimitsAreRefusedWhenTheStreamLoa
 
 // The check reads every codebook bit for bit as the decoder does, whatever way its
 // lengths and lookup are stored; a single bit read amiss loses the next codebook's
-// sync, and a real stream would be refused. Every quality, rate and channel count
+// sync, and a real stream would be refused. So too the floors, residues and
+// mappings after them: a bit amiss there gives the wrong modes, and audio packets
+// read as none. Every quality, rate and channel count
 // the encoder takes passes and opens, and so does a chained file of three.
 TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
     std::vector<DataKit::Bytes> chain;
@@ -206,7 +208,10 @@ TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
                              std::to_string(quality));
                 const DataKit::Bytes bytes = DataKit::MakeOggVorbis(Ramp(3000, channels), channels, rate, quality);
                 ASSERT_FALSE(bytes.empty());
-                EXPECT_EQ(CheckVorbisCodebooks(bytes.data(), bytes.size()).m_verdict, eCodebookVerdict::BOUNDED);
+                const S_CodebookVerdict verdict = CheckVorbisCodebooks(bytes.data(), bytes.size());
+                EXPECT_EQ(verdict.m_verdict, eCodebookVerdict::BOUNDED);
+                // Every audio packet read as the decoder reads it, through the setup's modes.
+                EXPECT_EQ(verdict.m_packets_without_audio, 0u);
                 Write("music.ogg", bytes);
                 EXPECT_TRUE(MakeSoundHandleOggStream()->Open("music.ogg", 0, 0));
                 if (chain.size() < 3 && channels == 2) chain.push_back(DataKit::WithSerial(bytes, 0x100 + static_cast<int>(chain.size())));

@@ -71,6 +71,8 @@ enum class eCodebookVerdict {
 struct S_CodebookVerdict {
     eCodebookVerdict m_verdict = eCodebookVerdict::BOUNDED;
     std::uint64_t m_amount = 0;  // what went over its limit: entries, values, streams, links, bytes or pages
+    // Diagnostic: the packets after the headers found to give no audio, up to the verdict.
+    std::uint32_t m_packets_without_audio = 0;
 };
 
 // Frames the Ogg file in memory as the library the decoder reads it with does,
