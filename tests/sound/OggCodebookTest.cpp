@@ -374,3 +374,62 @@ TEST(OggCodebookCheck, EachVerdictTellsWhatWentOverItsLimit) {
         EXPECT_EQ(verdict.m_amount, c.amount);
     }
 }
+
+// The stream's headers, then a packet of every one-byte value and a few of none
+// or two bytes: the packets the check finds without audio are exactly those the
+// decoder takes for none, by the setup's modes, with the window flags of a long
+// block where it needs them.
+TEST(OggCodebookCheck, PacketsAreTakenForAudioAsTheDecoderTakesThem) {
+    using Shape = DataKit::S_CodebookShape;
+    struct Case {
+        const char* what;
+        DataKit::Bytes stream;
+    };
+    const Case cases[] = {
+        {"mono at 44100 Hz", DataKit::MakeOggVorbis(Ramp(3000, 1), 1, 44100)},
+        {"stereo at 8000 Hz, quality -0.1", DataKit::MakeOggVorbis(Ramp(3000, 2), 2, 8000, -0.1f)},
+        {"six channels at 48000 Hz, quality 1", DataKit::MakeOggVorbis(Ramp(3000, 6), 6, 48000, 1.0f)},
+        {"one mode of short blocks", DataKit::MakeOggWithCodebooks(1, Shape{2})},
+        {"three modes", DataKit::MakeOggWithCodebooks(1, Shape{2}, 3)},
+        {"64 modes", DataKit::MakeOggWithCodebooks(1, Shape{2}, 64)},
+        {"three modes of long blocks", DataKit::MakeOggWithCodebooks(1, Shape{2}, 3, true)},
+        {"33 modes of long blocks", DataKit::MakeOggWithCodebooks(1, Shape{2}, 33, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<DataKit::S_OggPacket> packets = DataKit::OggPackets(c.stream);
+        ASSERT_GE(packets.size(), 3u);
+        packets.resize(3);
+        std::vector<DataKit::Bytes> probes = {{}, {0, 0}, {0x80, 0x7F}};
+        for (int b = 0; b < 256; ++b) probes.push_back({static_cast<std::uint8_t>(b)});
+
+        vorbis_info info;
+        vorbis_comment comment;
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comment);
+        for (DataKit::S_OggPacket& header : packets) {
+            ogg_packet packet{header.m_bytes.data(), static_cast<long>(header.m_bytes.size()), &header == &packets[0], 0, 0, 0};
+            ASSERT_EQ(vorbis_synthesis_headerin(&info, &comment, &packet), 0);
+        }
+        vorbis_dsp_state dsp;
+        vorbis_block block;
+        ASSERT_EQ(vorbis_synthesis_init(&dsp, &info), 0);
+        vorbis_block_init(&dsp, &block);
+        std::uint32_t refused = 0;
+        for (DataKit::Bytes& probe : probes) {
+            ogg_packet packet{probe.data(), static_cast<long>(probe.size()), 0, 0, 0, 3};
+            if (vorbis_synthesis_trackonly(&block, &packet) != 0) ++refused;
+            packets.push_back({probe, -1});
+        }
+        vorbis_block_clear(&block);
+        vorbis_dsp_clear(&dsp);
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+
+        const DataKit::Bytes file = DataKit::MakeOggStream(0x33, packets);
+        const S_CodebookVerdict verdict = CheckVorbisCodebooks(file.data(), file.size());
+        EXPECT_EQ(verdict.m_verdict, eCodebookVerdict::BOUNDED);
+        EXPECT_EQ(verdict.m_packets_without_audio, refused);
+        EXPECT_GE(refused, 129u);  // every first bit set, and the packet of nothing
+    }
+}
