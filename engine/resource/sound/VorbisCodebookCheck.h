@@ -42,9 +42,9 @@ constexpr std::uint64_t kDamagedBytesAllowance = 1048576;
 // of more than 64 KB, a comment holding a picture: 1024 of them hold 64 MB.
 constexpr std::uint32_t kMaxPagesEndingNoPacket = 1024;
 // Packets after a Vorbis stream's headers that the decoder takes for no audio at
-// all (not audio, or of a mode the setup has not) and reads past in the same
-// refill. An encoder writes none; a chained link under its predecessor's serial
-// brings its three headers.
+// all (not audio, of a mode the setup has not, or a long block cut before its
+// window flags) and reads past in the same refill. An encoder writes none; a
+// chained link under its predecessor's serial brings its three headers.
 constexpr std::uint32_t kMaxPacketsWithoutAudio = 1024;
 // Pages that end a Vorbis stream. The decoder cuts the last packet of each such
 // page back to the samples its position says, which may be none, and reads on
@@ -82,6 +82,9 @@ struct S_CodebookVerdict {
 // wherever it lies, and a file where one begins inside the body of another is
 // refused. Any framing then finds whole pages of the same sequence, in its order,
 // and every way the decoder can take a stream's headers from them is read here.
+// Past its headers each stream is followed as the decoder plays it, counting what
+// costs a refill reading and gives no audio: pages that end no packet, packets
+// taken for no audio, pages that end the stream.
 S_CodebookVerdict CheckVorbisCodebooks(const std::uint8_t* data, std::size_t size);
 
 // Whether the decoder may be given the file; when not, says why on the debug
