@@ -23,6 +23,7 @@
 #include "engine/resource/sound/OggMemoryFile.h"
 #include "engine/resource/sound/SoundHandleOggStream.h"
 #include "engine/resource/sound/SoundManager.h"
+#include "engine/resource/sound/VorbisCodebookCheck.h"
 #include "platform/audio/AudioEngine.h"
 #include "support/HostileOgg.h"
 #include "support/TempFolder.h"
@@ -103,7 +104,9 @@ void PrintLoopWithoutAudioFigures() {
         {"2,177 samples, 1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024, 0xFF, 17)},
         {"2,177 samples, 1,024 packets of a mode not set", H::OneSampleThenPacketsWithoutAudio(1024, 0x06, 17)},
         {"2,177 samples, 256 pages ending it again", H::OneSampleThenEndedPages(256, 17)},
+        {"2,177 samples, 4 MB of damaged pages", H::OneSampleThenDamagedPages(4 << 20, 17)},
         {"2,177 samples", H::OneSampleThenEmptyPages(1, 17)},
+        {"1 sample, 4 MB of damaged pages", H::OneSampleThenDamagedPages(4 << 20)},
         {"1 sample", H::OneSampleThenEmptyPages(1)},
         {"a 300-sample tone", H::Tone(300)},
         {"a 10,000-sample tone", H::Tone(10000)},
@@ -111,12 +114,15 @@ void PrintLoopWithoutAudioFigures() {
     for (const auto& [name, bytes] : files) PrintFrameCost(name, bytes);
 }
 
-// What opening a file as the game's music costs, the median of 9 loads.
+// What opening a file as the game's music costs, the median of 9 loads, and of
+// that the check in front of the decoder.
 void PrintLoadCost(const std::string& name, const DataKit::Bytes& bytes) {
     if (!DataKit::WriteWholeFile("load.ogg", bytes)) return;
     bool loaded = false;
     const double ms = MedianMilliseconds(9, [&] { loaded = static_cast<bool>(LoadOggSoundStream("load", 0, 0)); });
-    std::printf("%-44s %9zu bytes  %10.3f ms  %s\n", name.c_str(), bytes.size(), ms, loaded ? "loaded" : "refused");
+    const double check = MedianMilliseconds(9, [&] { CheckVorbisCodebooks(bytes.data(), bytes.size()); });
+    std::printf("%-44s %9zu bytes  %10.3f ms, the check %.3f ms  %s\n", name.c_str(), bytes.size(), ms, check,
+                loaded ? "loaded" : "refused");
 }
 
 DataKit::Bytes ReadFile(const char* path) {
