@@ -123,6 +123,12 @@ std::vector<std::pair<std::string, Bytes>> HostileOggFiles() {
         {"ogg-pages-claiming-255x255-16mb.ogg", H::PagesClaimingFullBodies(16 << 20)},
         {"ogg-cut-link-same-serial-1x1048577.ogg", H::CutLinkThenSameSerial(1048577)},
         {"ogg-fourth-packet-like-a-setup.ogg", H::FourthPacketLikeASetup(1048577)},
+        {"ogg-one-sample-150000-empty-pages.ogg", H::OneSampleThenEmptyPages(150000)},
+        {"ogg-one-sample-1025-empty-pages.ogg", H::OneSampleThenEmptyPages(1025)},
+        {"ogg-one-sample-100000-packets-of-no-audio.ogg", H::OneSampleThenPacketsWithoutAudio(100000)},
+        {"ogg-one-sample-1025-packets-of-no-audio.ogg", H::OneSampleThenPacketsWithoutAudio(1025)},
+        {"ogg-one-sample-1025-packets-of-a-mode-not-set.ogg", H::OneSampleThenPacketsWithoutAudio(1025, 0x06)},
+        {"ogg-one-sample-257-stream-ends.ogg", H::OneSampleThenEndedPages(257)},
         {"ogg-music-60s.ogg", MusicPiece()},
     };
 }

@@ -1,14 +1,22 @@
 // sound_benchmark: what loading and decoding a three-minute Ogg Vorbis piece
-// costs, and what the decoder guard adds to each; then what a minute of the mix
-// costs with a stereo piece and with a 5.1 one playing. Prints figures; run it
-// from any folder (it works in a temporary one).
+// costs, and what the decoder guard adds to each; what rendering a game frame's
+// mix costs while music plays whose loop holds next to no audio; what loading
+// the game's own music costs; then what a minute of the mix costs with a stereo
+// piece and with a 5.1 one playing. Prints figures; run it from any folder (it
+// works in a temporary one).
+//
+//   sound_benchmark [game music file...]
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchTiming.h"
@@ -16,7 +24,9 @@
 #include "engine/resource/sound/OggMemoryFile.h"
 #include "engine/resource/sound/SoundHandleOggStream.h"
 #include "engine/resource/sound/SoundManager.h"
+#include "engine/resource/sound/VorbisCodebookCheck.h"
 #include "platform/audio/AudioEngine.h"
+#include "support/HostileOgg.h"
 #include "support/TempFolder.h"
 #include "tools/ogg/OggWriter.h"
 
@@ -86,9 +96,85 @@ void PrintMixFigures(int channels) {
     std::printf("%d channels: load %.3f ms, a minute of mix %.1f ms\n", channels, load, mix);
 }
 
+// Game frames' mixes (1/60 s at 48 kHz) while the file plays as music, looping
+// whole: a second of them after a few to start it, their mean and the worst.
+void PrintFrameCost(const std::string& name, const DataKit::Bytes& bytes) {
+    if (!DataKit::WriteWholeFile("hostile.ogg", bytes)) return;
+    auto music = LoadOggSoundStream("hostile", 0, 0);
+    if (!music) {
+        std::printf("%-44s %9zu bytes  refused at load\n", name.c_str(), bytes.size());
+        return;
+    }
+    PlaySoundHandle(music);
+    std::vector<float> mix(800 * 2);
+    for (int frame = 0; frame < 2; ++frame) {
+        UpdateSounds();
+        g_xaudio2->RenderFrames(mix.data(), 800);
+    }
+    // The slowest files take seconds a frame: a few frames of those.
+    double total = 0, worst = 0;
+    int frames = 0;
+    for (; frames < 60 && total < 20000; ++frames) {
+        const auto start = Clock::now();
+        UpdateSounds();
+        g_xaudio2->RenderFrames(mix.data(), 800);
+        const double ms = Milliseconds(Clock::now() - start);
+        total += ms;
+        worst = std::max(worst, ms);
+    }
+    std::printf("%-44s %9zu bytes  %10.3f ms a frame, %10.3f ms the worst of %d\n", name.c_str(), bytes.size(),
+                total / frames, worst, frames);
+}
+
+void PrintLoopWithoutAudioFigures() {
+    namespace H = Hostile::Ogg;
+    std::printf("A frame's mix while music of next to no audio plays (a second of frames, or 20 s of work):\n");
+    const std::pair<std::string, DataKit::Bytes> files[] = {
+        {"1 sample, 1,000 empty pages", H::OneSampleThenEmptyPages(1000)},
+        {"1 sample, 15,000 empty pages", H::OneSampleThenEmptyPages(15000)},
+        {"1 sample, 150,000 empty pages", H::OneSampleThenEmptyPages(150000)},
+        {"1 sample, 100,000 packets of no audio", H::OneSampleThenPacketsWithoutAudio(100000)},
+        {"1 sample, 100,000 packets of a mode not set", H::OneSampleThenPacketsWithoutAudio(100000, 0x06)},
+        {"1 sample, 100,000 pages ending it again", H::OneSampleThenEndedPages(100000)},
+        {"1 sample, 1,024 empty pages", H::OneSampleThenEmptyPages(1024)},
+        {"1 sample, 1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024)},
+        {"1 sample, 256 pages ending it again", H::OneSampleThenEndedPages(256)},
+        // Loops just longer than a block (2,048 mono frames), decoded each time round.
+        {"2,177 samples, 1,024 empty pages", H::OneSampleThenEmptyPages(1024, 17)},
+        {"2,177 samples, 1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024, 0xFF, 17)},
+        {"2,177 samples, 1,024 packets of a mode not set", H::OneSampleThenPacketsWithoutAudio(1024, 0x06, 17)},
+        {"2,177 samples, 256 pages ending it again", H::OneSampleThenEndedPages(256, 17)},
+        {"2,177 samples, 4 MB of damaged pages", H::OneSampleThenDamagedPages(4 << 20, 17)},
+        {"2,177 samples", H::OneSampleThenEmptyPages(1, 17)},
+        {"1 sample, 4 MB of damaged pages", H::OneSampleThenDamagedPages(4 << 20)},
+        {"1 sample", H::OneSampleThenEmptyPages(1)},
+        {"a 300-sample tone", H::Tone(300)},
+        {"a 10,000-sample tone", H::Tone(10000)},
+    };
+    for (const auto& [name, bytes] : files) PrintFrameCost(name, bytes);
+}
+
+// What opening a file as the game's music costs, the median of 9 loads, and of
+// that the check in front of the decoder.
+void PrintLoadCost(const std::string& name, const DataKit::Bytes& bytes) {
+    if (!DataKit::WriteWholeFile("load.ogg", bytes)) return;
+    bool loaded = false;
+    const double ms = MedianMilliseconds(9, [&] { loaded = static_cast<bool>(LoadOggSoundStream("load", 0, 0)); });
+    const double check = MedianMilliseconds(9, [&] { CheckVorbisCodebooks(bytes.data(), bytes.size()); });
+    std::printf("%-44s %9zu bytes  %10.3f ms, the check %.3f ms  %s\n", name.c_str(), bytes.size(), ms, check,
+                loaded ? "loaded" : "refused");
+}
+
+DataKit::Bytes ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return DataKit::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<std::pair<std::string, DataKit::Bytes>> game_music;
+    for (int i = 1; i < argc; ++i) game_music.emplace_back(std::filesystem::path(argv[i]).filename().string(), ReadFile(argv[i]));
     C_TempWorkingFolder folder;
     Orvin::Memory::g_general_memory_pool = new Orvin::Memory::C_GeneralMemoryPool();
     Platform::Audio::SetOutput(Platform::Audio::eOutput::PULLED, 48000, 2);
@@ -105,6 +191,10 @@ int main() {
         if (!stream) std::abort();
     });
     std::printf("LoadSoundStream: %.3f ms (the guard adds nothing here: no decoding at load)\n", load);
+    std::printf("Loading music (median of 9 loads):\n");
+    for (const auto& [name, bytes] : game_music) PrintLoadCost(name, bytes);
+    PrintLoadCost("the three-minute piece", file);
+    PrintLoopWithoutAudioFigures();
 
     // One pass through the whole piece, 4096 bytes a block, as the refills do it.
     const std::size_t blocks = static_cast<std::size_t>(kRate) * kSeconds * 4 / C_SoundHandleOggStream::kBlockBytes;

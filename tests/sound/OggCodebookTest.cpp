@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ogg/ogg.h>
+#include <vorbis/vorbisfile.h>
 
 #include <string>
 #include <vector>
@@ -66,6 +67,40 @@ DataKit::Bytes InsideADamagedPage(const DataKit::Bytes& body) {
     return page;
 }
 
+// The bytes as the body of a page whose checksum is right but for its last two bytes.
+DataKit::Bytes InsideAPageWrongInItsLastChecksumBytes(const DataKit::Bytes& body) {
+    DataKit::Bytes page = InsideADamagedPage(body);
+    ogg_page view{page.data(), static_cast<long>(27 + page[26]), page.data() + 27 + page[26],
+                  static_cast<long>(page.size() - 27 - page[26])};
+    ogg_page_checksum_set(&view);
+    page[24] ^= 0x5A;
+    page[25] ^= 0xA5;
+    return page;
+}
+
+// The tone with the segment count of every other audio page worn to 255: each
+// such page's checksum fails, and each claims the pages after it as far as its
+// table, now running on into its body, says.
+DataKit::Bytes WithWornSegmentCounts(const DataKit::Bytes& tone) {
+    DataKit::Bytes out = tone;
+    std::vector<DataKit::S_OggPage> pages = DataKit::SplitOggPages(tone);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i >= 2 && i % 2 == 0) out[at + 26] = 255;
+        at += pages[i].m_header.size() + pages[i].m_body.size();
+    }
+    return out;
+}
+
+// The stream's samples in every link, as the decoder counts them.
+std::int64_t TotalSamples(const std::string& path) {
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) return 0;
+    const std::int64_t total = ov_pcm_total(&file, -1);
+    ov_clear(&file);
+    return total;
+}
+
 C_SoundHandleBase* Base(const C_SharedPtr<IC_SoundHandle>& handle) {
     return static_cast<C_SoundHandleBase*>(handle.Get());
 }
@@ -86,11 +121,17 @@ void ExpectRefusedOrPlayed(const DataKit::Bytes& bytes, const std::string& line)
     }
     ASSERT_TRUE(music);
     EXPECT_EQ(lines, std::vector<std::string>{});
+    // Past every link's end, each link's codebooks built: the output's frames that
+    // take up every sample at the voice's rate, and two blocks more.
+    const auto* stream = static_cast<C_SoundHandleOggStream*>(music.Get());
+    const double rate = stream->GetFormat().m_samples_per_second;
+    constexpr double kOutputRate = 48000;  // the fixture's
+    const double frames = (static_cast<double>(TotalSamples("music.ogg")) + 2 * 4096) * kOutputRate / rate;
     Platform::StartDebugCapture();
     PlaySoundHandle(music);
-    for (int frame = 0; frame < 8; ++frame) {  // past every link's end: each link's codebooks are built
+    std::vector<float> mix(800 * 2);
+    for (double done = 0; done < frames; done += 800) {
         UpdateSounds();
-        std::vector<float> mix(800 * 2);
         g_xaudio2->RenderFrames(mix.data(), 800);
     }
     EXPECT_EQ(Platform::StopDebugCapture(), std::vector<std::string>{});
@@ -156,7 +197,9 @@ TEST_F(OggStreamTest, CodebooksBeyondTheDecodersLimitsAreRefusedWhenTheStreamLoa
 
 // The check reads every codebook bit for bit as the decoder does, whatever way its
 // lengths and lookup are stored; a single bit read amiss loses the next codebook's
-// sync, and a real stream would be refused. Every quality, rate and channel count
+// sync, and a real stream would be refused. So too the floors, residues and
+// mappings after them: a bit amiss there gives the wrong modes, and audio packets
+// read as none. Every quality, rate and channel count
 // the encoder takes passes and opens, and so does a chained file of three.
 TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
     std::vector<DataKit::Bytes> chain;
@@ -167,7 +210,10 @@ TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
                              std::to_string(quality));
                 const DataKit::Bytes bytes = DataKit::MakeOggVorbis(Ramp(3000, channels), channels, rate, quality);
                 ASSERT_FALSE(bytes.empty());
-                EXPECT_EQ(CheckVorbisCodebooks(bytes.data(), bytes.size()).m_verdict, eCodebookVerdict::BOUNDED);
+                const S_CodebookVerdict verdict = CheckVorbisCodebooks(bytes.data(), bytes.size());
+                EXPECT_EQ(verdict.m_verdict, eCodebookVerdict::BOUNDED);
+                // Every audio packet read as the decoder reads it, through the setup's modes.
+                EXPECT_EQ(verdict.m_packets_without_audio, 0u);
                 Write("music.ogg", bytes);
                 EXPECT_TRUE(MakeSoundHandleOggStream()->Open("music.ogg", 0, 0));
                 if (chain.size() < 3 && channels == 2 && rate == 44100L) chain.push_back(DataKit::WithSerial(bytes, 0x100 + static_cast<int>(chain.size())));
@@ -185,13 +231,22 @@ TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
 // Each is refused in one line before the decoder sees it, or plays.
 TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
     namespace H = Hostile::Ogg;
-    const std::string too_large = "FAILED opening music.ogg: a codebook of ";
     const std::string damaged = "FAILED opening music.ogg: damaged pages claim more than ";
     const std::string hidden = "FAILED opening music.ogg: a page inside the body of another, at byte ";
     const std::string other_pages = "FAILED opening music.ogg: more than 256 pages of streams that are not Vorbis\n";
     const DataKit::Bytes tone = H::Tone(1000);
     // Where the hidden stream's first page lies: inside the page that holds it.
     const std::string inside_the_tone = hidden + std::to_string(tone.size() + H::kFullPageHeaderBytes) + "\n";
+    using Shape = DataKit::S_CodebookShape;
+    const std::string too_large = "FAILED opening music.ogg: a codebook of ";
+    const std::string no_packet = "FAILED opening music.ogg: more than 1024 pages of Vorbis streams end no packet\n";
+    const std::string no_audio = "FAILED opening music.ogg: more than 1024 packets after the headers give no audio\n";
+    const std::string ends = "FAILED opening music.ogg: more than 256 pages end a Vorbis stream\n";
+    const DataKit::Bytes two_setups =
+        Concatenated(DataKit::WithSerial(H::SetupOfBytes(600000), 0x71), DataKit::WithSerial(H::SetupOfBytes(600000), 0x72));
+    const DataKit::Bytes two_half_setups =
+        Concatenated(DataKit::WithSerial(H::SetupOfBytes(524288), 0x71), DataKit::WithSerial(H::SetupOfBytes(524288), 0x72));
+    const DataKit::Bytes worn = WithWornSegmentCounts(H::Tone(5 * 44100));
     const DataKit::Bytes capture_every_11 = H::CaptureEvery11Bytes(4 << 20);
     const DataKit::Bytes full_bodies = H::PagesClaimingFullBodies(4 << 20);
     struct Case {
@@ -229,11 +284,41 @@ TEST_F(OggStreamTest, HostileFramingsAreRefusedBeforeTheDecoderSeesThem) {
          too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
         // What the decoder reads as audio is not a setup, whatever it looks like.
         {"a fourth packet like a setup of 1 x 1048577", H::FourthPacketLikeASetup(1048577), ""},
+        {"two links of setups of 600,000 bytes", two_setups,
+         "FAILED opening music.ogg: setup headers of more than 1048576 bytes in all\n"},
+        {"a link of 1 x 1048577 inside a page whose checksum is wrong in its last two bytes",
+         Concatenated(tone, InsideAPageWrongInItsLastChecksumBytes(DataKit::MakeOggWithCodebooks(1, Shape{1048577}))),
+         too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        // The file is judged by the first setup over a limit, whatever follows.
+        {"1 x 1048577, then a link of 1 x 131073",
+         Concatenated(DataKit::MakeOggWithCodebooks(1, Shape{1048577}),
+                      DataKit::WithSerial(DataKit::MakeOggWithCodebooks(1, Shape{131073}), 0x77)),
+         too_large + "1048577 entries, more than the 131072 a codebook may have\n"},
+        // A sample of audio among pages or packets that give none.
+        {"1 sample, 150,000 empty pages", H::OneSampleThenEmptyPages(150000), no_packet},
+        {"1 sample, 1,025 empty pages", H::OneSampleThenEmptyPages(1025), no_packet},
+        {"1 sample, 100,000 packets of no audio", H::OneSampleThenPacketsWithoutAudio(100000), no_audio},
+        {"1 sample, 1,025 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1025), no_audio},
+        {"1 sample, 1,025 packets of a mode the setup has not", H::OneSampleThenPacketsWithoutAudio(1025, 0x06),
+         no_audio},
+        {"1 sample, 100,000 pages ending it again", H::OneSampleThenEndedPages(100000), ends},
+        {"1 sample, 257 pages ending it again", H::OneSampleThenEndedPages(257), ends},
+        // Damage as a worn file has it: pages whose claims overlap the pages after them,
+        // more than the file in all.
+        {"a tone with every other audio page's segment count worn", worn, ""},
         // At the limits.
         {"first page numbered 1, 1 x 131072", H::FirstPageNumberedOne(1, 131072), ""},
         {"255 pages of another stream", H::OtherStreamPages(255), ""},
         {"32 chained links of 64 floors each", H::ChainedLinks(32), ""},
         {"a setup header of 1 MB", H::SetupOfBytes(1048576), ""},
+        {"two links of setups of 524,288 bytes", two_half_setups, ""},
+        {"1 sample, 1,024 empty pages", H::OneSampleThenEmptyPages(1024), ""},
+        {"1 sample, 1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024), ""},
+        {"1 sample, 1,024 packets of a mode the setup has not", H::OneSampleThenPacketsWithoutAudio(1024, 0x06), ""},
+        {"1 sample, 256 pages ending it again", H::OneSampleThenEndedPages(256), ""},
+        // What encoders write: a comment holding a picture spans pages that end no packet.
+        {"a comment of 1 MB", H::CommentOfBytes(1 << 20), ""},
+        {"a comment of 8 MB", H::CommentOfBytes(8 << 20), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,4 +342,96 @@ TEST_F(OggStreamTest, KeptCodebookStreamsAreRefusedWhateverTheirFirstPageNumber)
         ++refused;
     }
     EXPECT_GE(refused, 8u);
+}
+
+// A refusal tells what went over its limit: the count that went over it, or the
+// limit a stream or link more than it allows.
+TEST(OggCodebookCheck, EachVerdictTellsWhatWentOverItsLimit) {
+    namespace H = Hostile::Ogg;
+    using Shape = DataKit::S_CodebookShape;
+    struct Case {
+        const char* what;
+        DataKit::Bytes bytes;
+        eCodebookVerdict verdict;
+        std::uint64_t amount;
+    };
+    const Case cases[] = {
+        {"1 x 131073", DataKit::MakeOggWithCodebooks(1, Shape{131073}), eCodebookVerdict::CODEBOOK_TOO_LARGE, 131073},
+        {"9 x 131072", DataKit::MakeOggWithCodebooks(9, Shape{131072}), eCodebookVerdict::TOO_MANY_ENTRIES, 9 * 131072},
+        {"17 streams begun at once", WithStreamsBegunAfterTheFirstPage(H::Tone(1000), 16),
+         eCodebookVerdict::TOO_MANY_STREAMS, 16},
+        {"33 chained links", H::ChainedLinks(33, 1), eCodebookVerdict::TOO_MANY_LINKS, 33},
+        {"a setup header of 1 MB and a byte", H::SetupOfBytes(1048577), eCodebookVerdict::SETUP_TOO_LARGE, 1048577},
+        {"256 pages of another stream, and its first", H::OtherStreamPages(256), eCodebookVerdict::TOO_MANY_OTHER_PAGES,
+         257},
+        {"1,025 empty pages", H::OneSampleThenEmptyPages(1025), eCodebookVerdict::TOO_MANY_PAGES_ENDING_NO_PACKET, 1025},
+        {"1,025 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1025),
+         eCodebookVerdict::TOO_MANY_PACKETS_WITHOUT_AUDIO, 1025},
+        {"257 pages ending the stream", H::OneSampleThenEndedPages(257), eCodebookVerdict::TOO_MANY_STREAM_ENDS, 257},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const S_CodebookVerdict verdict = CheckVorbisCodebooks(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(verdict.m_verdict, c.verdict);
+        EXPECT_EQ(verdict.m_amount, c.amount);
+    }
+}
+
+// The stream's headers, then a packet of every one-byte value and a few of none
+// or two bytes: the packets the check finds without audio are exactly those the
+// decoder takes for none, by the setup's modes, with the window flags of a long
+// block where it needs them.
+TEST(OggCodebookCheck, PacketsAreTakenForAudioAsTheDecoderTakesThem) {
+    using Shape = DataKit::S_CodebookShape;
+    struct Case {
+        const char* what;
+        DataKit::Bytes stream;
+    };
+    const Case cases[] = {
+        {"mono at 44100 Hz", DataKit::MakeOggVorbis(Ramp(3000, 1), 1, 44100)},
+        {"stereo at 8000 Hz, quality -0.1", DataKit::MakeOggVorbis(Ramp(3000, 2), 2, 8000, -0.1f)},
+        {"six channels at 48000 Hz, quality 1", DataKit::MakeOggVorbis(Ramp(3000, 6), 6, 48000, 1.0f)},
+        {"one mode of short blocks", DataKit::MakeOggWithCodebooks(1, Shape{2})},
+        {"three modes", DataKit::MakeOggWithCodebooks(1, Shape{2}, 3)},
+        {"64 modes", DataKit::MakeOggWithCodebooks(1, Shape{2}, 64)},
+        {"three modes of long blocks", DataKit::MakeOggWithCodebooks(1, Shape{2}, 3, true)},
+        {"33 modes of long blocks", DataKit::MakeOggWithCodebooks(1, Shape{2}, 33, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<DataKit::S_OggPacket> packets = DataKit::OggPackets(c.stream);
+        ASSERT_GE(packets.size(), 3u);
+        packets.resize(3);
+        std::vector<DataKit::Bytes> probes = {{}, {0, 0}, {0x80, 0x7F}};
+        for (int b = 0; b < 256; ++b) probes.push_back({static_cast<std::uint8_t>(b)});
+
+        vorbis_info info;
+        vorbis_comment comment;
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comment);
+        for (DataKit::S_OggPacket& header : packets) {
+            ogg_packet packet{header.m_bytes.data(), static_cast<long>(header.m_bytes.size()), &header == &packets[0], 0, 0, 0};
+            ASSERT_EQ(vorbis_synthesis_headerin(&info, &comment, &packet), 0);
+        }
+        vorbis_dsp_state dsp;
+        vorbis_block block;
+        ASSERT_EQ(vorbis_synthesis_init(&dsp, &info), 0);
+        vorbis_block_init(&dsp, &block);
+        std::uint32_t refused = 0;
+        for (DataKit::Bytes& probe : probes) {
+            ogg_packet packet{probe.data(), static_cast<long>(probe.size()), 0, 0, 0, 3};
+            if (vorbis_synthesis_trackonly(&block, &packet) != 0) ++refused;
+            packets.push_back({probe, -1});
+        }
+        vorbis_block_clear(&block);
+        vorbis_dsp_clear(&dsp);
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+
+        const DataKit::Bytes file = DataKit::MakeOggStream(0x33, packets);
+        const S_CodebookVerdict verdict = CheckVorbisCodebooks(file.data(), file.size());
+        EXPECT_EQ(verdict.m_verdict, eCodebookVerdict::BOUNDED);
+        EXPECT_EQ(verdict.m_packets_without_audio, refused);
+        EXPECT_GE(refused, 129u);  // every first bit set, and the packet of nothing
+    }
 }

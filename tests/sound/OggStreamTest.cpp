@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SoundFixture.h"
@@ -14,6 +15,7 @@
 #include "engine/resource/sound/SoundManager.h"
 #include "platform/DebugOutput.h"
 #include "platform/audio/ChannelMix.h"
+#include "support/HostileOgg.h"
 #include "support/RegressionInputs.h"
 #include "tools/ogg/OggPages.h"
 #include "tools/ogg/OggWriter.h"
@@ -434,4 +436,102 @@ TEST(OggMemoryFile, SeekStaysInsideTheDataAndReadsStopAtItsEnd) {
     EXPECT_EQ(OggMemoryTell(&file), 8);
     EXPECT_EQ(OggMemoryRead(out, 0, 5, &file), 0u);
     EXPECT_EQ(OggMemoryClose(&file), 0);
+}
+
+// ---- Loops of next to no audio -------------------------------------------------
+// A loop shorter than a block is played from memory, as many times over as a block
+// holds; what is heard is the same, sample for sample, as seeking and decoding it
+// again after each loop end.
+
+namespace {
+
+// The frames the stream plays from its start: the data up to the loop end, then
+// the loop again and again, `frames` in all.
+std::vector<float> Looped(const std::vector<std::int16_t>& pcm, int channels, int loop_start, int loop_end,
+                          std::size_t frames) {
+    std::vector<float> out = Span(pcm, channels, 0, loop_end);
+    while (out.size() < frames * 2) Append(out, Span(pcm, channels, loop_start, loop_end));
+    out.resize(frames * 2);
+    return out;
+}
+
+std::size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return i;
+}
+
+}  // namespace
+
+TEST_F(OggStreamTest, LoopsShorterThanABlockPlaySampleExactly) {
+    struct Case {
+        int channels;
+        int loop_start, loop_end;  // in frames; a loop end of 0 is the end of the data
+        int length;                // frames of the file
+    };
+    const Case cases[] = {
+        {2, 5000, 5300, 12000},   // a few hundred samples in the middle
+        {2, 0, 1, 12000},         // one sample
+        {2, 7000, 8023, 12000},   // a frame short of a block
+        {2, 7000, 8024, 12000},   // exactly a block: decoded each time
+        {1, 3000, 3450, 12000},   // mono: a block holds 2048 frames
+        {1, 3000, 5047, 12000},   // a frame short of a mono block
+        {2, 11700, 0, 12000},     // to the end of the data
+        {2, 0, 0, 300},           // a file of 300 samples, looping whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, loop " + std::to_string(c.loop_start) + ".." +
+                     std::to_string(c.loop_end) + " of " + std::to_string(c.length));
+        Write("music.ogg", DataKit::MakeOggVorbis(Tone(c.length, c.channels), c.channels, kRate));
+        const std::vector<std::int16_t> pcm = Decode("music.ogg");
+        ASSERT_EQ(static_cast<int>(pcm.size()) / c.channels, c.length);
+        const int end = c.loop_end > 0 ? c.loop_end : c.length;
+        C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", c.loop_start, c.loop_end);
+        ASSERT_TRUE(music);
+        for (int start = 0; start < 2; ++start) {  // played again, it starts from sample 0 again
+            PlaySoundHandle(music);
+            if (start == 1) {
+                UpdateSounds();
+                Render(10);
+            }
+            UpdateSounds();
+            const std::size_t frames = static_cast<std::size_t>(end) + 20 * static_cast<std::size_t>(end - c.loop_start) + 5000;
+            std::vector<float> out;
+            while (out.size() < frames * 2) {
+                Append(out, Render(800));
+                UpdateSounds();
+            }
+            out.resize(frames * 2);
+            const std::vector<float> expected = Looped(pcm, c.channels, c.loop_start, end, frames);
+            EXPECT_EQ(FirstDifference(out, expected), out.size()) << "start " << start;
+            EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_PLAYING);
+        }
+    }
+}
+
+// A loop of one sample among pages or packets that give no audio, as many as the
+// check lets by: the decoder reads the file a few times over when it opens and
+// plays up to the first loop end, and not again for every refill of a few samples.
+TEST_F(OggStreamTest, ALoopOfNextToNoAudioIsNotDecodedAgainForEveryRefill) {
+    namespace H = Hostile::Ogg;
+    const std::pair<const char*, DataKit::Bytes> files[] = {
+        {"1,024 empty pages", H::OneSampleThenEmptyPages(1024)},
+        {"1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024)},
+        {"256 pages ending the stream again", H::OneSampleThenEndedPages(256)},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        Write("music.ogg", bytes);
+        C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", 0, 0);
+        ASSERT_TRUE(music);
+        const auto* stream = static_cast<C_SoundHandleOggStream*>(music.Get());
+        const std::uint64_t opened = stream->FileBytesRead();
+        PlaySoundHandle(music);
+        for (int frame = 0; frame < 60; ++frame) {  // a second of the game
+            UpdateSounds();
+            Render(800);
+        }
+        EXPECT_LT(stream->FileBytesRead() - opened, 4 * bytes.size());
+        EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_PLAYING);
+    }
 }

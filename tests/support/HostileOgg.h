@@ -4,6 +4,7 @@
 // or took it seconds and gigabytes, built in code so that no large file is kept.
 // Shared by the sound tests, the fuzz replay and the loader benchmark.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -125,6 +126,21 @@ inline Bytes SetupOfBytes(std::size_t bytes) {
     return DataKit::MakeOggStream(kCodebookSerial, packets);
 }
 
+// A stream whose comment header holds one comment of `bytes`, as a picture would
+// be kept there: its pages end no packet but the last.
+inline Bytes CommentOfBytes(std::size_t bytes) {
+    std::vector<DataKit::S_OggPacket> packets = DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{2}));
+    const std::string field = "PICTURE=";
+    Bytes comment = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 1, 0, 0, 0};  // no vendor text, one comment
+    const auto length = static_cast<std::uint32_t>(field.size() + bytes);
+    for (int i = 0; i < 4; ++i) comment.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    comment.insert(comment.end(), field.begin(), field.end());
+    comment.resize(comment.size() + bytes, 'x');
+    comment.push_back(1);  // framing
+    packets[1].m_bytes = comment;
+    return DataKit::MakeOggStream(kCodebookSerial, packets);
+}
+
 // A stream of one small codebook, its identification header alone, cut there;
 // then a link of the same serial whose setup holds `entries`.
 inline Bytes CutLinkThenSameSerial(std::uint32_t entries) {
@@ -149,6 +165,97 @@ inline Bytes WithHeaderPageFlags(std::uint32_t entries, std::size_t index, std::
         DataKit::MakeOggStream(kCodebookSerial, DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{entries}))));
     pages[index].SetFlags(flags);
     pages[index].SetChecksum();
+    return DataKit::JoinOggPages(pages);
+}
+
+// A page of the serial framing the packets one after another.
+inline DataKit::S_OggPage PacketsPage(int serial, std::uint32_t number, std::uint8_t flags,
+                                      const std::vector<Bytes>& packets, std::int64_t granule) {
+    DataKit::S_OggPage page = DataKit::MakeOggPage(serial, number, flags, {}, granule);
+    page.m_header.resize(27);
+    Bytes lacing;
+    for (const Bytes& packet : packets) {
+        for (std::size_t left = packet.size();; left -= 255) {
+            lacing.push_back(static_cast<std::uint8_t>(left < 255 ? left : 255));
+            if (left < 255) break;
+        }
+        page.m_body.insert(page.m_body.end(), packet.begin(), packet.end());
+    }
+    page.m_header[26] = static_cast<std::uint8_t>(lacing.size());
+    page.m_header.insert(page.m_header.end(), lacing.begin(), lacing.end());
+    page.SetChecksum();
+    return page;
+}
+
+// The headers of the data kit's mono stream of one small codebook (`modes` modes of
+// short blocks), then its first two audio packets on one page whose granule position
+// says 1: the decoder keeps one sample of the two packets' 128. With `more` audio
+// packets of silence after them, 128 samples each.
+inline std::vector<DataKit::S_OggPage> OneSampleStream(int modes = 1, int more = 0) {
+    const std::vector<DataKit::S_OggPacket> packets =
+        DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{2}, modes));
+    std::vector<DataKit::S_OggPage> pages = {
+        PacketsPage(kCodebookSerial, 0, 2, {packets[0].m_bytes}, 0),
+        PacketsPage(kCodebookSerial, 1, 0, {packets[1].m_bytes, packets[2].m_bytes}, 0),
+        PacketsPage(kCodebookSerial, 2, 0, {packets[3].m_bytes, packets[4].m_bytes}, 1)};
+    if (more > 0)
+        pages.push_back(PacketsPage(kCodebookSerial, 3, 0, std::vector<Bytes>(static_cast<std::size_t>(more), Bytes{0}),
+                                    1 + 128 * static_cast<std::int64_t>(more)));
+    return pages;
+}
+
+// One sample of audio (and `more` packets of silence), then `count` pages of its
+// stream that hold nothing, the last ending the stream.
+inline Bytes OneSampleThenEmptyPages(int count, int more = 0) {
+    std::vector<DataKit::S_OggPage> pages = OneSampleStream(1, more);
+    for (int i = 0; i < count; ++i) {
+        const auto number = static_cast<std::uint32_t>(pages.size());
+        pages.push_back(PacketsPage(kCodebookSerial, number, i + 1 == count ? 4 : 0, {}, 1));
+    }
+    return DataKit::JoinOggPages(pages);
+}
+
+// One sample of audio, then `count` packets of the one byte, 255 a page, the last
+// page ending the stream. 0xFF is no audio packet at all; 0x06 names mode 3 of a
+// stream of three modes.
+inline Bytes OneSampleThenPacketsWithoutAudio(int count, std::uint8_t byte = 0xFF, int more = 0) {
+    std::vector<DataKit::S_OggPage> pages = OneSampleStream(byte == 0x06 ? 3 : 1, more);
+    for (int done = 0; done < count;) {
+        const int n = std::min(255, count - done);
+        done += n;
+        const auto number = static_cast<std::uint32_t>(pages.size());
+        pages.push_back(PacketsPage(kCodebookSerial, number, done == count ? 4 : 0,
+                                    std::vector<Bytes>(static_cast<std::size_t>(n), Bytes{byte}), 1));
+    }
+    return DataKit::JoinOggPages(pages);
+}
+
+// One sample of audio, then `count` pages that each end the stream with an audio
+// packet of silence whose granule position says 1 again: the decoder cuts each
+// packet's samples back to nothing.
+inline Bytes OneSampleThenEndedPages(int count, int more = 0) {
+    std::vector<DataKit::S_OggPage> pages = OneSampleStream(1, more);
+    const std::int64_t granule = 1 + 128 * static_cast<std::int64_t>(more);
+    for (int i = 0; i < count; ++i) {
+        const auto number = static_cast<std::uint32_t>(pages.size());
+        pages.push_back(PacketsPage(kCodebookSerial, number, 4, {Bytes{0}}, granule));
+    }
+    return DataKit::JoinOggPages(pages);
+}
+
+// One sample of audio (and `more` packets of silence), then pages of its stream
+// whose checksums fail, `bytes` of them in all, and a last page ending the stream.
+inline Bytes OneSampleThenDamagedPages(std::size_t bytes, int more = 0) {
+    std::vector<DataKit::S_OggPage> pages = OneSampleStream(1, more);
+    const std::int64_t granule = 1 + 128 * static_cast<std::int64_t>(more);
+    for (std::size_t done = 0; done < bytes;) {
+        const auto number = static_cast<std::uint32_t>(pages.size());
+        pages.push_back(PacketsPage(kCodebookSerial, number, 0, {Bytes(4000, 0)}, granule));
+        pages.back().m_header[22] ^= 1;
+        done += pages.back().m_header.size() + pages.back().m_body.size();
+    }
+    const auto number = static_cast<std::uint32_t>(pages.size());
+    pages.push_back(PacketsPage(kCodebookSerial, number, 4, {}, granule));
     return DataKit::JoinOggPages(pages);
 }
 

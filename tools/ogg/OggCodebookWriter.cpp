@@ -24,14 +24,14 @@ void WriteHeaderStart(oggpack_buffer& out, int type) {
     for (const char c : {'v', 'o', 'r', 'b', 'i', 's'}) oggpack_write(&out, static_cast<unsigned char>(c), 8);
 }
 
-void WriteIdentification(oggpack_buffer& out) {
+void WriteIdentification(oggpack_buffer& out, bool long_blocks) {
     WriteHeaderStart(out, 1);
     oggpack_write(&out, 0, 32);      // version
     oggpack_write(&out, 1, 8);       // channels
     oggpack_write(&out, kRate, 32);
     for (int i = 0; i < 3; ++i) oggpack_write(&out, 0, 32);  // bitrates
-    oggpack_write(&out, 8, 4);       // both blocks of 256 samples
-    oggpack_write(&out, 8, 4);
+    oggpack_write(&out, 8, 4);       // short blocks of 256 samples
+    oggpack_write(&out, long_blocks ? 11 : 8, 4);  // long ones of 2048, or 256 too
     oggpack_write(&out, 1, 1);       // framing
 }
 
@@ -88,6 +88,7 @@ const S_Field kFloor[] = {{1, 16}, {0, 5}, {0, 2}, {8, 4}};  // type 1, no parti
 const S_Field kResidue[] = {{0, 16}, {0, 24}, {0, 24}, {0, 24}, {0, 6}, {0, 8}, {0, 3}, {0, 1}};  // over nothing, book 0
 const S_Field kMapping[] = {{0, 16}, {0, 1}, {0, 1}, {0, 2}, {0, 8}, {0, 8}, {0, 8}};  // no coupling, floor 0, residue 0
 const S_Field kMode[] = {{0, 1}, {0, 16}, {0, 16}, {0, 8}};  // short blocks, mapping 0
+const S_Field kLongMode[] = {{1, 1}, {0, 16}, {0, 16}, {0, 8}};
 
 template <std::size_t N>
 void WriteFields(oggpack_buffer& out, const S_Field (&fields)[N]) {
@@ -100,7 +101,7 @@ void WriteSection(oggpack_buffer& out, const S_Field (&item)[N], int copies) {
     for (int i = 0; i < copies; ++i) WriteFields(out, item);
 }
 
-void WriteSetup(oggpack_buffer& out, int count, const S_CodebookShape& shape, int copies) {
+void WriteSetup(oggpack_buffer& out, int count, const S_CodebookShape& shape, int copies, bool long_blocks) {
     WriteHeaderStart(out, 5);
     oggpack_write(&out, static_cast<unsigned long>(count - 1), 8);
     for (int i = 0; i < count; ++i) WriteCodebook(out, shape);
@@ -108,7 +109,10 @@ void WriteSetup(oggpack_buffer& out, int count, const S_CodebookShape& shape, in
     WriteSection(out, kFloor, copies);
     WriteSection(out, kResidue, copies);
     WriteSection(out, kMapping, copies);
-    WriteSection(out, kMode, copies);
+    if (long_blocks)
+        WriteSection(out, kLongMode, copies);
+    else
+        WriteSection(out, kMode, copies);
     oggpack_write(&out, 1, 1);  // framing
 }
 
@@ -135,21 +139,21 @@ void Flush(ogg_stream_state& stream, Bytes& out) {
 
 }  // namespace
 
-Bytes MakeOggWithCodebooks(int count, const S_CodebookShape& shape, int copies) {
+Bytes MakeOggWithCodebooks(int count, const S_CodebookShape& shape, int copies, bool long_blocks) {
     if (count < 1 || count > 256 || copies < 1 || copies > 64) return {};
     ogg_stream_state stream;
     ogg_stream_init(&stream, kStreamSerial);
     Bytes out;
     oggpack_buffer bits;
     oggpack_writeinit(&bits);
-    WriteIdentification(bits);
+    WriteIdentification(bits, long_blocks);
     Submit(stream, bits, 0, 0, true, false);
     Flush(stream, out);  // the identification header has a page of its own
     oggpack_writeinit(&bits);
     WriteComment(bits);
     Submit(stream, bits, 1, 0, false, false);
     oggpack_writeinit(&bits);
-    WriteSetup(bits, count, shape, copies);
+    WriteSetup(bits, count, shape, copies, long_blocks);
     Submit(stream, bits, 2, 0, false, false);
     Flush(stream, out);
     for (int i = 0; i < kAudioPackets; ++i) {

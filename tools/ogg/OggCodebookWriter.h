@@ -18,7 +18,8 @@ struct S_CodebookShape {
 // residue, mapping and mode), followed by a few silent audio packets. Such a setup
 // costs a few bytes however many entries its codebooks declare, which is what a
 // decoder has to be guarded against. With `copies` (at most 64) floors, residues,
-// mappings and modes, each the same, the setup asks for more memory still.
-Bytes MakeOggWithCodebooks(int count, const S_CodebookShape& shape, int copies = 1);
+// mappings and modes, each the same, the setup asks for more memory still. With
+// `long_blocks`, every mode is one of long blocks of 2048 samples.
+Bytes MakeOggWithCodebooks(int count, const S_CodebookShape& shape, int copies = 1, bool long_blocks = false);
 
 }  // namespace DataKit

@@ -42,6 +42,7 @@ std::size_t OggMemoryRead(void* destination, std::size_t element_size, std::size
     const std::size_t n = std::min(element_count, left / element_size);
     std::memcpy(destination, file->m_file_data + file->m_position, n * element_size);
     file->m_position += static_cast<std::int64_t>(n * element_size);
+    file->m_bytes_read.fetch_add(n * element_size, std::memory_order_relaxed);
     return n;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +23,9 @@ public:
     std::uint8_t* m_file_data = nullptr;
     std::uint32_t m_size = 0;
     std::int64_t m_position = 0;
+    // Diagnostic: every byte handed to the decoder, which shows what the decoder
+    // reads for what it gives. Written by whichever thread decodes.
+    std::atomic<std::uint64_t> m_bytes_read{0};
 
 private:
     File::C_FileReader::FreeFunction m_free;

@@ -79,6 +79,7 @@ C_SoundHandleOggStream::~C_SoundHandleOggStream() {
     m_is_open = false;
     DestroyOggMemoryFile(m_memory_file);
     m_memory_file = nullptr;
+    ReleaseHeldLoop();
     if (Memory::g_general_memory_pool != nullptr) {
         if (m_voice_callback != nullptr) {
             m_voice_callback->~C_XAudio2VoiceCallback();
@@ -98,6 +99,7 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
         m_is_open = false;
     }
     DestroyOggMemoryFile(m_memory_file);
+    ReleaseHeldLoop();
     m_decoder_failed.store(false, std::memory_order_relaxed);
     m_failure_reported = false;
     std::strncpy(m_file_name, file_name, sizeof(m_file_name) - 1);
@@ -129,17 +131,26 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
         DebugPrint("%s ends at sample %lld, before its loop end %d\n", file_name, static_cast<long long>(total),
                    loop_end);
     }
+    HoldShortLoop();
     return true;
 }
 
-bool C_SoundHandleOggStream::ReadBlock(std::uint32_t i) {
+std::uint32_t C_SoundHandleOggStream::BlockSpace() const {
+    const std::uint32_t block_align = std::max<std::uint32_t>(m_format.m_block_align, 1);
+    return kBlockBytes - kBlockBytes % block_align;
+}
+
+bool C_SoundHandleOggStream::ReadBlock(std::uint8_t* buffer, std::uint32_t& bytes) {
     const std::int64_t block_align = m_format.m_block_align;
+    const std::uint32_t space = BlockSpace();
     int holes = 0;
     for (;;) {
-        std::int64_t want = BlockBytes() - m_buffer_bytes[i];
+        // Whole frames only: the decoder gives none for less room than a frame,
+        // which would read as the end of the data.
+        std::int64_t want = space - bytes;
         if (m_loop_end > 0 && m_sample_position < m_loop_end)
             want = std::min<std::int64_t>(want, (static_cast<std::int64_t>(m_loop_end) - m_sample_position) * block_align);
-        const long n = GuardedRead(reinterpret_cast<char*>(m_buffers[i] + m_buffer_bytes[i]), static_cast<int>(want));
+        const long n = GuardedRead(reinterpret_cast<char*>(buffer + bytes), static_cast<int>(want));
         if (n == OV_HOLE) {
             // A gap in the data: skip it and go on, unless the data is nothing but gaps.
             if (++holes > kMaximumHolesInRow) return true;
@@ -147,10 +158,10 @@ bool C_SoundHandleOggStream::ReadBlock(std::uint32_t i) {
         }
         if (n < 0) return true;  // unreadable from here: treated as the end of the data
         holes = 0;
-        m_buffer_bytes[i] += static_cast<std::uint32_t>(n);
+        bytes += static_cast<std::uint32_t>(n);
         m_sample_position += static_cast<std::int32_t>(n / block_align);
         if (n == 0 || (m_loop_end > 0 && m_sample_position == m_loop_end)) return true;
-        if (m_buffer_bytes[i] >= BlockBytes()) return false;
+        if (bytes >= space) return false;
     }
 }
 
@@ -164,6 +175,45 @@ void C_SoundHandleOggStream::SeekToLoopStart() {
     // decoding nothing for ever.
     GuardedRawSeek(0);
     m_sample_position = 0;
+}
+
+void C_SoundHandleOggStream::LoopBack() {
+    // A decoder that faulted ends the stream rather than its loop playing on.
+    if (m_held_loop == nullptr || !CanDecode()) {
+        SeekToLoopStart();
+        return;
+    }
+    m_playing_held_loop = true;
+    m_held_loop_offset = 0;
+}
+
+void C_SoundHandleOggStream::HoldShortLoop() {
+    if (!CanDecode()) return;
+    m_held_loop = static_cast<std::uint8_t*>(Memory::g_general_memory_pool->Allocate(kBlockBytes));
+    m_held_loop_bytes = 0;
+    SeekToLoopStart();
+    const bool ended = ReadBlock(m_held_loop, m_held_loop_bytes);
+    // A fault of the decoder ends the stream instead.
+    if (!ended || !CanDecode()) ReleaseHeldLoop();
+}
+
+void C_SoundHandleOggStream::ReleaseHeldLoop() {
+    if (m_held_loop != nullptr && Memory::g_general_memory_pool != nullptr) Memory::g_general_memory_pool->Free(m_held_loop);
+    m_held_loop = nullptr;
+    m_held_loop_bytes = 0;
+    m_held_loop_offset = 0;
+    m_playing_held_loop = false;
+}
+
+void C_SoundHandleOggStream::CopyHeldLoop(std::uint8_t* buffer, std::uint32_t& bytes) {
+    const std::uint32_t space = BlockSpace();
+    while (m_held_loop_bytes > 0 && bytes < space) {
+        const std::uint32_t n = std::min(space - bytes, m_held_loop_bytes - m_held_loop_offset);
+        std::memcpy(buffer + bytes, m_held_loop + m_held_loop_offset, n);
+        bytes += n;
+        m_held_loop_offset += n;
+        if (m_held_loop_offset == m_held_loop_bytes) m_held_loop_offset = 0;
+    }
 }
 
 long C_SoundHandleOggStream::GuardedRead(char* destination, int bytes) {
@@ -190,13 +240,13 @@ bool C_SoundHandleOggStream::GuardedRawSeek(std::int64_t offset) {
 void C_SoundHandleOggStream::FillBuffer() {
     const std::uint32_t i = m_fill_index;
     m_buffer_bytes[i] = 0;
-    if (CanDecode()) {
-        // When the data ends right at the start of a block, the block is read
-        // again from the loop start rather than left empty.
-        for (int pass = 0; pass < 2 && m_buffer_bytes[i] == 0 && CanDecode(); ++pass) {
-            if (ReadBlock(i)) SeekToLoopStart();
-        }
+    // When the data ends right at the start of a block, the block is read
+    // again from the loop start rather than left empty.
+    for (int pass = 0; pass < 2 && m_buffer_bytes[i] == 0 && !m_playing_held_loop && CanDecode(); ++pass) {
+        if (ReadBlock(m_buffers[i], m_buffer_bytes[i])) LoopBack();
     }
+    // The rest of the block from the held loop, round and round.
+    if (m_playing_held_loop) CopyHeldLoop(m_buffers[i], m_buffer_bytes[i]);
     m_fill_index = (i + 1) % 2;
 }
 
@@ -216,6 +266,8 @@ void C_SoundHandleOggStream::Rewind() {
     m_submit_index = 0;
     m_sample_position = 0;
     m_buffer_bytes[0] = m_buffer_bytes[1] = 0;
+    m_playing_held_loop = false;
+    m_held_loop_offset = 0;
     if (CanDecode()) GuardedRawSeek(0);
     FillBuffer();
 }

@@ -54,6 +54,10 @@ public:
     const Platform::Audio::S_WaveFormat& GetFormat() const { return m_format; }
     // The decoder faulted on the stream's data; the stream stays silent.
     bool HasDecoderFailed() const { return m_decoder_failed.load(std::memory_order_acquire); }
+    // Diagnostic: the bytes of the file the decoder has read since it was opened.
+    std::uint64_t FileBytesRead() const {
+        return m_memory_file != nullptr ? m_memory_file->m_bytes_read.load(std::memory_order_relaxed) : 0;
+    }
 
 private:
     friend class C_XAudio2VoiceCallback;
@@ -79,15 +83,25 @@ private:
     bool GuardedPcmSeek(std::int64_t sample);
     bool GuardedRawSeek(std::int64_t offset);
 
-    // The bytes of a full block: 4096, cut to whole frames, as the decoder
-    // refuses a read too short for one frame (4096 bytes are no whole number of
-    // frames of 3, 5, 6 or 7 channels).
-    std::uint32_t BlockBytes() const { return kBlockBytes - kBlockBytes % m_format.m_block_align; }
-    // Reads into buffer i until it is full or the data or the loop ends; true
-    // when it ended.
-    bool ReadBlock(std::uint32_t i);
+    // Reads into the buffer, after the bytes it holds, until it is full or the
+    // data or the loop ends; true when it ended.
+    bool ReadBlock(std::uint8_t* buffer, std::uint32_t& bytes);
     // Continues at the loop start, or from the beginning when that cannot be reached.
     void SeekToLoopStart();
+    // At the loop's end: on from the loop start, from memory when it is held there.
+    void LoopBack();
+    // Decodes the loop once, as the refills would decode it after each loop end,
+    // and keeps it when it is no longer than a block. A refill then plays it
+    // from memory, as many times over as the block holds, instead of seeking
+    // and decoding for a few samples: a loop of next to no audio among a file of
+    // pages or packets that give none would cost the audio thread the whole
+    // file each time.
+    void HoldShortLoop();
+    void ReleaseHeldLoop();
+    // Fills the buffer, after the bytes it holds, from the held loop.
+    void CopyHeldLoop(std::uint8_t* buffer, std::uint32_t& bytes);
+    // The most bytes of whole frames a block holds.
+    std::uint32_t BlockSpace() const;
 
     std::uint8_t* m_buffers[2] = {};
     C_XAudio2VoiceCallback* m_voice_callback = nullptr;
@@ -105,6 +119,12 @@ private:
     bool m_failure_reported = false;
     char m_file_name[256] = {};
     std::mutex m_stream_lock;
+
+    // A loop no longer than a block, decoded at load; null when it is longer.
+    std::uint8_t* m_held_loop = nullptr;
+    std::uint32_t m_held_loop_bytes = 0;
+    std::uint32_t m_held_loop_offset = 0;  // where the next block goes on in it
+    bool m_playing_held_loop = false;      // past the first loop end since the start
 };
 
 Utility::C_SharedPtr<C_SoundHandleOggStream> MakeSoundHandleOggStream();

@@ -1,6 +1,7 @@
 #include "engine/resource/sound/VorbisCodebookCheck.h"
 
 #include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +68,9 @@ public:
         for (int i = 0; 8 * i < count + shift; ++i) value |= std::uint64_t{m_data[(start >> 3) + i]} << (8 * i);
         return static_cast<long>((value >> shift) & ((std::uint64_t{1} << count) - 1));
     }
+    // Up to 32 bits, or 0 past the end (which Failed then tells).
+    long ReadOrZero(int count) { return std::max(Read(count), 0L); }
+    bool Failed() const { return m_failed; }
     bool Skip(std::uint64_t count) {
         if (m_failed || m_bits - m_position < count) {
             m_failed = true;
@@ -83,12 +87,121 @@ private:
     bool m_failed = false;
 };
 
+constexpr int kMaxModes = 64;
+
+// The modes a setup header ends with, which say how much of an audio packet the
+// decoder reads before it decodes it: none when the setup could not be read.
+struct S_AudioModes {
+    int m_count = 0;
+    bool m_long[kMaxModes] = {};  // whose window flags follow the mode
+};
+
+// Reads what follows the codebooks of a setup header the library has taken, as
+// far as its modes: time slots, floors, residues and mappings skipped bit for bit
+// as the library reads them.
+class C_ModeReader {
+public:
+    C_ModeReader(C_BitReader& bits, int channels)
+        : m_bits(bits), m_channels(channels), m_channel_bits(BitsOf(static_cast<std::uint64_t>(channels > 0 ? channels - 1 : 0))) {}
+    S_AudioModes Read();
+
+private:
+    long R(int count) { return m_bits.ReadOrZero(count); }
+    void SkipFloor();
+    void SkipResidue();
+    void SkipMapping();
+
+    C_BitReader& m_bits;
+    int m_channels;
+    int m_channel_bits;
+};
+
+S_AudioModes C_ModeReader::Read() {
+    for (long i = R(6); i >= 0; --i) R(16);  // time slots
+    for (long i = R(6); i >= 0; --i) SkipFloor();
+    for (long i = R(6); i >= 0; --i) SkipResidue();
+    for (long i = R(6); i >= 0; --i) SkipMapping();
+    S_AudioModes modes;
+    modes.m_count = static_cast<int>(R(6)) + 1;
+    for (int i = 0; i < modes.m_count; ++i) {
+        modes.m_long[i] = R(1) == 1;
+        R(16);  // window
+        R(16);  // transform
+        R(8);   // mapping
+    }
+    if (m_bits.Failed()) modes.m_count = 0;
+    return modes;
+}
+
+void C_ModeReader::SkipFloor() {
+    if (R(16) == 0) {
+        R(8), R(16), R(16), R(6), R(8);  // order, rate, bark map, amplitude bits and offset
+        for (long books = R(4); books >= 0; --books) R(8);
+        return;
+    }
+    const long partitions = R(5);
+    long classes = 0;
+    long partition_class[32] = {};
+    for (long j = 0; j < partitions; ++j) classes = std::max(classes, (partition_class[j] = R(4)) + 1);
+    long dimensions[16] = {};
+    for (long j = 0; j < classes; ++j) {
+        dimensions[j] = R(3) + 1;
+        const long subclasses = R(2);
+        if (subclasses != 0) R(8);
+        for (long k = 0; k < (1L << subclasses); ++k) R(8);
+    }
+    R(2);  // multiplier
+    const int range_bits = static_cast<int>(R(4));
+    for (long j = 0; j < partitions; ++j) {
+        for (long k = 0; k < dimensions[partition_class[j]]; ++k) R(range_bits);
+    }
+}
+
+void C_ModeReader::SkipResidue() {
+    R(16), R(24), R(24), R(24);  // type, begin, end, grouping
+    const long partitions = R(6) + 1;
+    R(8);  // group book
+    long books = 0;
+    for (long j = 0; j < partitions; ++j) {
+        long cascade = R(3);
+        if (R(1) == 1) cascade |= R(5) << 3;
+        for (; cascade != 0; cascade >>= 1) books += cascade & 1;
+    }
+    for (long j = 0; j < books; ++j) R(8);
+}
+
+void C_ModeReader::SkipMapping() {
+    R(16);  // type
+    const long submaps = R(1) == 1 ? R(4) + 1 : 1;
+    if (R(1) == 1) {
+        for (long steps = R(8); steps >= 0; --steps) R(m_channel_bits), R(m_channel_bits);
+    }
+    R(2);  // reserved
+    if (submaps > 1) {
+        for (int c = 0; c < m_channels; ++c) R(4);
+    }
+    for (long j = 0; j < submaps; ++j) R(8), R(8), R(8);  // time, floor and residue
+}
+
+// Whether the decoder takes the packet for audio: the first bit clear, a mode the
+// setup has, and for a long block both window flags there.
+bool GivesAudio(const ogg_packet& packet, const S_AudioModes& modes) {
+    C_BitReader bits(packet.packet, static_cast<std::size_t>(packet.bytes));
+    if (bits.Read(1) != 0) return false;
+    const long mode = bits.Read(BitsOf(static_cast<std::uint64_t>(modes.m_count - 1)));
+    if (mode < 0 || mode >= modes.m_count) return false;
+    return !modes.m_long[mode] || bits.Read(2) >= 0;
+}
+
 // Reads the codebooks of setup headers, bit for bit as the decoder does, keeping
 // the totals over every header of the file.
 class C_CodebookReader {
 public:
-    // False once the file is judged: over a limit, or a header unreadable.
-    bool ReadSetup(const ogg_packet& packet);
+    // False once the file is judged: over a limit, or a header unreadable. The
+    // modes are read as well, for a stream of the channels.
+    bool ReadSetup(const ogg_packet& packet, int channels);
+    // Those of the setup last read.
+    const S_AudioModes& GetModes() const { return m_modes; }
     const S_CodebookVerdict& GetVerdict() const { return m_verdict; }
     bool Judge(eCodebookVerdict verdict, std::uint64_t amount = 0) {
         m_verdict = {verdict, amount};
@@ -102,10 +215,12 @@ private:
 
     std::uint64_t m_entries = 0;
     std::uint64_t m_values = 0;
+    S_AudioModes m_modes;
     S_CodebookVerdict m_verdict;
 };
 
-bool C_CodebookReader::ReadSetup(const ogg_packet& packet) {
+bool C_CodebookReader::ReadSetup(const ogg_packet& packet, int channels) {
+    m_modes = {};
     C_BitReader bits(packet.packet, static_cast<std::size_t>(packet.bytes));
     bits.Skip(7 * 8);
     const long count = bits.Read(8);
@@ -113,6 +228,7 @@ bool C_CodebookReader::ReadSetup(const ogg_packet& packet) {
     for (long i = 0; i <= count; ++i) {
         if (!ReadCodebook(bits)) return false;
     }
+    m_modes = C_ModeReader(bits, channels).Read();
     return true;
 }
 
@@ -213,11 +329,24 @@ S_Candidate ExaminePage(const std::uint8_t* data, std::size_t size, std::size_t 
 }
 
 // A stream's headers as one way of reading them takes them: from a page that
-// begins the stream, through every page of its serial after it.
+// begins the stream, through every page of its serial after it. The decoder's
+// own reading of them gives what its audio packets are read against.
 struct S_HeaderReading {
     ogg_stream_state m_state{};
+    vorbis_info m_info{};
+    vorbis_comment m_comment{};
     bool m_used = false;
+    bool m_headers_read = true;  // every header so far taken by the decoder's reading
     int m_packets = 0;
+    S_AudioModes m_modes;
+};
+
+// A Vorbis stream past its headers: its packets as the decoder meets them when it
+// plays, each read as far as the decoder reads one before it decodes it.
+struct S_AudioReading {
+    ogg_stream_state m_state{};
+    S_AudioModes m_modes;
+    bool m_used = false;
 };
 
 // Follows every Vorbis stream that begins in the file through its headers.
@@ -234,21 +363,32 @@ private:
     // False once the file is judged.
     bool TakePage(ogg_page& page);
     bool TakePackets(S_HeaderReading& reading);
-    bool TakeHeader(const ogg_packet& packet);
+    bool TakeHeader(const ogg_packet& packet, int channels);
+    bool CountPage(ogg_page& page, int serial);
+    // The reading's headers are all read: its stream goes on as audio.
+    bool FollowAudio(S_HeaderReading& reading);
+    bool TakeAudio(S_AudioReading& audio);
     bool IsVorbisSerial(int serial) const;
     S_HeaderReading* Start(int serial);
     void Release(S_HeaderReading& reading);
+    void Release(S_AudioReading& audio);
 
     S_HeaderReading m_readings[kMaxStartingStreams];
+    // One a serial: the latest of its links whose headers were read.
+    S_AudioReading m_audio[kMaxLinks];
     int m_vorbis_serials[kMaxLinks] = {};
     std::uint32_t m_links = 0;
     std::uint32_t m_other_pages = 0;
+    std::uint32_t m_pages_ending_no_packet = 0;
+    std::uint32_t m_packets_without_audio = 0;
+    std::uint32_t m_stream_ends = 0;
     std::uint64_t m_setup_bytes = 0;
     C_CodebookReader m_reader;
 };
 
 C_SetupHeaderScan::~C_SetupHeaderScan() {
     for (S_HeaderReading& reading : m_readings) Release(reading);
+    for (S_AudioReading& audio : m_audio) Release(audio);
 }
 
 // Every capture pattern is looked at, inside good pages too, in the order of the
@@ -272,7 +412,9 @@ S_CodebookVerdict C_SetupHeaderScan::Run(const std::uint8_t* data, std::size_t s
                       const_cast<std::uint8_t*>(data + at + header), static_cast<long>(candidate.m_end - at - header)};
         if (!TakePage(page)) break;
     }
-    return m_reader.GetVerdict();
+    S_CodebookVerdict verdict = m_reader.GetVerdict();
+    verdict.m_packets_without_audio = m_packets_without_audio;
+    return verdict;
 }
 
 // A page of a serial whose headers are being read goes on with that reading; a
@@ -281,6 +423,11 @@ S_CodebookVerdict C_SetupHeaderScan::Run(const std::uint8_t* data, std::size_t s
 // still among the headers of the same serial.
 bool C_SetupHeaderScan::TakePage(ogg_page& page) {
     const int serial = ogg_page_serialno(&page);
+    for (S_AudioReading& audio : m_audio) {
+        if (!audio.m_used || audio.m_state.serialno != serial) continue;
+        ogg_stream_pagein(&audio.m_state, &page);
+        if (!TakeAudio(audio)) return false;
+    }
     for (S_HeaderReading& reading : m_readings) {
         if (!reading.m_used || reading.m_state.serialno != serial) continue;
         ogg_stream_pagein(&reading.m_state, &page);
@@ -293,8 +440,19 @@ bool C_SetupHeaderScan::TakePage(ogg_page& page) {
         ogg_stream_pagein(&reading->m_state, &page);
         if (!TakePackets(*reading)) return false;
     }
-    if (!IsVorbisSerial(serial) && ++m_other_pages > kMaxOtherStreamPages)
-        return m_reader.Judge(eCodebookVerdict::TOO_MANY_OTHER_PAGES, m_other_pages);
+    return CountPage(page, serial);
+}
+
+bool C_SetupHeaderScan::CountPage(ogg_page& page, int serial) {
+    if (!IsVorbisSerial(serial)) {
+        if (++m_other_pages > kMaxOtherStreamPages)
+            return m_reader.Judge(eCodebookVerdict::TOO_MANY_OTHER_PAGES, m_other_pages);
+        return true;
+    }
+    if (ogg_page_packets(&page) == 0 && ++m_pages_ending_no_packet > kMaxPagesEndingNoPacket)
+        return m_reader.Judge(eCodebookVerdict::TOO_MANY_PAGES_ENDING_NO_PACKET, m_pages_ending_no_packet);
+    if (ogg_page_eos(&page) != 0 && ++m_stream_ends > kMaxStreamEnds)
+        return m_reader.Judge(eCodebookVerdict::TOO_MANY_STREAM_ENDS, m_stream_ends);
     return true;
 }
 
@@ -311,16 +469,59 @@ bool C_SetupHeaderScan::TakePackets(S_HeaderReading& reading) {
             if (m_links == kMaxLinks) return m_reader.Judge(eCodebookVerdict::TOO_MANY_LINKS, m_links + 1);
             m_vorbis_serials[m_links++] = reading.m_state.serialno;
         }
-        if (result > 0 && IsVorbisHeader(packet, 5) && !TakeHeader(packet)) return false;
-        if (reading.m_packets >= kHeaderPackets) Release(reading);
+        if (result > 0 && IsVorbisHeader(packet, 5)) {
+            if (!TakeHeader(packet, reading.m_info.channels)) return false;
+            reading.m_modes = m_reader.GetModes();
+        }
+        // Only once its codebooks are judged is a setup given to the library.
+        if (result <= 0 || vorbis_synthesis_headerin(&reading.m_info, &reading.m_comment, &packet) != 0)
+            reading.m_headers_read = false;
+        if (reading.m_packets >= kHeaderPackets) return FollowAudio(reading);
     }
     return true;
 }
 
-bool C_SetupHeaderScan::TakeHeader(const ogg_packet& packet) {
+bool C_SetupHeaderScan::FollowAudio(S_HeaderReading& reading) {
+    if (!reading.m_headers_read || reading.m_modes.m_count == 0) {
+        Release(reading);  // the decoder refuses the link
+        return true;
+    }
+    const int serial = reading.m_state.serialno;
+    S_AudioReading* slot = nullptr;
+    for (S_AudioReading& audio : m_audio) {
+        if (audio.m_used && audio.m_state.serialno == serial) slot = &audio;
+        if (slot == nullptr && !audio.m_used) slot = &audio;
+    }
+    if (slot == nullptr) {  // not met: each slot's serial is a link counted, and links are bounded
+        Release(reading);
+        return true;
+    }
+    Release(*slot);
+    // The reading's stream and its headers move on as they are, with whatever
+    // audio packets its last page holds after the setup.
+    slot->m_state = reading.m_state;
+    slot->m_modes = reading.m_modes;
+    slot->m_used = true;
+    vorbis_comment_clear(&reading.m_comment);
+    vorbis_info_clear(&reading.m_info);
+    reading = S_HeaderReading{};
+    return TakeAudio(*slot);
+}
+
+bool C_SetupHeaderScan::TakeAudio(S_AudioReading& audio) {
+    ogg_packet packet;
+    for (int result; (result = ogg_stream_packetout(&audio.m_state, &packet)) != 0;) {
+        if (result < 0 || GivesAudio(packet, audio.m_modes)) continue;  // a hole, or audio
+        if (++m_packets_without_audio > kMaxPacketsWithoutAudio)
+            return m_reader.Judge(eCodebookVerdict::TOO_MANY_PACKETS_WITHOUT_AUDIO, m_packets_without_audio);
+    }
+    return true;
+}
+
+bool C_SetupHeaderScan::TakeHeader(const ogg_packet& packet, int channels) {
     m_setup_bytes += static_cast<std::uint64_t>(packet.bytes);
     if (m_setup_bytes > kMaxSetupBytes) return m_reader.Judge(eCodebookVerdict::SETUP_TOO_LARGE, m_setup_bytes);
-    return m_reader.ReadSetup(packet);
+    return m_reader.ReadSetup(packet, channels);
 }
 
 bool C_SetupHeaderScan::IsVorbisSerial(int serial) const {
@@ -334,7 +535,10 @@ S_HeaderReading* C_SetupHeaderScan::Start(int serial) {
         if (free.m_used) continue;
         ogg_stream_init(&free.m_state, serial);
         ogg_stream_reset_serialno(&free.m_state, serial);
+        vorbis_info_init(&free.m_info);
+        vorbis_comment_init(&free.m_comment);
         free.m_used = true;
+        free.m_headers_read = true;
         free.m_packets = 0;
         return &free;
     }
@@ -344,7 +548,15 @@ S_HeaderReading* C_SetupHeaderScan::Start(int serial) {
 void C_SetupHeaderScan::Release(S_HeaderReading& reading) {
     if (!reading.m_used) return;
     ogg_stream_clear(&reading.m_state);
+    vorbis_comment_clear(&reading.m_comment);
+    vorbis_info_clear(&reading.m_info);
     reading.m_used = false;
+}
+
+void C_SetupHeaderScan::Release(S_AudioReading& audio) {
+    if (!audio.m_used) return;
+    ogg_stream_clear(&audio.m_state);
+    audio.m_used = false;
 }
 
 }  // namespace
@@ -375,6 +587,11 @@ bool MayDecoderBuildCodebooks(const std::uint8_t* data, std::size_t size, const 
         {eCodebookVerdict::SETUP_TOO_LARGE, "setup headers of more than %llu bytes in all", kMaxSetupBytes},
         {eCodebookVerdict::TOO_MANY_OTHER_PAGES, "more than %llu pages of streams that are not Vorbis",
          kMaxOtherStreamPages},
+        {eCodebookVerdict::TOO_MANY_PAGES_ENDING_NO_PACKET, "more than %llu pages of Vorbis streams end no packet",
+         kMaxPagesEndingNoPacket},
+        {eCodebookVerdict::TOO_MANY_PACKETS_WITHOUT_AUDIO, "more than %llu packets after the headers give no audio",
+         kMaxPacketsWithoutAudio},
+        {eCodebookVerdict::TOO_MANY_STREAM_ENDS, "more than %llu pages end a Vorbis stream", kMaxStreamEnds},
     };
     static_assert(kMaxCodebookEntries == 131072, "the line names the limit");
     if (verdict.m_verdict == eCodebookVerdict::BOUNDED) return true;

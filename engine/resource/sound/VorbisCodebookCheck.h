@@ -36,6 +36,20 @@ constexpr std::uint32_t kMaxOtherStreamPages = 256;
 // nothing but damaged pages each is summed once, but a capture pattern every few
 // bytes, each claiming 64 KB, would be summed tens of thousands of times over.
 constexpr std::uint64_t kDamagedBytesAllowance = 1048576;
+// Pages of Vorbis streams on which no packet ends. Each costs the decoder a page
+// read and gives nothing; pages of nothing at all after a sample of audio would
+// cost every refill a pass over them. An encoder writes one only inside a packet
+// of more than 64 KB, a comment holding a picture: 1024 of them hold 64 MB.
+constexpr std::uint32_t kMaxPagesEndingNoPacket = 1024;
+// Packets after a Vorbis stream's headers that the decoder takes for no audio at
+// all (not audio, of a mode the setup has not, or a long block cut before its
+// window flags) and reads past in the same refill. An encoder writes none; a
+// chained link under its predecessor's serial brings its three headers.
+constexpr std::uint32_t kMaxPacketsWithoutAudio = 1024;
+// Pages that end a Vorbis stream. The decoder cuts the last packet of each such
+// page back to the samples its position says, which may be none, and reads on
+// past it; an encoder ends each link once, and a file has at most kMaxLinks.
+constexpr std::uint32_t kMaxStreamEnds = 256;
 
 enum class eCodebookVerdict {
     BOUNDED,             // every setup header read, inside every limit
@@ -49,11 +63,16 @@ enum class eCodebookVerdict {
     TOO_MANY_LINKS,      // more than kMaxLinks Vorbis streams begin
     SETUP_TOO_LARGE,     // setup headers of more than kMaxSetupBytes in all
     TOO_MANY_OTHER_PAGES,  // more than kMaxOtherStreamPages pages of streams that are not Vorbis
+    TOO_MANY_PAGES_ENDING_NO_PACKET,  // more than kMaxPagesEndingNoPacket
+    TOO_MANY_PACKETS_WITHOUT_AUDIO,   // more than kMaxPacketsWithoutAudio
+    TOO_MANY_STREAM_ENDS,             // more than kMaxStreamEnds
 };
 
 struct S_CodebookVerdict {
     eCodebookVerdict m_verdict = eCodebookVerdict::BOUNDED;
     std::uint64_t m_amount = 0;  // what went over its limit: entries, values, streams, links, bytes or pages
+    // Diagnostic: the packets after the headers found to give no audio, up to the verdict.
+    std::uint32_t m_packets_without_audio = 0;
 };
 
 // Frames the Ogg file in memory as the library the decoder reads it with does,
@@ -63,6 +82,9 @@ struct S_CodebookVerdict {
 // wherever it lies, and a file where one begins inside the body of another is
 // refused. Any framing then finds whole pages of the same sequence, in its order,
 // and every way the decoder can take a stream's headers from them is read here.
+// Past its headers each stream is followed as the decoder plays it, counting what
+// costs a refill reading and gives no audio: pages that end no packet, packets
+// taken for no audio, pages that end the stream.
 S_CodebookVerdict CheckVorbisCodebooks(const std::uint8_t* data, std::size_t size);
 
 // Whether the decoder may be given the file; when not, says why on the debug
