@@ -71,22 +71,7 @@ std::vector<float> Span(const std::vector<std::int16_t>& pcm, int channels, int 
 // The same for more than two channels, folded onto the pair by the weights of
 // their layout in Vorbis's order.
 std::vector<float> FoldedSpan(const std::vector<std::int16_t>& pcm, int channels, int from, int to) {
-    Platform::Audio::S_StereoDownmix downmix;
-    EXPECT_TRUE(Platform::Audio::GetStereoDownmix(static_cast<std::uint16_t>(channels),
-                                                  Platform::Audio::eChannelOrder::VORBIS, &downmix));
-    std::vector<float> out;
-    for (int f = from; f < to; ++f) {
-        float left = 0.0f;
-        float right = 0.0f;
-        for (int c = 0; c < channels; ++c) {
-            const float sample = pcm[static_cast<std::size_t>(f * channels + c)] / 32768.0f;
-            left += sample * downmix.m_left[c];
-            right += sample * downmix.m_right[c];
-        }
-        out.push_back(left);
-        out.push_back(right);
-    }
-    return out;
+    return FoldToStereo(pcm, channels, Platform::Audio::eChannelOrder::VORBIS, from, to);
 }
 
 std::vector<float> AnySpan(const std::vector<std::int16_t>& pcm, int channels, int from, int to) {
@@ -94,6 +79,20 @@ std::vector<float> AnySpan(const std::vector<std::int16_t>& pcm, int channels, i
 }
 
 void Append(std::vector<float>& to, const std::vector<float>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// The mix of the next frames, rendered a game frame (800 frames) at a time
+// with the game's sound update after each, as the game plays it.
+std::vector<float> PlayGameFrames(std::size_t frames) {
+    std::vector<float> out;
+    while (out.size() < frames * 2) {
+        const std::size_t done = out.size();
+        out.resize(done + 800 * 2);
+        g_xaudio2->RenderFrames(out.data() + done, 800);
+        UpdateSounds();
+    }
+    out.resize(frames * 2);
+    return out;
+}
 
 // The output frame where the mix first strays from what was expected; the size
 // when it never does.
@@ -194,12 +193,7 @@ TEST_F(OggStreamTest, MusicOfMoreChannelsFoldsDownAndLoopsSampleExactly) {
         UpdateSounds();
         std::vector<float> expected = FoldedSpan(pcm, c.channels, 0, end);
         for (int pass = 0; pass < 3; ++pass) Append(expected, FoldedSpan(pcm, c.channels, c.loop_start, end));
-        std::vector<float> out;
-        while (out.size() < expected.size()) {
-            Append(out, Render(800));
-            UpdateSounds();
-        }
-        out.resize(expected.size());
+        const std::vector<float> out = PlayGameFrames(expected.size() / 2);
         EXPECT_EQ(FirstDifferentFrame(out, expected), expected.size() / 2);
     }
 }
@@ -271,12 +265,7 @@ TEST_F(OggStreamTest, ChainsOfOneFormatLoopAcrossTheirLinksSampleExactly) {
         UpdateSounds();
         std::vector<float> expected = AnySpan(pcm, c.channels, 0, end);
         for (int pass = 0; pass < 2; ++pass) Append(expected, AnySpan(pcm, c.channels, c.loop_start, end));
-        std::vector<float> out;
-        while (out.size() < expected.size()) {
-            Append(out, Render(800));
-            UpdateSounds();
-        }
-        out.resize(expected.size());
+        const std::vector<float> out = PlayGameFrames(expected.size() / 2);
         EXPECT_EQ(FirstDifferentFrame(out, expected), expected.size() / 2);
     }
     // A loop end past the chain's end is told in frames of the whole chain.

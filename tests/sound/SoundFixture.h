@@ -9,6 +9,7 @@
 #include "engine/memory/GeneralMemoryPool.h"
 #include "engine/resource/sound/SoundManager.h"
 #include "platform/audio/AudioEngine.h"
+#include "platform/audio/ChannelMix.h"
 #include "support/TempFolder.h"
 #include "tools/common/FileWrite.h"
 
@@ -53,5 +54,26 @@ inline std::vector<float> ToFloat(const std::vector<std::int16_t>& samples) {
     std::vector<float> out;
     out.reserve(samples.size());
     for (std::int16_t s : samples) out.push_back(static_cast<float>(s) / 32768.0f);
+    return out;
+}
+
+// Frames [from, to) of interleaved samples of more than two channels, folded onto
+// the pair by the weights the mixer gives a source of that count in that order.
+inline std::vector<float> FoldToStereo(const std::vector<std::int16_t>& samples, int channels,
+                                       Platform::Audio::eChannelOrder order, int from, int to) {
+    Platform::Audio::S_StereoDownmix downmix;
+    EXPECT_TRUE(Platform::Audio::GetStereoDownmix(static_cast<std::uint16_t>(channels), order, &downmix));
+    std::vector<float> out;
+    for (int f = from; f < to; ++f) {
+        float left = 0.0f;
+        float right = 0.0f;
+        for (int c = 0; c < channels; ++c) {
+            const float sample = samples[static_cast<std::size_t>(f * channels + c)] / 32768.0f;
+            left += sample * downmix.m_left[c];
+            right += sample * downmix.m_right[c];
+        }
+        out.push_back(left);
+        out.push_back(right);
+    }
     return out;
 }

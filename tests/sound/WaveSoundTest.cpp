@@ -142,20 +142,7 @@ TEST_F(WaveSoundTest, EffectsOfMoreChannelsFoldDownInWavsOwnOrder) {
         Write("boom.wav", DataKit::MakeWav16(samples, channels, kRate));
         C_SharedPtr<IC_SoundHandle> sound = LoadWaveSound("boom");
         ASSERT_TRUE(sound);
-        Platform::Audio::S_StereoDownmix downmix;
-        ASSERT_TRUE(Platform::Audio::GetStereoDownmix(channels, Platform::Audio::eChannelOrder::WAVE, &downmix));
-        std::vector<float> expected;
-        for (int f = 0; f < kFrames; ++f) {
-            float left = 0.0f;
-            float right = 0.0f;
-            for (int c = 0; c < channels; ++c) {
-                const float sample = samples[static_cast<std::size_t>(f * channels + c)] / 32768.0f;
-                left += sample * downmix.m_left[c];
-                right += sample * downmix.m_right[c];
-            }
-            expected.push_back(left);
-            expected.push_back(right);
-        }
+        std::vector<float> expected = FoldToStereo(samples, channels, Platform::Audio::eChannelOrder::WAVE, 0, kFrames);
         expected.resize(expected.size() + 20, 0.0f);  // then silence: it plays once
 
         PlaySoundHandle(sound);
