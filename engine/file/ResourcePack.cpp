@@ -130,9 +130,8 @@ S_PackCheck CheckResourcePack(const char* path) { return JudgePack(ReadPackFile(
 bool ListResourcePacks(const char* folder, S_PackListing& listing) {
     std::vector<std::string> names;
     listing = S_PackListing();
-    if (!Platform::ListFiles(folder, names)) return false;
     std::vector<std::string> folders;
-    if (!Platform::ListFolders(folder, folders)) return false;
+    if (!Platform::ListFiles(folder, names, &folders)) return false;
     for (const std::string& name : folders) {
         if (IsResourcePackName(name.c_str())) listing.m_folders.push_back(name);
     }

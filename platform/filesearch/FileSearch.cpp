@@ -6,10 +6,9 @@
 
 namespace Platform {
 
-namespace {
-
-bool ListEntries(const char* folder, bool folders, std::vector<std::string>& names) {
+bool ListFiles(const char* folder, std::vector<std::string>& names, std::vector<std::string>* folders) {
     names.clear();
+    if (folders != nullptr) folders->clear();
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
     if (error) return false;
@@ -17,17 +16,16 @@ bool ListEntries(const char* folder, bool folders, std::vector<std::string>& nam
         if (error) break;
         std::error_code type_error;
         const bool is_folder = it->is_directory(type_error) && !type_error;
-        if (is_folder == folders) names.push_back(it->path().filename().string());
+        if (!is_folder) {
+            names.push_back(it->path().filename().string());
+        } else if (folders != nullptr) {
+            folders->push_back(it->path().filename().string());
+        }
     }
     std::sort(names.begin(), names.end());
+    if (folders != nullptr) std::sort(folders->begin(), folders->end());
     return true;
 }
-
-}  // namespace
-
-bool ListFiles(const char* folder, std::vector<std::string>& names) { return ListEntries(folder, false, names); }
-
-bool ListFolders(const char* folder, std::vector<std::string>& names) { return ListEntries(folder, true, names); }
 
 bool IsRegularFile(const char* path) {
     int error = 0;

@@ -10,11 +10,9 @@ namespace Platform {
 // that a listed name cannot be opened rather than not see it. Names beginning
 // with a dot are included; sorted by name byte for byte so that the order never
 // depends on the file system. False when the folder cannot be listed.
-bool ListFiles(const char* folder, std::vector<std::string>& names);
-
-// Lists the folders a folder holds (following links), sorted as ListFiles
-// sorts. False when the folder cannot be listed.
-bool ListFolders(const char* folder, std::vector<std::string>& names);
+// The folders it holds (following links) go to folders where given, sorted the
+// same way, from the same one pass over the folder.
+bool ListFiles(const char* folder, std::vector<std::string>& names, std::vector<std::string>* folders = nullptr);
 
 // True when the path names a regular file (following links). A folder opens
 // like a file on this platform, so readers check before they read.
