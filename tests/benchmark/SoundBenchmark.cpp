@@ -145,6 +145,7 @@ void PrintLoopWithoutAudioFigures() {
         {"2,177 samples, 1,024 packets of a mode not set", H::OneSampleThenPacketsWithoutAudio(1024, 0x06, 17)},
         {"2,177 samples, 256 pages ending it again", H::OneSampleThenEndedPages(256, 17)},
         {"2,177 samples, 4 MB of damaged pages", H::OneSampleThenDamagedPages(4 << 20, 17)},
+        {"32,641 samples, 4 MB of damaged pages", H::OneSampleThenDamagedPages(4 << 20, 255)},
         {"2,177 samples", H::OneSampleThenEmptyPages(1, 17)},
         {"1 sample, 4 MB of damaged pages", H::OneSampleThenDamagedPages(4 << 20)},
         {"1 sample", H::OneSampleThenEmptyPages(1)},

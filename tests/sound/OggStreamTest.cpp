@@ -498,29 +498,77 @@ TEST_F(OggStreamTest, LoopsShorterThanABlockPlaySampleExactly) {
     }
 }
 
-// A loop of one sample among pages or packets that give no audio, as many as the
-// check lets by: the decoder reads the file a few times over when it opens and
-// plays up to the first loop end, and not again for every refill of a few samples.
-TEST_F(OggStreamTest, ALoopOfNextToNoAudioIsNotDecodedAgainForEveryRefill) {
+// A loop that starts in one link of a chain and ends in the next would make the
+// first link's decoder ready again on the audio thread each time round: it is
+// decoded once, at load, and plays from memory, sample for sample. One too long
+// to hold is streamed as before.
+TEST_F(OggStreamTest, ALoopThatEndsInAnotherLinkIsDecodedOnce) {
+    struct Case {
+        int link_frames, loop_start, loop_end;
+        bool held;
+    };
+    const Case cases[] = {
+        {40000, 30000, 70000, true},
+        {80000, 10000, 150000, false},  // 560,000 bytes of audio, more than is held
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("loop " + std::to_string(c.loop_start) + ".." + std::to_string(c.loop_end));
+        Write("music.ogg", Chain({DataKit::MakeOggVorbis(Tone(c.link_frames, 2), 2, kRate),
+                                  DataKit::MakeOggVorbis(Tone(c.link_frames, 2), 2, kRate)}));
+        const std::vector<std::int16_t> pcm = Decode("music.ogg");
+        ASSERT_EQ(pcm.size(), 4u * c.link_frames);
+        C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", c.loop_start, c.loop_end);
+        ASSERT_TRUE(music);
+        const auto* stream = static_cast<C_SoundHandleOggStream*>(music.Get());
+        PlaySoundHandle(music);
+        UpdateSounds();
+        std::vector<float> out = PlayGameFrames(static_cast<std::size_t>(c.loop_end) + 2000);  // past the first loop end
+        const std::uint64_t first_pass = stream->FileBytesRead();
+        Append(out, PlayGameFrames(2 * static_cast<std::size_t>(c.loop_end - c.loop_start)));  // twice round
+        if (c.held) EXPECT_EQ(stream->FileBytesRead(), first_pass);
+        const std::size_t frames = out.size() / 2;
+        EXPECT_EQ(FirstDifferentFrame(out, Looped(pcm, 2, c.loop_start, c.loop_end, frames)), frames);
+    }
+}
+
+// A loop of little audio among pages, packets or damage that give none, as much
+// as the check lets by: the decoder reads the file a few times over when it opens
+// and plays up to the first loop end, and not again for every refill or every
+// time round; the loop still plays sample for sample.
+TEST_F(OggStreamTest, ALoopOfLittleAudioIsNotDecodedAgainForEveryRefill) {
     namespace H = Hostile::Ogg;
     const std::pair<const char*, DataKit::Bytes> files[] = {
-        {"1,024 empty pages", H::OneSampleThenEmptyPages(1024)},
-        {"1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024)},
-        {"256 pages ending the stream again", H::OneSampleThenEndedPages(256)},
+        {"1 sample, 1,024 empty pages", H::OneSampleThenEmptyPages(1024)},
+        {"1 sample, 1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024)},
+        {"1 sample, 256 pages ending the stream again", H::OneSampleThenEndedPages(256)},
+        // Just longer than a block (2,048 mono frames): two refills a time round.
+        {"2,177 samples, 1,024 empty pages", H::OneSampleThenEmptyPages(1024, 17)},
+        {"2,177 samples, 1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024, 0xFF, 17)},
+        {"2,177 samples, 256 pages ending the stream again", H::OneSampleThenEndedPages(256, 17)},
+        {"2,177 samples, 1 MB of damaged pages", H::OneSampleThenDamagedPages(1 << 20, 17)},
+        {"32,641 samples, 1 MB of damaged pages", H::OneSampleThenDamagedPages(1 << 20, 255)},
     };
     for (const auto& [what, bytes] : files) {
         SCOPED_TRACE(what);
         Write("music.ogg", bytes);
+        const std::vector<std::int16_t> pcm = Decode("music.ogg");
+        ASSERT_FALSE(pcm.empty());
         C_SharedPtr<IC_SoundHandle> music = LoadOggSoundStream("music", 0, 0);
         ASSERT_TRUE(music);
         const auto* stream = static_cast<C_SoundHandleOggStream*>(music.Get());
         const std::uint64_t opened = stream->FileBytesRead();
         PlaySoundHandle(music);
-        for (int frame = 0; frame < 60; ++frame) {  // a second of the game
-            UpdateSounds();
-            Render(800);
-        }
-        EXPECT_LT(stream->FileBytesRead() - opened, 4 * bytes.size());
+        UpdateSounds();
+        const std::size_t frames = 48000;  // a second of the game: the longest loop comes round once more
+        const std::vector<float> out = PlayGameFrames(frames);
+        // The refills of that second, each allowed a block's worth of the file.
+        const auto& format = stream->GetFormat();
+        const std::uint64_t refills =
+            2 + std::uint64_t{frames} * format.m_samples_per_second / 48000 * format.m_block_align /
+                    C_SoundHandleOggStream::kBlockBytes;
+        EXPECT_LT(stream->FileBytesRead() - opened, 4 * bytes.size() + refills * C_SoundHandleOggStream::kBlockBytes);
+        const auto length = static_cast<int>(pcm.size());
+        EXPECT_EQ(FirstDifferentFrame(out, Looped(pcm, 1, 0, length, frames)), frames);
         EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_PLAYING);
     }
 }

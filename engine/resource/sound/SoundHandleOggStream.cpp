@@ -131,7 +131,7 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
         DebugPrint("%s ends at sample %lld, before its loop end %d\n", file_name, static_cast<long long>(total),
                    loop_end);
     }
-    HoldShortLoop();
+    HoldCostlyLoop();
     return true;
 }
 
@@ -187,14 +187,33 @@ void C_SoundHandleOggStream::LoopBack() {
     m_held_loop_offset = 0;
 }
 
-void C_SoundHandleOggStream::HoldShortLoop() {
+void C_SoundHandleOggStream::HoldCostlyLoop() {
     if (!CanDecode()) return;
-    m_held_loop = static_cast<std::uint8_t*>(Memory::g_general_memory_pool->Allocate(kBlockBytes));
-    m_held_loop_bytes = 0;
+    auto* loop = static_cast<std::uint8_t*>(Memory::g_general_memory_pool->Allocate(kMaxHeldLoopBytes));
+    const std::uint64_t read_before = FileBytesRead();
     SeekToLoopStart();
-    const bool ended = ReadBlock(m_held_loop, m_held_loop_bytes);
+    const int first_link = m_vorbis_file.current_link;
+    std::uint32_t bytes = 0;
+    bool ended = false;
+    while (!ended && bytes + BlockSpace() <= kMaxHeldLoopBytes && CanDecode()) {
+        std::uint32_t block = 0;
+        ended = ReadBlock(loop + bytes, block);
+        bytes += block;
+    }
     // A fault of the decoder ends the stream instead.
-    if (!ended || !CanDecode()) ReleaseHeldLoop();
+    if (ended && CanDecode() && IsCostlyLoop(bytes, FileBytesRead() - read_before, first_link)) {
+        m_held_loop = static_cast<std::uint8_t*>(Memory::g_general_memory_pool->Allocate(std::max<std::uint32_t>(bytes, 1)));
+        std::memcpy(m_held_loop, loop, bytes);
+        m_held_loop_bytes = bytes;
+    }
+    Memory::g_general_memory_pool->Free(loop);
+}
+
+bool C_SoundHandleOggStream::IsCostlyLoop(std::uint32_t bytes, std::uint64_t file_bytes, int first_link) const {
+    // Encoder output gives several times the audio of the bytes it reads, the
+    // seek back included; a pass that reads more than it gives is mostly what
+    // gives none.
+    return bytes <= BlockSpace() || file_bytes > bytes || m_vorbis_file.current_link != first_link;
 }
 
 void C_SoundHandleOggStream::ReleaseHeldLoop() {

@@ -36,6 +36,10 @@ class C_SoundHandleOggStream final : public C_SoundHandleBase {
 public:
     static constexpr std::uint32_t kBufferCapacity = 4352;
     static constexpr std::uint32_t kBlockBytes = 4096;
+    // The most audio a held loop keeps (about 3 s of 44.1 kHz stereo). A loop
+    // longer than this is streamed whatever it costs a pass: what it reads of
+    // the file is then shared among at least 128 refills.
+    static constexpr std::uint32_t kMaxHeldLoopBytes = 512 * 1024;
 
     C_SoundHandleOggStream();
     ~C_SoundHandleOggStream() override;
@@ -90,13 +94,18 @@ private:
     void SeekToLoopStart();
     // At the loop's end: on from the loop start, from memory when it is held there.
     void LoopBack();
-    // Decodes the loop once, as the refills would decode it after each loop end,
-    // and keeps it when it is no longer than a block. A refill then plays it
-    // from memory, as many times over as the block holds, instead of seeking
-    // and decoding for a few samples: a loop of next to no audio among a file of
-    // pages or packets that give none would cost the audio thread the whole
-    // file each time.
-    void HoldShortLoop();
+    // Decodes the loop once at load, as the refills would decode it after each
+    // loop end, and keeps it when a pass through it costs more than its refills
+    // are worth: a loop no longer than a block (a seek for every block), one
+    // that reads more of the file than it gives audio (a little audio among
+    // pages, packets or damage that give none: each pass would read them all
+    // again), or one that ends in another link than it starts (each pass would
+    // make a link's decoder ready again). The refills then play it from memory,
+    // round and round.
+    void HoldCostlyLoop();
+    // Whether a pass through the loop, as just decoded into `bytes` of audio
+    // after `file_bytes` of the file were read for it, is worth holding.
+    bool IsCostlyLoop(std::uint32_t bytes, std::uint64_t file_bytes, int first_link) const;
     void ReleaseHeldLoop();
     // Fills the buffer, after the bytes it holds, from the held loop.
     void CopyHeldLoop(std::uint8_t* buffer, std::uint32_t& bytes);
@@ -120,7 +129,7 @@ private:
     char m_file_name[256] = {};
     std::mutex m_stream_lock;
 
-    // A loop no longer than a block, decoded at load; null when it is longer.
+    // A loop costly to decode each time round, decoded at load; null otherwise.
     std::uint8_t* m_held_loop = nullptr;
     std::uint32_t m_held_loop_bytes = 0;
     std::uint32_t m_held_loop_offset = 0;  // where the next block goes on in it
