@@ -450,6 +450,14 @@ std::size_t FirstDifference(const std::vector<float>& a, const std::vector<float
     return i;
 }
 
+// The file with its last page claiming the stream holds `samples`.
+DataKit::Bytes ClaimingLength(const DataKit::Bytes& file, std::int64_t samples) {
+    std::vector<DataKit::S_OggPage> pages = DataKit::SplitOggPages(file);
+    for (int i = 0; i < 8; ++i) pages.back().m_header[6 + i] = static_cast<std::uint8_t>(samples >> (8 * i));
+    pages.back().SetChecksum();
+    return DataKit::JoinOggPages(pages);
+}
+
 }  // namespace
 
 TEST_F(OggStreamTest, LoopsShorterThanABlockPlaySampleExactly) {
@@ -525,7 +533,9 @@ TEST_F(OggStreamTest, ALoopThatEndsInAnotherLinkIsDecodedOnce) {
         std::vector<float> out = PlayGameFrames(static_cast<std::size_t>(c.loop_end) + 2000);  // past the first loop end
         const std::uint64_t first_pass = stream->FileBytesRead();
         Append(out, PlayGameFrames(2 * static_cast<std::size_t>(c.loop_end - c.loop_start)));  // twice round
-        if (c.held) EXPECT_EQ(stream->FileBytesRead(), first_pass);
+        if (c.held) {
+            EXPECT_EQ(stream->FileBytesRead(), first_pass);
+        }
         const std::size_t frames = out.size() / 2;
         EXPECT_EQ(FirstDifferentFrame(out, Looped(pcm, 2, c.loop_start, c.loop_end, frames)), frames);
     }
@@ -547,6 +557,8 @@ TEST_F(OggStreamTest, ALoopOfLittleAudioIsNotDecodedAgainForEveryRefill) {
         {"2,177 samples, 256 pages ending the stream again", H::OneSampleThenEndedPages(256, 17)},
         {"2,177 samples, 1 MB of damaged pages", H::OneSampleThenDamagedPages(1 << 20, 17)},
         {"32,641 samples, 1 MB of damaged pages", H::OneSampleThenDamagedPages(1 << 20, 255)},
+        {"2,177 samples said to be 10,000,000, 1 MB of damaged pages",
+         ClaimingLength(H::OneSampleThenDamagedPages(1 << 20, 17), 10000000)},
     };
     for (const auto& [what, bytes] : files) {
         SCOPED_TRACE(what);

@@ -106,7 +106,9 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
     m_memory_file = MakeOggMemoryFile(file_name);
     if (m_memory_file->IsEmpty()) return false;
     // Refused before the decoder unpacks a single codebook.
-    if (!MayDecoderBuildCodebooks(m_memory_file->m_file_data, m_memory_file->m_size, file_name)) return false;
+    std::uint64_t bytes_without_audio = 0;
+    if (!MayDecoderBuildCodebooks(m_memory_file->m_file_data, m_memory_file->m_size, file_name, &bytes_without_audio))
+        return false;
     if (ov_open_callbacks(m_memory_file, &m_vorbis_file, nullptr, 0, kCountedOggMemoryCallbacks) != 0) return false;
     g_open_decoders.fetch_add(1, std::memory_order_relaxed);
     m_is_open = true;
@@ -131,7 +133,7 @@ bool C_SoundHandleOggStream::Open(const char* file_name, std::int32_t loop_start
         DebugPrint("%s ends at sample %lld, before its loop end %d\n", file_name, static_cast<long long>(total),
                    loop_end);
     }
-    HoldCostlyLoop();
+    if (MayLoopBeCostly(bytes_without_audio)) HoldCostlyLoop();
     return true;
 }
 
@@ -207,6 +209,14 @@ void C_SoundHandleOggStream::HoldCostlyLoop() {
         m_held_loop_bytes = bytes;
     }
     Memory::g_general_memory_pool->Free(loop);
+}
+
+bool C_SoundHandleOggStream::MayLoopBeCostly(std::uint64_t bytes_without_audio) const {
+    if (bytes_without_audio > kBytesJudged) return true;
+    const ogg_int64_t total = ov_pcm_total(const_cast<OggVorbis_File*>(&m_vorbis_file), -1);
+    if (total < 0) return true;
+    const std::int64_t end = m_loop_end > 0 ? std::min<std::int64_t>(m_loop_end, total) : total;
+    return (end - m_loop_start) * m_format.m_block_align <= static_cast<std::int64_t>(kMaxHeldLoopBytes);
 }
 
 bool C_SoundHandleOggStream::IsCostlyLoop(std::uint32_t bytes, std::uint64_t file_bytes, int first_link) const {

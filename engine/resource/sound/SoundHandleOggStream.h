@@ -40,6 +40,10 @@ public:
     // longer than this is streamed whatever it costs a pass: what it reads of
     // the file is then shared among at least 128 refills.
     static constexpr std::uint32_t kMaxHeldLoopBytes = 512 * 1024;
+    // A loop a block or two long among this much that gives no audio would cost
+    // each refill more than a block's decoding; encoder output has a page or so
+    // of it a link.
+    static constexpr std::uint64_t kBytesJudged = 64 * 1024;
 
     C_SoundHandleOggStream();
     ~C_SoundHandleOggStream() override;
@@ -103,6 +107,11 @@ private:
     // make a link's decoder ready again). The refills then play it from memory,
     // round and round.
     void HoldCostlyLoop();
+    // Whether only decoding the loop tells what a pass costs: its points and the
+    // stream's length say it is no longer than what is held, or the file holds
+    // more than kBytesJudged of what the decoder reads past for no audio (a
+    // length the file claims is then not taken on trust).
+    bool MayLoopBeCostly(std::uint64_t bytes_without_audio) const;
     // Whether a pass through the loop, as just decoded into `bytes` of audio
     // after `file_bytes` of the file were read for it, is worth holding.
     bool IsCostlyLoop(std::uint32_t bytes, std::uint64_t file_bytes, int first_link) const;

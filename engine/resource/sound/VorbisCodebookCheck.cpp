@@ -383,6 +383,8 @@ private:
     std::uint32_t m_packets_without_audio = 0;
     std::uint32_t m_stream_ends = 0;
     std::uint64_t m_setup_bytes = 0;
+    std::uint64_t m_audio_page_bytes = 0;
+    std::uint64_t m_no_audio_packet_bytes = 0;
     C_CodebookReader m_reader;
 };
 
@@ -414,6 +416,7 @@ S_CodebookVerdict C_SetupHeaderScan::Run(const std::uint8_t* data, std::size_t s
     }
     S_CodebookVerdict verdict = m_reader.GetVerdict();
     verdict.m_packets_without_audio = m_packets_without_audio;
+    verdict.m_bytes_without_audio = size - std::min<std::uint64_t>(size, m_audio_page_bytes) + m_no_audio_packet_bytes;
     return verdict;
 }
 
@@ -453,6 +456,8 @@ bool C_SetupHeaderScan::CountPage(ogg_page& page, int serial) {
         return m_reader.Judge(eCodebookVerdict::TOO_MANY_PAGES_ENDING_NO_PACKET, m_pages_ending_no_packet);
     if (ogg_page_eos(&page) != 0 && ++m_stream_ends > kMaxStreamEnds)
         return m_reader.Judge(eCodebookVerdict::TOO_MANY_STREAM_ENDS, m_stream_ends);
+    if (ogg_page_packets(&page) > 0 && ogg_page_eos(&page) == 0)
+        m_audio_page_bytes += static_cast<std::uint64_t>(page.header_len + page.body_len);
     return true;
 }
 
@@ -512,6 +517,7 @@ bool C_SetupHeaderScan::TakeAudio(S_AudioReading& audio) {
     ogg_packet packet;
     for (int result; (result = ogg_stream_packetout(&audio.m_state, &packet)) != 0;) {
         if (result < 0 || GivesAudio(packet, audio.m_modes)) continue;  // a hole, or audio
+        m_no_audio_packet_bytes += static_cast<std::uint64_t>(packet.bytes);
         if (++m_packets_without_audio > kMaxPacketsWithoutAudio)
             return m_reader.Judge(eCodebookVerdict::TOO_MANY_PACKETS_WITHOUT_AUDIO, m_packets_without_audio);
     }
@@ -566,8 +572,10 @@ S_CodebookVerdict CheckVorbisCodebooks(const std::uint8_t* data, std::size_t siz
     return scan.Run(data, size);
 }
 
-bool MayDecoderBuildCodebooks(const std::uint8_t* data, std::size_t size, const char* file_name) {
+bool MayDecoderBuildCodebooks(const std::uint8_t* data, std::size_t size, const char* file_name,
+                              std::uint64_t* bytes_without_audio) {
     const S_CodebookVerdict verdict = CheckVorbisCodebooks(data, size);
+    if (bytes_without_audio != nullptr) *bytes_without_audio = verdict.m_bytes_without_audio;
     // What each verdict says after the file's name: with the amount that went over
     // its limit, or with the limit.
     struct S_Refusal {

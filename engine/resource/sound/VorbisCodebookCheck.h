@@ -73,6 +73,11 @@ struct S_CodebookVerdict {
     std::uint64_t m_amount = 0;  // what went over its limit: entries, values, streams, links, bytes or pages
     // Diagnostic: the packets after the headers found to give no audio, up to the verdict.
     std::uint32_t m_packets_without_audio = 0;
+    // The bytes of the file the decoder reads past for no audio: all but the
+    // Vorbis pages on which a packet ends (and that do not end a stream), and
+    // the packets on them taken for no audio. Encoder output has a page or so
+    // of them a link.
+    std::uint64_t m_bytes_without_audio = 0;
 };
 
 // Frames the Ogg file in memory as the library the decoder reads it with does,
@@ -89,6 +94,8 @@ S_CodebookVerdict CheckVorbisCodebooks(const std::uint8_t* data, std::size_t siz
 
 // Whether the decoder may be given the file; when not, says why on the debug
 // output, naming the file (nothing for a setup header the decoder itself refuses).
-bool MayDecoderBuildCodebooks(const std::uint8_t* data, std::size_t size, const char* file_name);
+// `bytes_without_audio`, when given, takes the verdict's m_bytes_without_audio.
+bool MayDecoderBuildCodebooks(const std::uint8_t* data, std::size_t size, const char* file_name,
+                              std::uint64_t* bytes_without_audio = nullptr);
 
 }  // namespace Orvin::Resource::SoundManager
