@@ -377,6 +377,40 @@ TEST(OggCodebookCheck, EachVerdictTellsWhatWentOverItsLimit) {
     }
 }
 
+// What the decoder reads past for no audio is counted whatever it is, and
+// encoder output has no more of it than each link's last page.
+TEST(OggCodebookCheck, CountsWhatTheDecoderReadsPastForNoAudio) {
+    namespace H = Hostile::Ogg;
+    const DataKit::Bytes stereo = DataKit::MakeOggVorbis(Ramp(30000, 2), 2, 44100);
+    const DataKit::Bytes six = DataKit::MakeOggVorbis(Ramp(30000, 6), 6, 48000);
+    struct Case {
+        const char* what;
+        DataKit::Bytes bytes;
+        std::uint64_t at_least, at_most;
+    };
+    const auto last_page = [](const DataKit::Bytes& file) {
+        const DataKit::S_OggPage page = DataKit::SplitOggPages(file).back();
+        return static_cast<std::uint64_t>(page.m_header.size() + page.m_body.size());
+    };
+    const Case cases[] = {
+        {"stereo", stereo, 0, last_page(stereo)},
+        {"six channels", six, 0, last_page(six)},
+        {"a chain of two", Concatenated(stereo, DataKit::WithSerial(stereo, 0x77)), 0, 2 * last_page(stereo)},
+        {"1 MB of damaged pages", H::OneSampleThenDamagedPages(1 << 20, 17), 1 << 20, 1 << 21},
+        {"1,024 empty pages", H::OneSampleThenEmptyPages(1024), 1024 * 27, 1024 * 28 + 4096},
+        {"256 pages ending the stream", H::OneSampleThenEndedPages(256), 256 * 28, 256 * 29 + 4096},
+        {"1,024 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1024), 1024, 1024 + 4096},
+        {"255 pages of another stream", H::OtherStreamPages(255), 255 * 27, 256 * 27 + 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const S_CodebookVerdict verdict = CheckVorbisCodebooks(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(verdict.m_verdict, eCodebookVerdict::BOUNDED);
+        EXPECT_GE(verdict.m_bytes_without_audio, c.at_least);
+        EXPECT_LE(verdict.m_bytes_without_audio, c.at_most);
+    }
+}
+
 // The stream's headers, then a packet of every one-byte value and a few of none
 // or two bytes: the packets the check finds without audio are exactly those the
 // decoder takes for none, by the setup's modes, with the window flags of a long
