@@ -206,6 +206,7 @@ TEST_F(OggStreamTest, CodebooksBeyondTheDecodersLimitsAreRefusedWhenTheStreamLoa
         {"a good link, then 7 x 131072 of 4 dimensions", after_good(7, Shape{131072, 4, true}), later_entries},
         {"a good link, then 1 x 16385 of 16 dimensions", after_good(1, Shape{16385, 16, true}), later_values},
         {"a good link, then 2 x 8193 of 16 dimensions", after_good(2, Shape{8193, 16, true}), later_values},
+        {"a good link, then 1 x 2405 of 109 dimensions", after_good(1, Shape{2405, 109, true}), later_values},  // 262145
         {"a good link, then 1 x 32768, then 1 x 32769",
          Concatenated(after_good(1, Shape{32768}), DataKit::WithSerial(DataKit::MakeOggWithCodebooks(1, Shape{32769}), 0x79)),
          later_entries},
