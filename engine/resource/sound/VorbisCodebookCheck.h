@@ -24,9 +24,10 @@ constexpr std::uint64_t kMaxStreamCodebookValues = 4194304;
 // Of the codebooks of one setup header after the file's first. The first link's
 // codebooks are built as the file loads; a later link's on the audio thread, in
 // the refill that crosses into it (the decoder keeps them after, for every link).
-// Within the limits above that refill took 60-90 ms, against 0.02-0.05 ms for one
-// that only decodes and 0.5-2.2 ms for crossing into an encoder's second link. At
-// these it takes 2.3-3.6 ms, in whatever codebooks the entries and values lie; a
+// Within the limits above that refill took 50-100 ms, against 0.02-0.05 ms for one
+// that only decodes and 0.5-2 ms for crossing into an encoder's second link. At
+// these it takes 2-4 ms, however the entries and values are shared among the
+// codebooks (3.5-5 ms with the residue maps below at their bound as well); a
 // bound below 19,413 entries would refuse encoders' own chains.
 constexpr std::uint64_t kMaxLaterLinkCodebookEntries = 32768;
 constexpr std::uint64_t kMaxLaterLinkCodebookValues = 262144;
@@ -37,7 +38,7 @@ constexpr std::uint64_t kMaxLaterLinkCodebookValues = 262144;
 // loop back into the first link too, and freed as it leaves: 64 residues of one
 // codebook of 32,768 entries cost 120-190 ms at every crossing, and a first link
 // at the codebook limits 0.9 s and 700 MB as it loads. Encoders write at most 400
-// values; at this bound a crossing takes at most 0.6 ms.
+// values; at this bound a crossing takes 0.1-0.7 ms.
 constexpr std::uint64_t kMaxLinkResidueMapValues = 16384;
 // Vorbis streams begun in one file. The decoder keeps every link's headers for as
 // long as it is open, and a setup of a few bytes can ask for hundreds of kilobytes
