@@ -246,7 +246,7 @@ TEST_F(OggStreamTest, CodebooksBeyondTheDecodersLimitsAreRefusedWhenTheStreamLoa
 // the encoder takes passes and opens, and so does a chained file of three.
 TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
     std::vector<DataKit::Bytes> chain;
-    DataKit::Bytes largest_chain;  // of the setups with the most codebook entries and values
+    DataKit::Bytes largest_chain;  // six channels at quality 1: among the largest setups the encoder writes
     for (const float quality : {-0.1f, 0.0f, 0.5f, 1.0f}) {
         for (const long rate : {8000L, 22050L, 44100L, 96000L, 192000L}) {
             for (const int channels : {1, 2, 6}) {
