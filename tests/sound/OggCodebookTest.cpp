@@ -152,7 +152,20 @@ TEST_F(OggStreamTest, CodebooksBeyondTheDecodersLimitsAreRefusedWhenTheStreamLoa
     const std::string too_large = "FAILED opening music.ogg: a codebook of ";
     const std::string entries = "FAILED opening music.ogg: codebooks of more than 1048576 entries in all\n";
     const std::string values = "FAILED opening music.ogg: codebook lookups of more than 4194304 values in all\n";
+    const std::string later_entries = "FAILED opening music.ogg: a later link's codebooks of more than 32768 entries\n";
+    const std::string later_values =
+        "FAILED opening music.ogg: a later link's codebook lookups of more than 262144 values\n";
+    const std::string residues = "FAILED opening music.ogg: a link's residues of more than 16384 partition values\n";
     const DataKit::Bytes tone = DataKit::MakeOggVorbis(Ramp(6000, 2), 2, kRate);
+    // A link in the codebook streams' own format, mono at 44.1 kHz, as an encoder writes it.
+    const DataKit::Bytes good = DataKit::MakeOggVorbis(Ramp(6000, 1), 1, 44100);
+    // The good link, then one of the codebooks under a serial of its own.
+    auto after_good = [&](int count, const Shape& shape) {
+        return Concatenated(good, DataKit::WithSerial(DataKit::MakeOggWithCodebooks(count, shape), 0x78));
+    };
+    auto after_good_residues = [&](std::uint32_t entries, std::uint32_t dimensions, int partitions, int count) {
+        return Concatenated(good, DataKit::WithSerial(Hostile::Ogg::ResidueMaps(entries, dimensions, partitions, count), 0x78));
+    };
     struct Case {
         const char* what;
         DataKit::Bytes bytes;
@@ -185,9 +198,39 @@ TEST_F(OggStreamTest, CodebooksBeyondTheDecodersLimitsAreRefusedWhenTheStreamLoa
         {"8 x 131072", DataKit::MakeOggWithCodebooks(8, Shape{131072}), ""},
         {"2 x 2048 of 1024 dimensions", DataKit::MakeOggWithCodebooks(2, Shape{2048, 1024, true}), ""},
         {"16 streams begun at once", WithStreamsBegunAfterTheFirstPage(tone, 15), ""},
-        {"a good link, then 1 x 131072",  // the link in the codebook stream's own format: mono at 44.1 kHz
-         Concatenated(DataKit::MakeOggVorbis(Ramp(6000, 1), 1, 44100), DataKit::MakeOggWithCodebooks(1, Shape{131072})),
+        // A later link's decoder is made ready on the audio thread, in the refill
+        // that crosses into it: its codebooks are held to far less than the first's.
+        {"a good link, then 1 x 131072", after_good(1, Shape{131072}), later_entries},
+        {"a good link, then 1 x 32769", after_good(1, Shape{32769}), later_entries},
+        {"a good link, then 2 x 16385", after_good(2, Shape{16385}), later_entries},
+        {"a good link, then 7 x 131072 of 4 dimensions", after_good(7, Shape{131072, 4, true}), later_entries},
+        {"a good link, then 1 x 16385 of 16 dimensions", after_good(1, Shape{16385, 16, true}), later_values},
+        {"a good link, then 2 x 8193 of 16 dimensions", after_good(2, Shape{8193, 16, true}), later_values},
+        {"a good link, then 1 x 2405 of 109 dimensions", after_good(1, Shape{2405, 109, true}), later_values},  // 262145
+        {"a good link, then 1 x 32768, then 1 x 32769",
+         Concatenated(after_good(1, Shape{32768}), DataKit::WithSerial(DataKit::MakeOggWithCodebooks(1, Shape{32769}), 0x79)),
+         later_entries},
+        // Residues are mapped again at every crossing into their link, the first's too.
+        {"a good link, then 64 residues of 32768 x 15", after_good_residues(32768, 15, 2, 64), residues},
+        {"a good link, then a residue of 16385 x 1", after_good_residues(2, 16385, 1, 1), residues},
+        {"a good link, then 2 residues of 8193 x 1", after_good_residues(2, 8193, 1, 2), residues},
+        {"3 residues of 4096 x 2", Hostile::Ogg::ResidueMaps(4096, 2, 64, 3), residues},
+        {"64 residues of 131072 x 17, then a good link",
+         Concatenated(Hostile::Ogg::ResidueMaps(131072, 17, 2, 64), DataKit::WithSerial(good, 0x78)), residues},
+        // At the later link's limits; the first link keeps the file's.
+        {"a good link, then 1 x 32768", after_good(1, Shape{32768}), ""},
+        {"a good link, then 2 x 16384", after_good(2, Shape{16384}), ""},
+        {"a good link, then 1 x 32768 of 8 dimensions", after_good(1, Shape{32768, 8, true}), ""},
+        {"a good link, then 2 x 8192 of 16 dimensions", after_good(2, Shape{8192, 16, true}), ""},
+        {"a good link, then 1 x 32768, then 1 x 32768",
+         Concatenated(after_good(1, Shape{32768}), DataKit::WithSerial(DataKit::MakeOggWithCodebooks(1, Shape{32768}), 0x79)),
          ""},
+        {"7 x 131072, then a good link",
+         Concatenated(DataKit::MakeOggWithCodebooks(7, Shape{131072}), DataKit::WithSerial(good, 0x78)), ""},
+        {"a good link, then a residue of 16384 x 1", after_good_residues(2, 16384, 1, 1), ""},
+        {"a good link, then 2 residues of 4096 x 2", after_good_residues(4096, 2, 64, 2), ""},
+        {"2 residues of 4096 x 2, then a good link",
+         Concatenated(Hostile::Ogg::ResidueMaps(4096, 2, 64, 2), DataKit::WithSerial(good, 0x78)), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,6 +246,7 @@ TEST_F(OggStreamTest, CodebooksBeyondTheDecodersLimitsAreRefusedWhenTheStreamLoa
 // the encoder takes passes and opens, and so does a chained file of three.
 TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
     std::vector<DataKit::Bytes> chain;
+    DataKit::Bytes largest_chain;  // six channels at quality 1: among the largest setups the encoder writes
     for (const float quality : {-0.1f, 0.0f, 0.5f, 1.0f}) {
         for (const long rate : {8000L, 22050L, 44100L, 96000L, 192000L}) {
             for (const int channels : {1, 2, 6}) {
@@ -216,6 +260,10 @@ TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
                 EXPECT_EQ(verdict.m_packets_without_audio, 0u);
                 Write("music.ogg", bytes);
                 EXPECT_TRUE(MakeSoundHandleOggStream()->Open("music.ogg", 0, 0));
+                // The same setup as a chained file's later link.
+                const DataKit::Bytes twice = Concatenated(bytes, DataKit::WithSerial(bytes, 0x200));
+                EXPECT_EQ(CheckVorbisCodebooks(twice.data(), twice.size()).m_verdict, eCodebookVerdict::BOUNDED);
+                if (channels == 6 && rate == 44100L && quality == 1.0f) largest_chain = twice;
                 if (chain.size() < 3 && channels == 2 && rate == 44100L) chain.push_back(DataKit::WithSerial(bytes, 0x100 + static_cast<int>(chain.size())));
             }
         }
@@ -223,6 +271,7 @@ TEST_F(OggStreamTest, StreamsAsEncodersWriteThemPassTheCodebookCheck) {
     const DataKit::Bytes chained = Concatenated(Concatenated(chain[0], chain[1]), chain[2]);
     EXPECT_EQ(CheckVorbisCodebooks(chained.data(), chained.size()).m_verdict, eCodebookVerdict::BOUNDED);
     ExpectRefusedOrPlayed(chained, "");
+    ExpectRefusedOrPlayed(largest_chain, "");
     EXPECT_EQ(OpenOggStreamDecoderCount(), 0);
 }
 
@@ -349,6 +398,9 @@ TEST_F(OggStreamTest, KeptCodebookStreamsAreRefusedWhateverTheirFirstPageNumber)
 TEST(OggCodebookCheck, EachVerdictTellsWhatWentOverItsLimit) {
     namespace H = Hostile::Ogg;
     using Shape = DataKit::S_CodebookShape;
+    auto later = [](int count, const Shape& shape) {
+        return Concatenated(H::Tone(1000, 1), DataKit::WithSerial(DataKit::MakeOggWithCodebooks(count, shape), 0x78));
+    };
     struct Case {
         const char* what;
         DataKit::Bytes bytes;
@@ -368,6 +420,10 @@ TEST(OggCodebookCheck, EachVerdictTellsWhatWentOverItsLimit) {
         {"1,025 packets of no audio", H::OneSampleThenPacketsWithoutAudio(1025),
          eCodebookVerdict::TOO_MANY_PACKETS_WITHOUT_AUDIO, 1025},
         {"257 pages ending the stream", H::OneSampleThenEndedPages(257), eCodebookVerdict::TOO_MANY_STREAM_ENDS, 257},
+        {"a good link, then 2 x 16385", later(2, Shape{16385}), eCodebookVerdict::LATER_LINK_TOO_MANY_ENTRIES, 32770},
+        {"a good link, then 1 x 16385 of 16 dimensions", later(1, Shape{16385, 16, true}),
+         eCodebookVerdict::LATER_LINK_TOO_MANY_VALUES, 16385 * 16},
+        {"3 residues of 4096 x 2", H::ResidueMaps(4096, 2, 64, 3), eCodebookVerdict::RESIDUE_MAPS_TOO_LARGE, 3 * 4096 * 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,8 @@
 // or took it seconds and gigabytes, built in code so that no large file is kept.
 // Shared by the sound tests, the fuzz replay and the loader benchmark.
 
+#include <ogg/ogg.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -98,6 +100,59 @@ inline Bytes ChainedLinks(int links, int copies = 64) {
         file.insert(file.end(), serial.begin(), serial.end());
     }
     return file;
+}
+
+// A bit writer's bits as bytes, the writer cleared.
+inline Bytes TakeBits(oggpack_buffer& bits) {
+    const Bytes out(oggpack_get_buffer(&bits), oggpack_get_buffer(&bits) + oggpack_bytes(&bits));
+    oggpack_writeclear(&bits);
+    return out;
+}
+
+// A stream of the data kit's with a setup of one codebook of `entries` of the
+// dimensions, without a lookup, and `residues` residues of the partitions, each
+// with that codebook as its group codebook: the decoder maps every way of reading
+// the partitions off it, partitions^dimensions rows of dimensions values a residue.
+inline Bytes ResidueMaps(std::uint32_t entries, std::uint32_t dimensions, int partitions, int residues) {
+    std::vector<DataKit::S_OggPacket> packets = DataKit::OggPackets(DataKit::MakeOggWithCodebooks(1, S_CodebookShape{2}));
+    auto bits_of = [](std::uint32_t value) {
+        int bits = 0;
+        for (; value != 0; value >>= 1) ++bits;
+        return bits;
+    };
+    oggpack_buffer out;
+    oggpack_writeinit(&out);
+    oggpack_write(&out, 5, 8);
+    for (const char c : {'v', 'o', 'r', 'b', 'i', 's'}) oggpack_write(&out, static_cast<unsigned char>(c), 8);
+    oggpack_write(&out, 0, 8);  // one codebook
+    oggpack_write(&out, 0x564342, 24);
+    oggpack_write(&out, dimensions, 16);
+    oggpack_write(&out, entries, 24);
+    // Ordered lengths of a complete code, as the data kit writes them.
+    oggpack_write(&out, 1, 1);
+    const int length = entries > 1 ? bits_of(entries - 1) : 1;
+    const std::uint32_t shorter = entries > 1 ? (1u << length) - entries : 0;
+    oggpack_write(&out, static_cast<unsigned long>(shorter > 0 ? length - 2 : length - 1), 5);
+    if (shorter > 0) oggpack_write(&out, shorter, bits_of(entries));
+    oggpack_write(&out, entries - shorter, bits_of(entries - shorter));
+    oggpack_write(&out, 0, 4);                                // no lookup
+    oggpack_write(&out, 0, 6), oggpack_write(&out, 0, 16);    // one time slot
+    oggpack_write(&out, 0, 6), oggpack_write(&out, 1, 16);    // one floor of type 1
+    oggpack_write(&out, 0, 5), oggpack_write(&out, 0, 2), oggpack_write(&out, 8, 4);  // without partitions
+    oggpack_write(&out, static_cast<unsigned long>(residues - 1), 6);
+    for (int r = 0; r < residues; ++r) {
+        for (const int field_bits : {16, 24, 24, 24}) oggpack_write(&out, 0, field_bits);  // type 0 over nothing
+        oggpack_write(&out, static_cast<unsigned long>(partitions - 1), 6);
+        oggpack_write(&out, 0, 8);  // group codebook 0
+        for (int j = 0; j < partitions; ++j) oggpack_write(&out, 0, 4);  // no cascade
+    }
+    oggpack_write(&out, 0, 6);  // one mapping: no submaps or coupling, floor 0, residue 0
+    for (const int field_bits : {16, 1, 1, 2, 8, 8, 8}) oggpack_write(&out, 0, field_bits);
+    oggpack_write(&out, 0, 6);  // one mode, of short blocks
+    for (const int field_bits : {1, 16, 16, 8}) oggpack_write(&out, 0, field_bits);
+    oggpack_write(&out, 1, 1);  // framing
+    packets[2].m_bytes = TakeBits(out);
+    return DataKit::MakeOggStream(kCodebookSerial, packets);
 }
 
 // A tone, then `bytes` of the capture pattern every 11 bytes, each taken for a

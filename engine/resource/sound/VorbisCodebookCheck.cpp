@@ -88,6 +88,30 @@ private:
 };
 
 constexpr int kMaxModes = 64;
+constexpr int kMaxSetupCodebooks = 256;
+
+// The codebooks of the setup being read, as its residues name them.
+struct S_SetupCodebooks {
+    int m_count = 0;
+    std::uint32_t m_entries[kMaxSetupCodebooks] = {};
+    std::uint32_t m_dimensions[kMaxSetupCodebooks] = {};
+};
+
+// The values of the map the decoder builds for a residue of the partitions over
+// its group codebook: partitions^dimensions rows of dimensions values. None for a
+// residue the decoder refuses (no such codebook, or more rows than its entries).
+std::uint64_t ResidueMapValues(const S_SetupCodebooks& books, long group_book, long partitions) {
+    if (group_book < 0 || group_book >= books.m_count) return 0;
+    const std::uint64_t entries = books.m_entries[group_book];
+    const std::uint64_t dimensions = books.m_dimensions[group_book];
+    if (dimensions == 0) return 0;
+    std::uint64_t rows = 1;
+    for (std::uint64_t d = 0; d < dimensions && partitions > 1; ++d) {
+        rows *= static_cast<std::uint64_t>(partitions);
+        if (rows > entries) return 0;
+    }
+    return rows > entries ? 0 : rows * dimensions;
+}
 
 // The modes a setup header ends with, which say how much of an audio packet the
 // decoder reads before it decodes it: none when the setup could not be read.
@@ -101,9 +125,12 @@ struct S_AudioModes {
 // as the library reads them.
 class C_ModeReader {
 public:
-    C_ModeReader(C_BitReader& bits, int channels)
-        : m_bits(bits), m_channels(channels), m_channel_bits(BitsOf(static_cast<std::uint64_t>(channels > 0 ? channels - 1 : 0))) {}
+    C_ModeReader(C_BitReader& bits, int channels, const S_SetupCodebooks& books)
+        : m_bits(bits), m_channels(channels), m_channel_bits(BitsOf(static_cast<std::uint64_t>(channels > 0 ? channels - 1 : 0))),
+          m_books(books) {}
     S_AudioModes Read();
+    // Of every residue read.
+    std::uint64_t GetResidueMapValues() const { return m_residue_map_values; }
 
 private:
     long R(int count) { return m_bits.ReadOrZero(count); }
@@ -114,6 +141,8 @@ private:
     C_BitReader& m_bits;
     int m_channels;
     int m_channel_bits;
+    const S_SetupCodebooks& m_books;
+    std::uint64_t m_residue_map_values = 0;
 };
 
 S_AudioModes C_ModeReader::Read() {
@@ -160,7 +189,7 @@ void C_ModeReader::SkipFloor() {
 void C_ModeReader::SkipResidue() {
     R(16), R(24), R(24), R(24);  // type, begin, end, grouping
     const long partitions = R(6) + 1;
-    R(8);  // group book
+    m_residue_map_values += ResidueMapValues(m_books, R(8), partitions);
     long books = 0;
     for (long j = 0; j < partitions; ++j) {
         long cascade = R(3);
@@ -212,15 +241,27 @@ private:
     bool ReadCodebook(C_BitReader& bits);
     bool SkipLengths(C_BitReader& bits, std::uint32_t entries);
     bool SkipLookup(C_BitReader& bits, long type, std::uint32_t entries, std::uint32_t dimensions);
+    // A codebook's entries, or its lookup's values, into the file's totals and the
+    // setup's; false once over a limit.
+    bool AddEntries(std::uint64_t entries);
+    bool AddValues(std::uint64_t values);
 
     std::uint64_t m_entries = 0;
     std::uint64_t m_values = 0;
+    std::uint32_t m_setups = 0;  // read so far, the one being read among them
+    std::uint64_t m_setup_entries = 0;
+    std::uint64_t m_setup_values = 0;
+    S_SetupCodebooks m_books;
     S_AudioModes m_modes;
     S_CodebookVerdict m_verdict;
 };
 
 bool C_CodebookReader::ReadSetup(const ogg_packet& packet, int channels) {
     m_modes = {};
+    m_books = {};
+    ++m_setups;
+    m_setup_entries = 0;
+    m_setup_values = 0;
     C_BitReader bits(packet.packet, static_cast<std::size_t>(packet.bytes));
     bits.Skip(7 * 8);
     const long count = bits.Read(8);
@@ -228,7 +269,31 @@ bool C_CodebookReader::ReadSetup(const ogg_packet& packet, int channels) {
     for (long i = 0; i <= count; ++i) {
         if (!ReadCodebook(bits)) return false;
     }
-    m_modes = C_ModeReader(bits, channels).Read();
+    C_ModeReader modes(bits, channels, m_books);
+    m_modes = modes.Read();
+    // A setup cut short is refused by the decoder before it maps a residue.
+    if (m_modes.m_count != 0 && modes.GetResidueMapValues() > kMaxLinkResidueMapValues)
+        return Judge(eCodebookVerdict::RESIDUE_MAPS_TOO_LARGE, modes.GetResidueMapValues());
+    return true;
+}
+
+// The first setup's codebooks are built as the file loads; a later link's, where
+// the audio crosses into it.
+bool C_CodebookReader::AddEntries(std::uint64_t entries) {
+    m_entries += entries;
+    if (m_entries > kMaxStreamCodebookEntries) return Judge(eCodebookVerdict::TOO_MANY_ENTRIES, m_entries);
+    m_setup_entries += entries;
+    if (m_setups > 1 && m_setup_entries > kMaxLaterLinkCodebookEntries)
+        return Judge(eCodebookVerdict::LATER_LINK_TOO_MANY_ENTRIES, m_setup_entries);
+    return true;
+}
+
+bool C_CodebookReader::AddValues(std::uint64_t values) {
+    m_values += values;
+    if (m_values > kMaxStreamCodebookValues) return Judge(eCodebookVerdict::TOO_MANY_VALUES, m_values);
+    m_setup_values += values;
+    if (m_setups > 1 && m_setup_values > kMaxLaterLinkCodebookValues)
+        return Judge(eCodebookVerdict::LATER_LINK_TOO_MANY_VALUES, m_setup_values);
     return true;
 }
 
@@ -240,15 +305,15 @@ bool C_CodebookReader::ReadCodebook(C_BitReader& bits) {
     // Judged before its lengths are read: a codebook too large costs nothing more.
     if (entries > static_cast<long>(kMaxCodebookEntries))
         return Judge(eCodebookVerdict::CODEBOOK_TOO_LARGE, static_cast<std::uint64_t>(entries));
-    m_entries += static_cast<std::uint64_t>(entries);
-    if (m_entries > kMaxStreamCodebookEntries) return Judge(eCodebookVerdict::TOO_MANY_ENTRIES, m_entries);
+    if (!AddEntries(static_cast<std::uint64_t>(entries))) return false;
     const auto count = static_cast<std::uint32_t>(entries);
+    m_books.m_entries[m_books.m_count] = count;
+    m_books.m_dimensions[m_books.m_count++] = static_cast<std::uint32_t>(dimensions);
     if (!SkipLengths(bits, count)) return false;
     const long type = bits.Read(4);
     if (type < 0 || type > 2) return Judge(eCodebookVerdict::UNREADABLE);
     if (type == 0) return true;
-    m_values += static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(dimensions);
-    if (m_values > kMaxStreamCodebookValues) return Judge(eCodebookVerdict::TOO_MANY_VALUES, m_values);
+    if (!AddValues(static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(dimensions))) return false;
     return SkipLookup(bits, type, count, static_cast<std::uint32_t>(dimensions));
 }
 
@@ -600,6 +665,12 @@ bool MayDecoderBuildCodebooks(const std::uint8_t* data, std::size_t size, const 
         {eCodebookVerdict::TOO_MANY_PACKETS_WITHOUT_AUDIO, "more than %llu packets after the headers give no audio",
          kMaxPacketsWithoutAudio},
         {eCodebookVerdict::TOO_MANY_STREAM_ENDS, "more than %llu pages end a Vorbis stream", kMaxStreamEnds},
+        {eCodebookVerdict::LATER_LINK_TOO_MANY_ENTRIES, "a later link's codebooks of more than %llu entries",
+         kMaxLaterLinkCodebookEntries},
+        {eCodebookVerdict::LATER_LINK_TOO_MANY_VALUES, "a later link's codebook lookups of more than %llu values",
+         kMaxLaterLinkCodebookValues},
+        {eCodebookVerdict::RESIDUE_MAPS_TOO_LARGE, "a link's residues of more than %llu partition values",
+         kMaxLinkResidueMapValues},
     };
     static_assert(kMaxCodebookEntries == 131072, "the line names the limit");
     if (verdict.m_verdict == eCodebookVerdict::BOUNDED) return true;

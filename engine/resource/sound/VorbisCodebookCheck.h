@@ -21,6 +21,25 @@ constexpr std::uint64_t kMaxStreamCodebookEntries = 1048576;
 // Entries times dimensions of every codebook with a lookup: the decoder spreads
 // each such codebook into a table of that many floats.
 constexpr std::uint64_t kMaxStreamCodebookValues = 4194304;
+// Of the codebooks of one setup header after the file's first. The first link's
+// codebooks are built as the file loads; a later link's on the audio thread, in
+// the refill that crosses into it (the decoder keeps them after, for every link).
+// Within the limits above that refill took 50-100 ms, against 0.02-0.05 ms for one
+// that only decodes and 0.5-2 ms for crossing into an encoder's second link. At
+// these it takes 2-4 ms, however the entries and values are shared among the
+// codebooks (3.5-5 ms with the residue maps below at their bound as well); a
+// bound below 19,413 entries would refuse encoders' own chains.
+constexpr std::uint64_t kMaxLaterLinkCodebookEntries = 32768;
+constexpr std::uint64_t kMaxLaterLinkCodebookValues = 262144;
+// Of the maps the decoder builds for the residues of one setup header: each
+// residue a row for every way of reading its partitions off its group codebook
+// (up to that codebook's entries), of the codebook's dimensions. Unlike the
+// codebooks these are built again each time the audio crosses into the link, a
+// loop back into the first link too, and freed as it leaves: 64 residues of one
+// codebook of 32,768 entries cost 120-190 ms at every crossing, and a first link
+// at the codebook limits 0.9 s and 700 MB as it loads. Encoders write at most 400
+// values; at this bound a crossing takes 0.1-0.7 ms.
+constexpr std::uint64_t kMaxLinkResidueMapValues = 16384;
 // Vorbis streams begun in one file. The decoder keeps every link's headers for as
 // long as it is open, and a setup of a few bytes can ask for hundreds of kilobytes
 // of floors and residues; an encoder writes one link, a chained file a few.
@@ -66,6 +85,9 @@ enum class eCodebookVerdict {
     TOO_MANY_PAGES_ENDING_NO_PACKET,  // more than kMaxPagesEndingNoPacket
     TOO_MANY_PACKETS_WITHOUT_AUDIO,   // more than kMaxPacketsWithoutAudio
     TOO_MANY_STREAM_ENDS,             // more than kMaxStreamEnds
+    LATER_LINK_TOO_MANY_ENTRIES,      // a setup after the first of more than kMaxLaterLinkCodebookEntries
+    LATER_LINK_TOO_MANY_VALUES,       // a setup after the first of more than kMaxLaterLinkCodebookValues
+    RESIDUE_MAPS_TOO_LARGE,           // a setup whose residues map more than kMaxLinkResidueMapValues
 };
 
 struct S_CodebookVerdict {
