@@ -9,7 +9,8 @@
 # Loaders: pack png smdl ssdata wav ogg config record. A failing input, a leak
 # among them (the system libraries' own leaks are listed in tests/fuzz/lsan.supp),
 # is written to build-fuzz/fuzz-failures/<loader>/; keep it in
-# tests/fuzz/regressions/<loader>/ so that every build replays it.
+# tests/fuzz/regressions/<loader>/ so that every build replays it. A leak that
+# only those libraries make is set aside in build-fuzz/fuzz-library-leaks/<loader>/.
 # TALVIRA_FUZZ_BUILD_DIR chooses another build folder, CMAKE_BUILD_PARALLEL_LEVEL the
 # build's jobs.
 set -euo pipefail
@@ -77,18 +78,50 @@ export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+# A leak whose stacks the quick unwinder cut short inside a system library can be
+# that library's own even where the suppression file names the library: a stack
+# that ends in a library it called (libvorbisfile's blocks made by libvorbis)
+# names only that one. Such an input is run again with every stack unwound in
+# full; when the suppressions then pass over every block, the leak is the
+# libraries' own: the input is kept aside in fuzz-library-leaks/<loader>/ and the
+# run goes on for the time left. Any other failure ends the loader's run.
+library_leak() {
+  local fuzzer=$1 input=$2
+  ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 "$fuzzer" -timeout=120 "$input" > "$input.unwound.log" 2>&1
+}
+
+# Runs one loader's program for its seconds; false when an input made it fail.
+fuzz_loader() {
+  local loader=$1 fuzzer="$build/fuzz/fuzz_$1"
+  local corpus="$build/fuzz-corpus/$loader" failures="$build/fuzz-failures/$loader"
+  local set_aside="$build/fuzz-library-leaks/$loader" log="$scratch/$loader.log"
+  mkdir -p "$corpus" "$failures"
+  local inputs=("$corpus" "$build/fuzz-seeds/$loader")
+  if [ -d "$root/tests/fuzz/regressions/$loader" ]; then inputs+=("$root/tests/fuzz/regressions/$loader"); fi
+  local end=$((SECONDS + seconds))
+  while [ $SECONDS -lt $end ]; do
+    if "$fuzzer" -max_total_time=$((end - SECONDS)) -timeout=20 -rss_limit_mb=2048 \
+        -artifact_prefix="$failures/" -print_final_stats=1 "${inputs[@]}" 2>&1 | tee "$log"; then
+      return 0
+    fi
+    local input
+    input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n 1)
+    case $(basename -- "$input") in leak-*) ;; *) return 1 ;; esac
+    # Once more the same input: one of the inputs the run starts from, which leaks.
+    [ ! -e "$set_aside/$(basename -- "$input")" ] || return 1
+    library_leak "$fuzzer" "$input" || return 1
+    mkdir -p "$set_aside"
+    mv -- "$input" "$input.unwound.log" "$set_aside/"
+    # The run may have added it to the corpus before its leak check.
+    rm -f -- "$corpus/$(basename -- "$input" | sed 's/^leak-//')"
+    echo "== $loader: $(basename -- "$input") leaks only inside the system libraries, unwound in full; kept in $set_aside, going on =="
+  done
+}
+
 failed=()
 for loader in "${loaders[@]}"; do
-  corpus="$build/fuzz-corpus/$loader"
-  failures="$build/fuzz-failures/$loader"
-  mkdir -p "$corpus" "$failures"
-  inputs=("$corpus" "$build/fuzz-seeds/$loader")
-  if [ -d "$root/tests/fuzz/regressions/$loader" ]; then inputs+=("$root/tests/fuzz/regressions/$loader"); fi
   echo "== $loader: $seconds seconds =="
-  if ! "$build/fuzz/fuzz_$loader" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -artifact_prefix="$failures/" -print_final_stats=1 "${inputs[@]}"; then
-    failed+=("$loader")
-  fi
+  fuzz_loader "$loader" || failed+=("$loader")
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Failing inputs for: ${failed[*]} (in $build/fuzz-failures/); keep them in tests/fuzz/regressions/<loader>/."
