@@ -559,6 +559,7 @@ TEST_F(OggStreamTest, ALoopOfLittleAudioIsNotDecodedAgainForEveryRefill) {
         {"32,641 samples, 1 MB of damaged pages", H::OneSampleThenDamagedPages(1 << 20, 255)},
         {"2,177 samples said to be 10,000,000, 1 MB of damaged pages",
          ClaimingLength(H::OneSampleThenDamagedPages(1 << 20, 17), 10000000)},
+        {"2,177 samples said to be 2^62", ClaimingLength(H::OneSampleThenEmptyPages(1, 17), std::int64_t{1} << 62)},
     };
     for (const auto& [what, bytes] : files) {
         SCOPED_TRACE(what);

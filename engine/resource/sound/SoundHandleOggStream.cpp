@@ -216,7 +216,9 @@ bool C_SoundHandleOggStream::MayLoopBeCostly(std::uint64_t bytes_without_audio) 
     const ogg_int64_t total = ov_pcm_total(const_cast<OggVorbis_File*>(&m_vorbis_file), -1);
     if (total < 0) return true;
     const std::int64_t end = m_loop_end > 0 ? std::min<std::int64_t>(m_loop_end, total) : total;
-    return (end - m_loop_start) * m_format.m_block_align <= static_cast<std::int64_t>(kMaxHeldLoopBytes);
+    // In frames: a length the file claims may be near the largest there is.
+    const std::uint32_t block_align = std::max<std::uint32_t>(m_format.m_block_align, 1);
+    return end - m_loop_start <= static_cast<std::int64_t>(kMaxHeldLoopBytes / block_align);
 }
 
 bool C_SoundHandleOggStream::IsCostlyLoop(std::uint32_t bytes, std::uint64_t file_bytes, int first_link) const {
