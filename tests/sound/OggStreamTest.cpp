@@ -80,6 +80,16 @@ std::vector<float> AnySpan(const std::vector<std::int16_t>& pcm, int channels, i
 
 void Append(std::vector<float>& to, const std::vector<float>& more) { to.insert(to.end(), more.begin(), more.end()); }
 
+// The frames the stream plays from its start, as the mix renders them: the data
+// up to the loop end, then the loop again and again, `frames` in all.
+std::vector<float> Looped(const std::vector<std::int16_t>& pcm, int channels, int loop_start, int loop_end,
+                          std::size_t frames) {
+    std::vector<float> out = AnySpan(pcm, channels, 0, loop_end);
+    while (out.size() < frames * 2) Append(out, AnySpan(pcm, channels, loop_start, loop_end));
+    out.resize(frames * 2);
+    return out;
+}
+
 // The mix of the next frames, rendered a game frame (800 frames) at a time
 // with the game's sound update after each, as the game plays it.
 std::vector<float> PlayGameFrames(std::size_t frames) {
@@ -191,10 +201,8 @@ TEST_F(OggStreamTest, MusicOfMoreChannelsFoldsDownAndLoopsSampleExactly) {
         EXPECT_EQ(static_cast<C_SoundHandleOggStream*>(music.Get())->GetFormat().m_channels, c.channels);
         PlaySoundHandle(music);
         UpdateSounds();
-        std::vector<float> expected = FoldedSpan(pcm, c.channels, 0, end);
-        for (int pass = 0; pass < 3; ++pass) Append(expected, FoldedSpan(pcm, c.channels, c.loop_start, end));
-        const std::vector<float> out = PlayGameFrames(expected.size() / 2);
-        EXPECT_EQ(FirstDifferentFrame(out, expected), expected.size() / 2);
+        const auto frames = static_cast<std::size_t>(end + 3 * (end - c.loop_start));  // three times round
+        EXPECT_EQ(FirstDifferentFrame(PlayGameFrames(frames), Looped(pcm, c.channels, c.loop_start, end, frames)), frames);
     }
 }
 
@@ -263,10 +271,8 @@ TEST_F(OggStreamTest, ChainsOfOneFormatLoopAcrossTheirLinksSampleExactly) {
         ASSERT_TRUE(music);
         PlaySoundHandle(music);
         UpdateSounds();
-        std::vector<float> expected = AnySpan(pcm, c.channels, 0, end);
-        for (int pass = 0; pass < 2; ++pass) Append(expected, AnySpan(pcm, c.channels, c.loop_start, end));
-        const std::vector<float> out = PlayGameFrames(expected.size() / 2);
-        EXPECT_EQ(FirstDifferentFrame(out, expected), expected.size() / 2);
+        const auto frames = static_cast<std::size_t>(end + 2 * (end - c.loop_start));  // twice round
+        EXPECT_EQ(FirstDifferentFrame(PlayGameFrames(frames), Looped(pcm, c.channels, c.loop_start, end, frames)), frames);
     }
     // A loop end past the chain's end is told in frames of the whole chain.
     Platform::StartDebugCapture();
@@ -427,28 +433,12 @@ TEST(OggMemoryFile, SeekStaysInsideTheDataAndReadsStopAtItsEnd) {
     EXPECT_EQ(OggMemoryClose(&file), 0);
 }
 
-// ---- Loops of next to no audio -------------------------------------------------
-// A loop shorter than a block is played from memory, as many times over as a block
-// holds; what is heard is the same, sample for sample, as seeking and decoding it
-// again after each loop end.
+// ---- Loops costly to decode each time round -------------------------------------
+// A loop no longer than a block, or one whose pass reads far more than it gives,
+// is played from memory; what is heard is the same, sample for sample, as seeking
+// and decoding it again after each loop end.
 
 namespace {
-
-// The frames the stream plays from its start: the data up to the loop end, then
-// the loop again and again, `frames` in all.
-std::vector<float> Looped(const std::vector<std::int16_t>& pcm, int channels, int loop_start, int loop_end,
-                          std::size_t frames) {
-    std::vector<float> out = Span(pcm, channels, 0, loop_end);
-    while (out.size() < frames * 2) Append(out, Span(pcm, channels, loop_start, loop_end));
-    out.resize(frames * 2);
-    return out;
-}
-
-std::size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b) {
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-    return i;
-}
 
 // The file with its last page claiming the stream holds `samples`.
 DataKit::Bytes ClaimingLength(const DataKit::Bytes& file, std::int64_t samples) {
@@ -500,7 +490,7 @@ TEST_F(OggStreamTest, LoopsShorterThanABlockPlaySampleExactly) {
             }
             out.resize(frames * 2);
             const std::vector<float> expected = Looped(pcm, c.channels, c.loop_start, end, frames);
-            EXPECT_EQ(FirstDifference(out, expected), out.size()) << "start " << start;
+            EXPECT_EQ(FirstDifferentFrame(out, expected), frames) << "start " << start;
             EXPECT_EQ(Base(music)->GetPlayState(), PLAY_STATE_PLAYING);
         }
     }
